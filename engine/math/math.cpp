@@ -34,8 +34,9 @@ float Mathf::SmoothDamp(float current, float target, float& velocity, float smoo
   velocity = (velocity - omega * temp) * exp;
   float out = target + (change + temp) * exp;
   if ((target - current > 0.0f) == (out > target)) {
+    // Landed on the target: stop (dividing the zero offset by a zero frame time gave NaN).
     out = target;
-    velocity = (out - target) / deltaTime;
+    velocity = 0.0f;
   }
   return out;
 }
