@@ -1,0 +1,36 @@
+#pragma once
+// The player's level progress, persisted as JSON under "DataLevel".
+#include <cstdint>
+
+#include "game/game/game_types.h"
+
+namespace game {
+
+struct DataLevel {
+  int32_t level = 1;                        ///< 1-based number of the level within its kind [Limit: >= 1]
+  LevelType levelType = LevelType::Tutorial;  ///< kind of the current level
+  int32_t levelCountToBonus = -1;           ///< normal levels to win before the next bonus; -1 = never completed
+  int32_t bonusStepInterstitialIndex = -1;  ///< index into the game manager's bonusStepInterstitial list
+  int32_t bonusLevelIndex = 0;              ///< number of the last bonus level played [Limit: >= 0]
+  int32_t displayLevel = 1;                 ///< level number shown to the player; counts every win [Limit: >= 1]
+  bool isKeyCollected = false;              ///< the key of the current level was already collected
+
+  /// The stored JSON members, in this order.
+  template <class V>
+  void Fields(V& v) {
+    v("level", level);
+    v("levelType", levelType);
+    v("levelCountToBonus", levelCountToBonus);
+    v("bonusStepInterstitialIndex", bonusStepInterstitialIndex);
+    v("bonusLevelIndex", bonusLevelIndex);
+    v("displayLevel", displayLevel);
+    v("isKeyCollected", isKeyCollected);
+  }
+
+  /// False when a stored record holds values the game cannot run with (an unknown level kind).
+  bool IsValid() const;
+
+  bool operator==(const DataLevel&) const = default;
+};
+
+}  // namespace game

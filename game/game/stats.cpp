@@ -1,0 +1,54 @@
+#include "game/game/stats.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "engine/core/log.h"
+#include "game/player_data/player_data_manager.h"
+
+namespace game {
+namespace {
+[[noreturn]] void ThrowType(const char* where, Stats::Type type) {
+  throw std::out_of_range(std::string(where) + ": type " + std::to_string(static_cast<int>(type)) +
+                          " is out of range");
+}
+}  // namespace
+
+int Stats::GetStat(Type type) const {
+  switch (type) {
+    case Type::Speed: return speed;
+    case Type::AtkSpeed: return atkSpeed;
+    case Type::Size: return size;
+  }
+  ThrowType("Stats.GetStat", type);
+}
+
+float Stats::GetValue(Type type) const {
+  switch (type) {
+    case Type::Speed: return SpeedIncreasePerLevel * static_cast<float>(speed);
+    case Type::AtkSpeed: return AtkSpeedIncreasePerLevel * static_cast<float>(atkSpeed);
+    case Type::Size: return SizeIncreasePerLevel * static_cast<float>(size);
+  }
+  ThrowType("Stats.GetValue", type);
+}
+
+void Stats::Upgrade(Type type) {
+  switch (type) {
+    case Type::Speed:
+      ++speed;
+      Save();
+      return;
+    case Type::AtkSpeed:
+      ++atkSpeed;
+      Save();
+      return;
+    case Type::Size:
+      engine::Log::Error("Size is not being used anymore. Please remove it!");
+      return;
+  }
+  engine::Log::Error("Stats.Upgrade: type " + std::to_string(static_cast<int>(type)) + " is out of range");
+}
+
+void Stats::Save() const { PlayerDataManager::SetStats(*this); }
+
+}  // namespace game
