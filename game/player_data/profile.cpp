@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "engine/core/runtime.h"
 #include "game/player_data/player_data_manager.h"
 
 namespace game {
@@ -15,7 +16,9 @@ int SaturatingAdd(int a, int b) {
 }
 }  // namespace
 
-Profile::Profile(PlayerDataManager& playerDataManager) : data_(playerDataManager) {
+Profile::Profile() : Profile(engine::FindObjectOfType<PlayerDataManager>(true)) {}
+
+Profile::Profile(PlayerDataManager* playerDataManager) : data_(playerDataManager) {
   if (!PlayerDataManager::GetUnlockSkin(TypeEquipment::SKILL, 0)) PlayerDataManager::SetUnlockSkin(TypeEquipment::SKILL, 0);
   if (PlayerDataManager::GetIdEquipSkin(TypeEquipment::SKILL) == -1) PlayerDataManager::SetIdEquipSkin(TypeEquipment::SKILL, 0);
 }
@@ -27,12 +30,16 @@ void Profile::SetNumberPlay(int num) { PlayerDataManager::SetNumberPlay(num); }
 
 void Profile::AddGold(int goldBonus, std::string_view /*analytic*/) {
   PlayerDataManager::SetGold(SaturatingAdd(PlayerDataManager::GetGold(), goldBonus));
-  data_.actionUITop.Invoke(TypeItem::Coin);
+  Notify(TypeItem::Coin);
 }
 
 void Profile::AddKey(int amount, std::string_view /*analytic*/) {
   PlayerDataManager::SetKey(SaturatingAdd(PlayerDataManager::GetKey(), amount));
-  if (amount == 1) data_.actionUITop.Invoke(TypeItem::Key);
+  if (amount == 1) Notify(TypeItem::Key);
+}
+
+void Profile::Notify(TypeItem item) const {
+  if (PlayerDataManager* data = data_.Get()) data->actionUITop.Invoke(item);
 }
 
 }  // namespace game

@@ -51,7 +51,7 @@ class PlayerDataTest : public ::testing::Test {
 };
 
 TEST_F(PlayerDataTest, FreshInstallDefaults) {
-  Profile profile(*pdm);
+  Profile profile(pdm);
   EXPECT_EQ(profile.GetGold(), 0);
   EXPECT_EQ(profile.GetKey(), 0);
   EXPECT_EQ(profile.GetNumberPlay(), 0);
@@ -85,7 +85,7 @@ TEST_F(PlayerDataTest, FreshInstallDefaults) {
 
 TEST_F(PlayerDataTest, ProfileKeepsAnEquippedSkill) {
   PDM::SetIdEquipSkin(TypeEquipment::SKILL, 2);
-  Profile profile(*pdm);
+  Profile profile(pdm);
   EXPECT_EQ(PDM::GetIdEquipSkin(TypeEquipment::SKILL), 2);
   EXPECT_TRUE(PDM::GetUnlockSkin(TypeEquipment::SKILL, 0));
 }
@@ -274,7 +274,7 @@ TEST_F(PlayerDataTest, CoinItemsAreAlwaysUnlocked) {
 }
 
 TEST_F(PlayerDataTest, AddGoldAndAddKeyNotifyTheTopBar) {
-  Profile profile(*pdm);
+  Profile profile(pdm);
   std::vector<TypeItem> seen;
   auto sub = pdm->actionUITop.Subscribe([&](TypeItem t) { seen.push_back(t); });
 
@@ -294,8 +294,22 @@ TEST_F(PlayerDataTest, AddGoldAndAddKeyNotifyTheTopBar) {
   EXPECT_EQ(seen, (std::vector<TypeItem>{TypeItem::Key, TypeItem::Coin, TypeItem::Coin}));
 }
 
+TEST_F(PlayerDataTest, ProfileFindsTheManagerAndOutlivesIt) {
+  Profile found;  // looks the manager up in the loaded scenes
+  int notified = 0;
+  auto sub = pdm->actionUITop.Subscribe([&](TypeItem) { ++notified; });
+  found.AddGold(10);
+  EXPECT_EQ(notified, 1);
+
+  engine::Object::Destroy(pdm->gameObject());
+  rt.Step(0.016f);  // destruction happens at the frame end
+  found.AddGold(5);  // no manager any more: stored, nobody told
+  EXPECT_EQ(PDM::GetGold(), 15);
+  EXPECT_EQ(notified, 1);
+}
+
 TEST_F(PlayerDataTest, AddGoldSaturatesInsteadOfOverflowing) {
-  Profile profile(*pdm);
+  Profile profile(pdm);
   PDM::SetGold(std::numeric_limits<int>::max() - 5);
   profile.AddGold(100);
   EXPECT_EQ(PDM::GetGold(), std::numeric_limits<int>::max());
