@@ -37,8 +37,9 @@ class Component : public Object {
   T* GetComponentInParent() const;
 
   std::string ToString() const override;
-  /// Registered type name (content), or a demangled C++ name.
+  /// Registered type name (content), or the C++ type's name.
   virtual const char* TypeName() const;
+  void SetContentTypeName(const char* n) { contentTypeName_ = n; }
 
  protected:
   friend class GameObject;
@@ -52,6 +53,7 @@ class Component : public Object {
 
   GameObject* gameObject_ = nullptr;
   bool awoken_ = false;
+  const char* contentTypeName_ = nullptr;
 };
 
 class Behaviour : public Component {

@@ -40,7 +40,7 @@ const std::string& Component::name() const { return gameObject_->name; }
 const std::string& Component::tag() const { return gameObject_->tag; }
 bool Component::CompareTag(const std::string& t) const { return gameObject_->tag == t; }
 
-const char* Component::TypeName() const { return typeid(*this).name(); }
+const char* Component::TypeName() const { return contentTypeName_ ? contentTypeName_ : typeid(*this).name(); }
 
 std::string Component::ToString() const {
   int status = 0;

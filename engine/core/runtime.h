@@ -100,6 +100,8 @@ class Runtime {
   void BeginBuild() { ++buildDepth_; }
   bool building() const { return buildDepth_ > 0; }
   void EndBuild(GameObject* root);
+  /// Another root whose lifecycle calls run at the next outermost EndBuild.
+  void QueueAwake(GameObject* root) { pendingAwake_.push_back(root); }
 
   // Routines.
   RoutineHandle StartRoutine(Behaviour* host, Routine r);

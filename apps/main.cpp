@@ -1,0 +1,124 @@
+// hidehunt: the game's executable. A window when there is a display (later), headless runs
+// for tests and bots, and the save inspector.
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "engine/storage/player_prefs.h"
+#include "engine/storage/prefs_tool.h"
+#include "runner.h"
+
+namespace {
+
+const char* kUsage =
+    "usage: hidehunt [--headless] [--seed N] [--data-dir DIR] [--script FILE | --autoplay]\n"
+    "                [--max-seconds S] [--levels N] [--events FILE] [--screenshot FILE --at S]\n"
+    "       hidehunt [--data-dir DIR] prefs list | get KEY | set KEY int|float|text VALUE | delete KEY\n"
+    "       hidehunt levels check FILE...\n"
+    "\n"
+    "  --headless        run without a window (fixed 1/60 s frames)\n"
+    "  --seed N          seed of the game's random generator (default 1)\n"
+    "  --data-dir DIR    where the save file and caches live (default: the XDG data folder)\n"
+    "  --script FILE     run the commands of FILE, one a line: wait S, until STATE [S], start,\n"
+    "                    tap PATH, stick H V, look DX DY, release, screenshot FILE, quit\n"
+    "  --autoplay        the built-in player bot plays level after level\n"
+    "  --max-seconds S   stop after S seconds of game time\n"
+    "  --levels N        stop after N level results\n"
+    "  --events FILE     write the event log (one JSON object a line) to FILE\n"
+    "  --screenshot FILE --at S   render the frame at game second S to a PNG and exit\n"
+    "  --summary         print a short summary when the run ends\n"
+    "  --content DIR     content folder (default: the one the game was built with)\n"
+    "  --help            this text\n"
+    "A headless run with neither a script, autoplay nor a limit stops after 30 s of game time.\n"
+    "Exit status: 0 clean run, 1 a script step failed, 2 bad arguments or content.\n";
+
+int BadArgs(const std::string& msg) {
+  std::fprintf(stderr, "hidehunt: %s\n(see hidehunt --help)\n", msg.c_str());
+  return 2;
+}
+
+bool ParseDouble(const std::string& s, double& out) {
+  char* end = nullptr;
+  out = std::strtod(s.c_str(), &end);
+  return !s.empty() && end && *end == 0;
+}
+
+bool ParseInt(const std::string& s, long long& out) {
+  char* end = nullptr;
+  out = std::strtoll(s.c_str(), &end, 10);
+  return !s.empty() && end && *end == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  hidehunt::RunOptions opt;
+  opt.contentDir = HH_CONTENT_DIR;
+  bool sawScreenshotAt = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (a == "--headless") {
+      opt.headless = true;
+    } else if (a == "--has-window") {
+      return 1;  // this build has no window backend yet
+    } else if (a == "--seed") {
+      long long n;
+      if (!value(v) || !ParseInt(v, n) || n < 0) return BadArgs("--seed needs a whole number >= 0");
+      opt.seed = static_cast<uint64_t>(n);
+    } else if (a == "--data-dir") {
+      if (!value(opt.dataDir) || opt.dataDir.empty()) return BadArgs("--data-dir needs a folder");
+    } else if (a == "--script") {
+      if (!value(opt.scriptPath)) return BadArgs("--script needs a file");
+    } else if (a == "--autoplay") {
+      opt.autoplay = true;
+    } else if (a == "--max-seconds") {
+      if (!value(v) || !ParseDouble(v, opt.maxSeconds) || opt.maxSeconds < 0)
+        return BadArgs("--max-seconds needs a number of seconds >= 0");
+    } else if (a == "--levels") {
+      long long n;
+      if (!value(v) || !ParseInt(v, n) || n < 0) return BadArgs("--levels needs a whole number >= 0");
+      opt.levels = static_cast<int>(n);
+    } else if (a == "--events") {
+      if (!value(opt.eventsPath)) return BadArgs("--events needs a file");
+    } else if (a == "--screenshot") {
+      if (!value(opt.screenshotPath)) return BadArgs("--screenshot needs a file");
+    } else if (a == "--at") {
+      if (!value(v) || !ParseDouble(v, opt.screenshotAt) || opt.screenshotAt < 0)
+        return BadArgs("--at needs a number of seconds >= 0");
+      sawScreenshotAt = true;
+    } else if (a == "--summary") {
+      opt.summary = true;
+    } else if (a == "--content") {
+      if (!value(opt.contentDir)) return BadArgs("--content needs a folder");
+    } else if (a == "prefs") {
+      if (!hidehunt::OpenPrefs(opt.dataDir, false)) return 2;
+      std::vector<std::string> rest(args.begin() + static_cast<long>(i) + 1, args.end());
+      int rc = engine::RunPrefsTool(rest, std::cout, std::cerr);
+      engine::PlayerPrefs::Close();
+      return rc;
+    } else if (a == "levels") {
+      return BadArgs("levels check: level maps are not part of this build yet");
+    } else {
+      return BadArgs("unknown argument '" + a + "'");
+    }
+  }
+  if (!opt.scriptPath.empty() && opt.autoplay) return BadArgs("--script and --autoplay cannot be used together");
+  if (sawScreenshotAt && opt.screenshotPath.empty()) return BadArgs("--at goes with --screenshot");
+  if (!opt.headless) {
+    // No window backend yet: play headless, as ./run does without a display.
+    opt.headless = true;
+  }
+  return hidehunt::RunGame(opt);
+}

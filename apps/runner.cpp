@@ -1,0 +1,259 @@
+#include "runner.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+#include "engine/content/content.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/runtime.h"
+#include "engine/diag/event_log.h"
+#include "engine/storage/player_prefs.h"
+#include "game/game/content_registration.h"
+#include "game/game/game_fsm.h"
+#include "game/game/game_manager.h"
+#include "game/game/level_manager.h"
+#include "game/player_data/player_data_manager.h"
+#include "game/player_data/profile.h"
+#include "script.h"
+
+namespace hidehunt {
+
+bool OpenPrefs(const std::string& dataDir, bool fallBackToMemory) {
+  std::string path = dataDir.empty() ? engine::PlayerPrefs::DefaultPath() : dataDir + "/prefs.db";
+  std::string error;
+  if (engine::PlayerPrefs::Open(path, &error)) return true;
+  std::fprintf(stderr, "hidehunt: cannot use the save file: %s\n", error.c_str());
+  if (!fallBackToMemory) return false;
+  std::fprintf(stderr, "hidehunt: playing without saving; the save file is left as it is\n");
+  engine::PlayerPrefs::OpenInMemory();
+  return true;
+}
+
+namespace {
+
+struct RunState {
+  int levelsEnded = 0;
+  int wins = 0;
+  int losses = 0;
+  bool failed = false;
+  bool done = false;
+  std::string failure;
+};
+
+game::GameFSM* Machine() {
+  auto* gm = game::GameManager::Instance;
+  return gm ? gm->GameStateController() : nullptr;
+}
+
+/// The state the game is in, once a level has announced itself at least once.
+std::optional<game::GameState> CurrentState() {
+  auto* fsm = Machine();
+  if (!fsm || !fsm->HasEnteredAnyState()) return std::nullopt;
+  return fsm->CurrentGameState();
+}
+
+class ScriptPlayer {
+ public:
+  explicit ScriptPlayer(std::vector<ScriptCommand> cmds) : cmds_(std::move(cmds)) {}
+
+  /// Runs what it can this frame.
+  void Step(RunState& st, engine::Runtime& rt) {
+    while (!st.done && !st.failed) {
+      if (index_ >= cmds_.size()) {
+        st.done = true;
+        return;
+      }
+      const ScriptCommand& c = cmds_[index_];
+      if (!started_) {
+        started_ = true;
+        startTime_ = rt.time;
+      }
+      bool finished = Run(c, st, rt);
+      if (!finished) return;
+      ++index_;
+      started_ = false;
+    }
+  }
+
+ private:
+  bool Fail(RunState& st, const ScriptCommand& c, const std::string& msg) {
+    st.failed = true;
+    st.failure = "script line " + std::to_string(c.line) + ": " + msg;
+    return false;
+  }
+
+  bool Run(const ScriptCommand& c, RunState& st, engine::Runtime& rt) {
+    using K = ScriptCommand::Kind;
+    switch (c.kind) {
+      case K::Wait: return rt.time + 1e-9 >= startTime_ + c.a;
+      case K::Until: {
+        auto want = game::GameStateFromName(c.text);
+        if (!want) return Fail(st, c, "unknown game state '" + c.text + "'");
+        auto now = CurrentState();
+        auto* gm = game::GameManager::Instance;
+        if (now && *now == *want && gm && gm->CurrentLevelManager()) return true;
+        if (c.hasTimeout && rt.time >= startTime_ + c.a)
+          return Fail(st, c, "until " + c.text + " timed out after " + std::to_string(c.a) + " s");
+        return false;
+      }
+      case K::Start: {
+        auto* gm = game::GameManager::Instance;
+        if (!gm || !gm->CurrentLevelManager()) return Fail(st, c, "start: no level is loaded");
+        gm->StartCurrentLevel();
+        return true;
+      }
+      case K::Tap: return Fail(st, c, "tap: unknown or inactive widget '" + c.text + "'");
+      case K::Stick:
+      case K::Look:
+      case K::Release:
+        // Input reaches characters once the movement machine exists; the command is accepted.
+        return true;
+      case K::Screenshot: return Fail(st, c, "screenshot: this build has no renderer");
+      case K::Quit: st.done = true; return true;
+    }
+    return true;
+  }
+
+  std::vector<ScriptCommand> cmds_;
+  size_t index_ = 0;
+  bool started_ = false;
+  double startTime_ = 0;
+};
+
+/// The built-in player: plays each level from the lobby and moves on after its result.
+class AutoPlayer {
+ public:
+  void Step(engine::Runtime& rt) {
+    auto* gm = game::GameManager::Instance;
+    auto state = CurrentState();
+    if (!gm || !state || !gm->CurrentLevelManager() || gm->IsLevelLoading()) {
+      hasLast_ = false;
+      return;
+    }
+    if (!hasLast_ || last_ != *state) {
+      hasLast_ = true;
+      last_ = *state;
+      since_ = rt.time;
+    }
+    double in = rt.time - since_;
+    if (*state == game::GameState::LOBBY && in >= 0.5) {
+      gm->StartCurrentLevel();
+    } else if (*state == game::GameState::END_GAME && in >= 3.0) {
+      hasLast_ = false;
+      gm->LoadLevel();
+    }
+  }
+
+ private:
+  bool hasLast_ = false;
+  game::GameState last_ = game::GameState::LOBBY;
+  double since_ = 0;
+};
+
+}  // namespace
+
+int RunGame(const RunOptions& opt) {
+  if (!opt.screenshotPath.empty()) {
+    std::fprintf(stderr, "hidehunt: --screenshot needs the renderer, which this build does not have yet\n");
+    return 2;
+  }
+  std::optional<ScriptPlayer> script;
+  if (!opt.scriptPath.empty()) {
+    std::string error;
+    auto cmds = ParseScript(opt.scriptPath, error);
+    if (!cmds) {
+      std::fprintf(stderr, "hidehunt: %s\n", error.c_str());
+      return 2;
+    }
+    script.emplace(std::move(*cmds));
+  }
+  if (!opt.dataDir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(opt.dataDir, ec);
+  }
+  if (!opt.eventsPath.empty()) {
+    std::string error;
+    if (!engine::EventLog::Open(opt.eventsPath, &error)) {
+      std::fprintf(stderr, "hidehunt: %s\n", error.c_str());
+      return 2;
+    }
+  }
+
+  int status = 0;
+  {
+    engine::Runtime rt;
+    engine::Random::InitState(opt.seed);
+    int logListener = engine::Log::AddListener([](engine::LogSeverity s, std::string_view text) {
+      if (s >= engine::LogSeverity::Warning)
+        engine::EventLog::Emit("log", {{"severity", engine::LogSeverityName(s)}, {"text", std::string(text)}});
+    });
+    OpenPrefs(opt.dataDir, true);
+
+    engine::ContentDatabase db;
+    game::RegisterGameContent();
+    std::string error;
+    if (!db.Open(opt.contentDir, &error)) {
+      std::fprintf(stderr, "hidehunt: %s\n", error.c_str());
+      engine::Log::RemoveListener(logListener);
+      engine::PlayerPrefs::Close();
+      engine::EventLog::Close();
+      return 2;
+    }
+    auto loadedSub = engine::SceneManager::sceneLoaded().Subscribe(
+        [](engine::Scene* s, engine::LoadSceneMode) { engine::EventLog::Emit("scene_loaded", {{"build_index", s->buildIndex}}); });
+
+    RunState st;
+    engine::Subscription levelEndSub;
+    AutoPlayer autoPlayer;
+    engine::SceneManager::LoadScene(0, engine::LoadSceneMode::Single);
+    double maxSeconds = opt.maxSeconds;
+    if (maxSeconds < 0 && opt.levels < 0 && !script && !opt.autoplay) maxSeconds = 30;  // a plain headless run
+
+    while (!st.done && !st.failed) {
+      rt.Step(opt.frameTime);
+      if (!levelEndSub.Active() && game::GameManager::Instance) {
+        levelEndSub = game::GameManager::Instance->OnLevelEnd.Subscribe([&st](game::LevelResult r) {
+          ++st.levelsEnded;
+          st.wins += r == game::LevelResult::Win;
+          st.losses += r == game::LevelResult::Lose;
+        });
+      }
+      if (db.errorCount > 0) {
+        // Broken content is reported, and the run stops before it plays on broken data.
+        st.failed = true;
+        st.failure = "the content has errors (see above)";
+        status = 2;
+        break;
+      }
+      if (script) script->Step(st, rt);
+      if (opt.autoplay) autoPlayer.Step(rt);
+      if (opt.levels >= 0 && st.levelsEnded >= opt.levels) st.done = true;
+      if (maxSeconds >= 0 && rt.time + 1e-9 >= maxSeconds) st.done = true;
+    }
+    if (st.failed) {
+      std::fprintf(stderr, "hidehunt: %s\n", st.failure.c_str());
+      if (status == 0) status = 1;
+    }
+    rt.Quit();
+    if (opt.summary) {
+      auto state = CurrentState();
+      auto* gm = game::GameManager::Instance;
+      std::printf("Hide & Hunt headless run: %.1f s of game time, %d level(s) played, %d won, %d lost\n", rt.time,
+                  st.levelsEnded, st.wins, st.losses);
+      if (gm && gm->GetProfile())
+        std::printf("Profile: level %d (display %d, %s), coins %d, keys %d\n", gm->GetDataLevel().level,
+                    gm->GetDataLevel().displayLevel, std::string(game::LevelTypeName(gm->GetDataLevel().levelType)).c_str(),
+                    gm->GetProfile()->GetGold(), gm->GetProfile()->GetKey());
+      if (state) std::printf("Final state: %s\n", std::string(game::GameStateName(*state)).c_str());
+    }
+    levelEndSub.Reset();
+    engine::Log::RemoveListener(logListener);
+  }
+  engine::PlayerPrefs::Close();
+  engine::EventLog::Close();
+  return status;
+}
+
+}  // namespace hidehunt

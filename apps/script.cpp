@@ -1,0 +1,84 @@
+#include "script.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace hidehunt {
+namespace {
+bool ParseFloat(const std::string& s, float& out) {
+  try {
+    size_t used = 0;
+    out = std::stof(s, &used);
+    return used == s.size();
+  } catch (...) {
+    return false;
+  }
+}
+}  // namespace
+
+std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& path, std::string& error) {
+  std::ifstream in(path);
+  if (!in) {
+    error = "cannot read script file " + path;
+    return std::nullopt;
+  }
+  std::vector<ScriptCommand> out;
+  std::string line;
+  int n = 0;
+  while (std::getline(in, line)) {
+    ++n;
+    if (auto hash = line.find('#'); hash != std::string::npos) line = line.substr(0, hash);
+    std::istringstream ss(line);
+    std::vector<std::string> w;
+    for (std::string t; ss >> t;) w.push_back(t);
+    if (w.empty()) continue;
+    ScriptCommand c;
+    c.line = n;
+    auto fail = [&](const std::string& msg) {
+      error = path + ":" + std::to_string(n) + ": " + msg;
+      return std::nullopt;
+    };
+    const std::string& cmd = w[0];
+    if (cmd == "wait") {
+      c.kind = ScriptCommand::Kind::Wait;
+      if (w.size() != 2 || !ParseFloat(w[1], c.a) || c.a < 0) return fail("usage: wait SECONDS");
+    } else if (cmd == "until") {
+      c.kind = ScriptCommand::Kind::Until;
+      if (w.size() < 2 || w.size() > 3) return fail("usage: until STATE [SECONDS]");
+      c.text = w[1];
+      if (w.size() == 3) {
+        if (!ParseFloat(w[2], c.a) || c.a < 0) return fail("usage: until STATE [SECONDS]");
+        c.hasTimeout = true;
+      }
+    } else if (cmd == "start") {
+      c.kind = ScriptCommand::Kind::Start;
+      if (w.size() != 1) return fail("usage: start");
+    } else if (cmd == "tap") {
+      c.kind = ScriptCommand::Kind::Tap;
+      if (w.size() != 2) return fail("usage: tap PATH");
+      c.text = w[1];
+    } else if (cmd == "stick") {
+      c.kind = ScriptCommand::Kind::Stick;
+      if (w.size() != 3 || !ParseFloat(w[1], c.a) || !ParseFloat(w[2], c.b)) return fail("usage: stick H V");
+    } else if (cmd == "look") {
+      c.kind = ScriptCommand::Kind::Look;
+      if (w.size() != 3 || !ParseFloat(w[1], c.a) || !ParseFloat(w[2], c.b)) return fail("usage: look DX DY");
+    } else if (cmd == "release") {
+      c.kind = ScriptCommand::Kind::Release;
+      if (w.size() != 1) return fail("usage: release");
+    } else if (cmd == "screenshot") {
+      c.kind = ScriptCommand::Kind::Screenshot;
+      if (w.size() != 2) return fail("usage: screenshot FILE");
+      c.text = w[1];
+    } else if (cmd == "quit") {
+      c.kind = ScriptCommand::Kind::Quit;
+      if (w.size() != 1) return fail("usage: quit");
+    } else {
+      return fail("unknown script command '" + cmd + "'");
+    }
+    out.push_back(c);
+  }
+  return out;
+}
+
+}  // namespace hidehunt

@@ -1,0 +1,286 @@
+#include "game/game/game_actions.h"
+
+#include <algorithm>
+
+#include "engine/core/game_object.h"
+#include "engine/core/runtime.h"
+#include "game/characters/camera_controller.h"
+#include "game/characters/character.h"
+#include "game/collectibles/collectible.h"
+#include "game/foundation/constants.h"
+#include "game/game/game_fsm.h"
+#include "game/game/game_manager.h"
+#include "game/game/level_manager.h"
+#include "game/player_data/player_data_manager.h"
+#include "game/player_data/profile.h"
+#include "game/services/analytics.h"
+#include "game/sound/sound_manager.h"
+#include "game/ui/ui_controller.h"
+
+namespace game {
+namespace {
+LevelManager* Level(GameManager* gm) { return gm ? gm->CurrentLevelManager() : nullptr; }
+UiController* Ui(GameManager* gm) { return gm ? gm->uiController : nullptr; }
+void Music(GameSound s, bool play) {
+  if (SoundManager* sm = SoundManager::Instance()) {
+    if (play)
+      sm->PlayFxSound(s);
+    else
+      sm->StopSound(s);
+  }
+}
+void StepCollectibles(LevelManager* level) {
+  if (!level) return;
+  for (Collectible* c : level->Collectibles())
+    if (engine::Exists(c) && c->IsAlive()) c->OnUpdate();
+}
+bool IsWinnerSide(Role playerRole, Role characterRole) {
+  return playerRole == Role::Monster ? characterRole == Role::Monster : characterRole != Role::Monster;
+}
+}  // namespace
+
+// ---- lobby ----
+
+void LobbyAction::OnEnter() {
+  Music(GameSound::Lobby, true);
+  UiController* ui = Ui(gameManager);
+  if (CameraController* cam = gameManager->mainCamera) {
+    cam->MoveToLobbyView(gameManager->CurrentLevel(), [ui] {
+      if (ui) ui->OpenMainLobby(true);
+    });
+  } else if (ui) {
+    ui->OpenMainLobby(true);
+  }
+  if (ui) ui->ShowUpgradePanel(true);
+  Profile* profile = gameManager->GetProfile();
+  if (profile && profile->GetKey() >= 3 && ui) {
+    int index = gameManager->playerDataManager ? gameManager->playerDataManager->GetCurrentIndexRewardEndGame() : 0;
+    // Clamped to the last end-game reward record once the reward table exists.
+    ui->OpenChestKey(std::max(index, 0));
+  }
+}
+
+void LobbyAction::OnExit() {
+  Music(GameSound::Lobby, false);
+  if (UiController* ui = Ui(gameManager)) ui->ShowUpgradePanel(false);
+}
+
+// ---- choose role ----
+
+void ChooseRoleAction::OnEnter() {
+  if (UiController* ui = Ui(gameManager)) ui->OpenRoleChoice(true);
+}
+
+// ---- show role ----
+
+void ShowRoleAction::OnEnter() {
+  time = 0;
+  if (LevelManager* level = Level(gameManager)) level->StartLevel();
+  if (UiController* ui = Ui(gameManager)) ui->OpenShowRole(true);
+}
+
+void ShowRoleAction::OnUpdate() {
+  time += engine::Time::deltaTime();
+  if (time > timeShowRole) {
+    time = 0;
+    gameManager->GameStateController()->ChangeState(GameState::PRE_START_GAME);
+  }
+}
+
+void ShowRoleAction::OnExit() {
+  if (UiController* ui = Ui(gameManager)) ui->OpenShowRole(false);
+}
+
+// ---- pre-start ----
+
+void PreStartAction::OnEnter() {
+  LevelManager* level = Level(gameManager);
+  if (level && engine::Exists(level->Player())) level->Player()->StopMoving();
+  if (CameraController* cam = gameManager->mainCamera) {
+    cam->SetFollow(true);
+    cam->PlayStartAnimation();
+  }
+  UiController* ui = Ui(gameManager);
+  if (ui) ui->ShowLevelInfo(true);
+  gameManager->LoadBannerAds();
+  Music(GameSound::BGM, true);
+  if (ui) {
+    ui->EnableJoystick(Constants::MAIN_JOINSTICK, true);
+    ui->ShowRotationJoystick(true);
+  }
+  if (gameManager->GetDataLevel().levelType == LevelType::Tutorial) {
+    gameManager->GameStateController()->ChangeState(GameState::IN_GAME);
+    return;
+  }
+  if (level) TransformCharactersToZombie(level->Characters());
+  timeCountDownLeft = timeCountDown;
+  if (ui) ui->StartCountDown(timeCountDown);
+}
+
+void PreStartAction::TransformCharactersToZombie(const std::vector<Character*>& characters) {
+  for (Character* c : characters) {
+    if (!engine::Exists(c) || !c->IsAlive() || c->GetRole() != Role::Monster) continue;
+    c->SetCanDie(false);
+    c->ResurrectAsZombie(1.0f);
+  }
+}
+
+void PreStartAction::OnUpdate() {
+  timeCountDownLeft -= engine::Time::deltaTime();
+  if (timeCountDownLeft < 0) gameManager->GameStateController()->ChangeState(GameState::IN_GAME);
+  LevelManager* level = Level(gameManager);
+  if (!level) return;
+  Character* player = level->Player();
+  for (Character* c : level->Characters())
+    if (engine::Exists(c) && c != player && c->GetRole() != Role::Monster) c->DoRoleAction();
+  StepCollectibles(level);
+  if (engine::Exists(player)) player->DoRoleAction();
+}
+
+// ---- in game ----
+
+void IngameAction::OnEnter() {
+  LevelManager* level = Level(gameManager);
+  if (!level) return;
+  for (Character* c : level->Characters())
+    if (engine::Exists(c) && c->IsAlive()) c->SetCanDie(true);  // shields arrive with the collector
+}
+
+void IngameAction::OnUpdate() {
+  LevelManager* level = Level(gameManager);
+  if (!level) return;
+  level->gameTime -= engine::Time::deltaTime();
+  if (level->gameTime < 0) {
+    level->gameTime = 0;
+    level->CheckGameResult();
+  }
+  // A decided result switched the machine; this pass of the old state ends here.
+  if (gameManager->GameStateController()->CurrentGameState() != GameState::IN_GAME) return;
+  level->CheckTimeShowAdInter();
+  if (UiController* ui = Ui(gameManager)) ui->RefreshLevelInfo();
+  for (Character* c : level->Characters())
+    if (engine::Exists(c)) c->DoRoleAction();
+  StepCollectibles(level);
+}
+
+void IngameAction::OnExit() { Music(GameSound::BGM, false); }
+
+// ---- end game ----
+
+void EndgameAction::OnEnter() {
+  UiController* ui = Ui(gameManager);
+  if (ui) {
+    ui->EnableJoystick(Constants::MAIN_JOINSTICK, false);
+    ui->ShowRotationJoystick(false);
+    ui->HideTutorialHand();
+  }
+  if (SoundManager* sm = SoundManager::Instance()) sm->StopFootStep();
+  if (gameManager->playerDataManager) gameManager->playerDataManager->ClearListIdSkin();
+  if (CameraController* cam = gameManager->mainCamera) cam->SetThirdPerson(true);
+
+  LevelManager* level = Level(gameManager);
+  LevelResult result = level ? level->Result() : LevelResult::NotDecided;
+  int coins = 0;
+  if (level && result == LevelResult::Win) {
+    for (Character* c : level->Characters()) {
+      if (!engine::Exists(c) || !c->IsAlive() || !IsWinnerSide(level->playerRole, c->GetRole())) continue;
+      c->transform()->set_rotation(engine::Quaternion::Euler(0, -180, 0));
+      c->PlayVictory();
+      c->SetCanDie(false);
+      c->SetCanKill(false);
+      c->SetCanMove(false);
+    }
+    coins = Constants::GOLD_WIN;
+  }
+  ProcessWinLose(coins);
+  if (SoundManager* sm = SoundManager::Instance()) {
+    if (result == LevelResult::Win || result == LevelResult::Lose) sm->PlayFxSound(result);
+  }
+  explodingZombieRoutine = gameManager->StartRoutine(ExplodeZombieHeads());
+}
+
+void EndgameAction::ProcessWinLose(int coins) {
+  LevelManager* level = Level(gameManager);
+  if (!level) return;
+  UiController* ui = Ui(gameManager);
+  int lvl = gameManager->GetDataLevel().level;
+  if (level->Result() == LevelResult::Lose) {
+    if (ui) ui->OpenLose();
+    Analytics::LogEndGameLose(lvl);
+  } else if (level->Result() == LevelResult::Win) {
+    if (ui) ui->OpenWin(coins);
+    Analytics::LogEndGameWin(lvl);
+    if (engine::Exists(level->Player())) gameManager->SpawnEffWin(level->Player()->transform());
+  }
+}
+
+engine::Routine EndgameAction::ExplodeZombieHeads() {
+  zombiesKilled.clear();
+  LevelManager* level = Level(gameManager);
+  if (!level || level->GameTime() > 0) co_return;
+  for (Character* c : level->Characters()) {
+    if (!engine::Exists(c) || !c->IsAlive() || c->GetRole() == Role::Monster) continue;
+    c->SetCanTurnToZombie(false);
+  }
+  std::vector<engine::Ref<Character>> monsters;
+  for (Character* c : level->Characters())
+    if (engine::Exists(c) && c->GetRole() == Role::Monster) monsters.emplace_back(c);
+  for (auto& ref : monsters) {
+    co_await engine::WaitForSeconds{0.1f};
+    Character* c = ref.Get();
+    if (!c) continue;
+    // Ragdoll, the upward push and blood join this when health and ragdolls arrive.
+    c->SetCanDie(true);
+    c->Die(nullptr);
+    zombiesKilled.push_back(c);
+  }
+}
+
+void EndgameAction::OnUpdate() {
+  LevelManager* level = Level(gameManager);
+  if (!level) return;
+  if (level->Result() == LevelResult::Lose) {
+    for (Character* c : level->Characters()) {
+      if (!engine::Exists(c) || !c->IsAlive()) continue;
+      if (c->GetRole() != Role::Monster) c->SetCanDie(false);
+      c->DoRoleAction();
+    }
+  }
+  StepCollectibles(level);
+  if (UiController* ui = Ui(gameManager)) ui->RefreshLevelInfo();
+}
+
+void EndgameAction::OnExit() {
+  UiController* ui = Ui(gameManager);
+  if (ui) ui->ShowLevelInfo(false);
+  gameManager->StopRoutine(explodingZombieRoutine);
+  explodingZombieRoutine = {};
+  LevelManager* level = Level(gameManager);
+  if (level && !level->Characters().empty()) {
+    for (Character* c : level->Characters())
+      if (engine::Exists(c) && c->IsAlive() && c->GetRole() != Role::Monster) c->SetCanTurnToZombie(true);
+  }
+  for (Character* c : zombiesKilled) {
+    if (!engine::Exists(c)) continue;
+    c->Renew(true);
+    c->SetRole(Role::Monster);
+  }
+  zombiesKilled.clear();
+  if (CameraController* cam = gameManager->mainCamera) cam->SetFollow(false);
+}
+
+// ---- revive ----
+
+void ReviveAction::OnEnter() {
+  Music(GameSound::BGM, true);
+  LevelManager* level = Level(gameManager);
+  if (level && engine::Exists(level->Player())) level->Player()->Revive();
+  PreStartAction::OnEnter();
+  if (level) level->Revive();
+  if (CameraController* cam = gameManager->mainCamera) cam->SetFollow(true);
+  if (level)
+    for (Character* c : level->Characters())
+      if (engine::Exists(c) && c->IsAlive() && c->GetRole() != Role::Monster) c->SetCanDie(true);
+}
+
+}  // namespace game

@@ -1,0 +1,276 @@
+#include "game/game/level_manager.h"
+
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/runtime.h"
+#include "engine/diag/event_log.h"
+#include "game/characters/character.h"
+#include "game/collectibles/collectible.h"
+#include "game/foundation/list_ulti.h"
+#include "game/game/characters_container.h"
+#include "game/game/collectible_container.h"
+#include "game/game/game_manager.h"
+#include "game/game/level_difficulty.h"
+#include "game/game/level_nav.h"
+#include "game/ui/ui_controller.h"
+
+namespace game {
+
+LevelManager* LevelManager::Instance = nullptr;
+
+void LevelManager::Awake() { Instance = this; }
+
+void LevelManager::Start() {
+  roleChangedSub = Character::OnRoleChanged.Subscribe([this](Character* c, Role r) { OnCharacterRoleChanged(c, r); });
+  dieSub = Character::OnDie.Subscribe([this](Character* c, Character* k) { OnCharacterDie(c, k); });
+  SetUpEnvironment();
+  if (GameManager::Instance) GameManager::Instance->OnLevelFinishedLoading(this);
+  if (GameManager::Instance && GameManager::Instance->uiController)
+    GameManager::Instance->uiController->ShowHideButton(true);
+}
+
+void LevelManager::SetUpEnvironment() {
+  zombieCount = humanCount = 0;
+  result = LevelResult::NotDecided;
+  SpawnCollectibles();
+}
+
+void LevelManager::SpawnCollectibles() {
+  // Pick-ups placed in the level scene itself; spawners add theirs later.
+  collectibles.clear();
+  for (engine::GameObject* root : gameObject()->scene()->GetRootGameObjects()) {
+    auto found = root->GetComponentsInChildren<Collectible>(true);
+    collectibles.insert(collectibles.end(), found.begin(), found.end());
+  }
+  GameManager* gm = GameManager::Instance;
+  for (Collectible* c : collectibles) {
+    const CollectibleParameter* p = c->GetParameter();
+    if (p && p->firstSpawnDelay > 0)
+      c->DelayedSpawn();
+    else
+      c->Respawn();
+    if (c->IsKeyCollectible() && gm && gm->GetDataLevel().isKeyCollected) c->Collect(nullptr);
+  }
+}
+
+void LevelManager::OnDestroy() {
+  roleChangedSub.Reset();
+  dieSub.Reset();
+  GameManager* gm = GameManager::Instance;
+  for (Character* c : characters) {
+    if (!engine::Exists(c)) continue;
+    if (gm && gm->CharacterPool()) gm->CharacterPool()->ReturnCharacter(c);
+  }
+  characters.clear();
+  player = nullptr;
+  for (Collectible* c : collectibles)
+    if (engine::Exists(c) && gm && gm->CollectiblePool()) gm->CollectiblePool()->ReturnCollectible(c);
+  collectibles.clear();
+  isKeyRequestAccepted = false;
+  if (Instance == this) Instance = nullptr;
+}
+
+bool LevelManager::IsSpecialLevel() const {
+  return GameManager::Instance && GameManager::Instance->GetDataLevel().levelType == LevelType::Bonus;
+}
+
+bool LevelManager::IsPlayerRoleChoosable() const { return characterProperty.size() >= 2 && !isForcePlayerRole; }
+
+void LevelManager::StartLevel() {
+  playerRole = ConfigPlayerRole();
+  ConfigLevelDifficulty(playerRole);
+  SpawnCharacters(playerRole);
+  EmitLevelStart();
+  // Weapon pickers arrive with their own module; the wait is kept so EndGame cancels it.
+  float wait = levelDifficulty ? levelDifficulty->WeaponSpawnTime() : 0.0f;
+  StartRoutine([](float seconds) -> engine::Routine { co_await engine::WaitForSeconds{seconds}; }(wait));
+}
+
+Role LevelManager::ConfigPlayerRole() {
+  if (isForcePlayerRole) return playerRole;
+  float r = engine::Random::value();
+  isForcePlayerRole = true;
+  float chance = GameManager::Instance ? GameManager::Instance->playerChanceToBeZombie : 0.4f;
+  playerRole = r < chance ? Role::Monster : Role::Human;
+  if (playerRole == Role::Monster) playerWeaponIndex = 0;
+  return playerRole;
+}
+
+void LevelManager::ConfigLevelDifficulty(Role role) {
+  gameTime = levelTime * (role == Role::Monster ? 1.5f : 1.0f);
+  GameManager* gm = GameManager::Instance;
+  if (overrideLevelDifficulty)
+    levelDifficulty = overrideLevelDifficulty;
+  else if (gm)
+    levelDifficulty = role == Role::Monster ? gm->zombieLevelDifficulty : gm->humanLevelDifficulty;
+  if (gameTime < 0) {
+    gameTime = 0;
+    CheckGameResult();
+  }
+}
+
+void LevelManager::SpawnCharacters(Role role) {
+  GameManager* gm = GameManager::Instance;
+  if (!gm || !gm->CharacterPool()) {
+    engine::Log::Error("LevelManager: no game manager to take characters from");
+    return;
+  }
+  int k = 0;
+  for (auto& p : characterProperty)
+    if (p.role == Role::Monster) k += p.amount;
+  if (role == Role::Monster) k = static_cast<int>(std::ceil(k * 0.25));
+
+  std::vector<CharacterPosition> working = characterPositions;
+  if (gm->GetDataLevel().displayLevel > 1) ListUlti::Shuffle(working);
+  totalCharacter = 0;
+  for (auto& p : characterProperty) totalCharacter += p.amount;
+  humanCount = totalCharacter;
+  if (totalCharacter <= 0) return;
+  if (static_cast<int>(working.size()) < totalCharacter) {
+    // Content error: every character needs its own position. Place the extra ones on the
+    // last position rather than reading past the list.
+    engine::Log::Error("Level has fewer character positions than characters");
+    if (working.empty()) working.push_back(CharacterPosition{});
+    while (static_cast<int>(working.size()) < totalCharacter) working.push_back(working.back());
+  }
+  std::vector<CharacterPosition> picked = ListUlti::GetRandom(working, totalCharacter);
+
+  characters.assign(static_cast<size_t>(totalCharacter), nullptr);
+  int monsters = 0;
+  player = gm->CharacterPool()->GetCharacter(role, true);
+  if (!player) return;
+  player->gameObject()->name = "Player";
+  SetUpCharacter(player, picked[0].Position(), true);
+  AssignRole(player, role, true, monsters);
+  characters[0] = player;
+  for (int i = 1; i < totalCharacter; ++i) {
+    Role r = monsters < k ? Role::Monster : Role::Human;
+    Character* c = gm->CharacterPool()->GetCharacter(r, false);
+    if (!c) continue;
+    c->gameObject()->name = (r == Role::Monster ? "Monster " : "Human ") + std::to_string(i);
+    SetUpCharacter(c, picked[static_cast<size_t>(i)].Position(), false);
+    AssignRole(c, r, false, monsters);
+    characters[static_cast<size_t>(i)] = c;
+  }
+}
+
+void LevelManager::SetUpCharacter(Character* c, engine::Vector3 p, bool isPlayerCharacter) {
+  c->BeginReTransform();
+  engine::Vector3 found = p;
+  if (!LevelNav::SamplePosition(p, 30.0f, found)) {
+    // The crash reporter's log line: found point, the asked point and the character's name.
+    engine::Log::Warning(found.ToString() + " " + p.ToString() + " " + c->gameObject()->name);
+  }
+  c->transform()->set_position(found);
+  c->transform()->set_rotation(engine::Quaternion::Euler(0, isPlayerCharacter ? 0.0f : 180.0f, 0));
+  c->EndReTransform();
+  c->gameObject()->SetActive(true);
+  c->Renew(true);
+}
+
+void LevelManager::AssignRole(Character* c, Role role, bool, int& monstersAssigned) {
+  c->SetRole(role);
+  if (role == Role::Monster) ++monstersAssigned;
+}
+
+void LevelManager::EmitLevelStart() {
+  GameManager* gm = GameManager::Instance;
+  engine::EventLog::Fields list = engine::EventLog::Fields::array();
+  for (Character* c : characters) {
+    if (!engine::Exists(c)) continue;
+    list.push_back({{"name", c->gameObject()->name}, {"role", std::string(RoleName(c->GetRole()))}, {"player", c->IsPlayer()}});
+  }
+  const DataLevel& d = gm ? gm->GetDataLevel() : DataLevel{};
+  engine::EventLog::Emit("level_start", {{"level", d.level},
+                                         {"level_type", std::string(LevelTypeName(d.levelType))},
+                                         {"display_level", d.displayLevel},
+                                         {"player_role", std::string(RoleName(playerRole))},
+                                         {"game_time", gameTime},
+                                         {"characters", list}});
+}
+
+void LevelManager::OnCharacterRoleChanged(Character*, Role role) {
+  if (role != Role::Monster) return;
+  ++zombieCount;
+  --humanCount;
+  CheckGameResult();
+}
+
+void LevelManager::OnCharacterDie(Character* c, Character*) {
+  if (c->GetRole() == Role::Monster)
+    --zombieCount;
+  else
+    --humanCount;
+  CheckGameResult();
+}
+
+void LevelManager::CountCharacters() {
+  zombieCount = humanCount = 0;
+  for (Character* c : characters) {
+    if (!engine::Exists(c) || !c->IsAlive()) continue;
+    if (c->GetRole() == Role::Monster)
+      ++zombieCount;
+    else
+      ++humanCount;
+  }
+}
+
+void LevelManager::CheckGameResult() {
+  if (result != LevelResult::NotDecided) return;
+  if (!engine::Exists(player)) return;
+  bool monsterPlayer = playerRole == Role::Monster;
+  if (!(player->IsAlive() && (player->GetRole() != Role::Monster || monsterPlayer))) {
+    EndGame(LevelResult::Lose);
+    return;
+  }
+  if (humanCount == 0) {
+    EndGame(monsterPlayer ? LevelResult::Win : LevelResult::Lose);
+    return;
+  }
+  if (zombieCount == 0) {
+    EndGame(monsterPlayer ? LevelResult::Lose : LevelResult::Win);
+    return;
+  }
+  if (gameTime == 0) EndGame(monsterPlayer ? LevelResult::Lose : LevelResult::Win);
+}
+
+void LevelManager::EndGame(LevelResult levelResult) {
+  if (result != LevelResult::NotDecided) return;
+  if (engine::Exists(player)) {
+    engine::Vector3 p = player->transform()->position();
+    engine::Vector3 snapped = p;
+    playerDiePose = LevelNav::SamplePosition(p, 1e6f, snapped) ? snapped : p;
+  }
+  result = levelResult;
+  StopAllRoutines();
+  if (GameManager::Instance) GameManager::Instance->EndCurrentLevel();
+}
+
+void LevelManager::Revive() {
+  if (engine::Exists(player)) player->transform()->set_position(playerDiePose);
+  playerWeaponIndex = -1;
+  CountCharacters();
+  result = LevelResult::NotDecided;
+  if (playerRole == Role::Monster && gameTime == 0) gameTime += 15;
+}
+
+bool LevelManager::RequestKeySpawn() {
+  if (isKeyRequestAccepted) return false;
+  if (engine::Random::Range(0, 100) < 30) {
+    isKeyRequestAccepted = true;
+    return true;
+  }
+  return false;
+}
+
+void LevelManager::CheckTimeShowAdInter() {
+  // The mid-level interstitial arrives with the ad services; the count is kept.
+  if (!adsInMiddle) return;
+  timeShowAd += engine::Time::deltaTime();
+  if (timeShowAd > 20) timeShowAd = -1000;
+}
+
+}  // namespace game

@@ -1,0 +1,117 @@
+#pragma once
+// The controller of one level scene: prepares the level, announces it to the game manager,
+// places the characters with their roles when play begins, counts the two sides and
+// decides the result.
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/math/math.h"
+#include "game/game/character_position.h"
+#include "game/game/game_types.h"
+
+namespace game {
+
+class Character;
+class Collectible;
+class LevelDifficulty;
+
+/// A group of characters of a level: a role and how many.
+struct CharacterProperty {
+  Role role = Role::Human;
+  int amount = 1;  ///< [Limit: >= 0]
+  template <class V>
+  void Fields(V& v) {
+    v("role", role);
+    v("amount", amount);
+  }
+};
+
+class LevelManager : public engine::Behaviour {
+ public:
+  static LevelManager* Instance;
+
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+  // Read access.
+  const std::vector<Character*>& Characters() const { return characters; }
+  Character* Player() const { return player; }
+  LevelDifficulty* GetLevelDifficulty() const { return levelDifficulty; }
+  int ZombieCount() const { return zombieCount; }
+  int HumanCount() const { return humanCount; }
+  float GameTime() const { return gameTime; }
+  LevelResult Result() const { return result; }
+  float MapSize() const { return mapSize; }
+  const std::vector<Collectible*>& Collectibles() const { return collectibles; }
+  engine::Vector3 PlayerDiePose() const { return playerDiePose; }
+
+  bool IsSpecialLevel() const;
+  bool IsPlayerRoleChoosable() const;
+  virtual void StartLevel();
+  virtual void SpawnCharacters(Role playerRole);
+  virtual void EndGame(LevelResult levelResult);
+  void CheckGameResult();
+  void Revive();
+  bool RequestKeySpawn();
+  void CheckTimeShowAdInter();
+  Role ConfigPlayerRole();
+  void ConfigLevelDifficulty(Role role);
+  void CountCharacters();
+
+  // Configuration.
+  float mapSize = 48.62f;  ///< size of the playing area, units
+  float levelTime = 60.0f; ///< seconds of play for a human-side player
+  bool adsInMiddle = false;
+  LevelDifficulty* overrideLevelDifficulty = nullptr;
+  bool canAIAttack = true;
+  std::vector<CharacterProperty> characterProperty;
+  bool isForcePlayerRole = false;
+  Role playerRole = Role::Human;
+  int playerWeaponIndex = -1;
+  std::vector<CharacterPosition> characterPositions;
+
+  // Run-time state.
+  Character* player = nullptr;
+  std::vector<Character*> characters;
+  int totalCharacter = 0;
+  bool isKeyRequestAccepted = false;
+  int characterTemplateIndex = 0;
+  std::vector<Collectible*> collectibles;
+  float gameTime = 0;
+  float timeShowAd = 0;
+  LevelDifficulty* levelDifficulty = nullptr;
+  int zombieCount = 0;
+  int humanCount = 0;
+  LevelResult result = LevelResult::NotDecided;
+  engine::Vector3 playerDiePose;
+
+  template <class V>
+  void Fields(V& v) {
+    v("mapSize", mapSize);
+    v("levelTime", levelTime);
+    v("adsInMiddle", adsInMiddle);
+    v("overrideLevelDifficulty", overrideLevelDifficulty);
+    v("canAIAttack", canAIAttack);
+    v("characterProperty", characterProperty);
+    v("isForcePlayerRole", isForcePlayerRole);
+    v("playerRole", playerRole);
+    v("playerWeaponIndex", playerWeaponIndex);
+    v("characterPositions", characterPositions);
+  }
+
+ protected:
+  virtual void SetUpEnvironment();
+  void SpawnCollectibles();
+  void SetUpCharacter(Character* c, engine::Vector3 p, bool isPlayerCharacter);
+  void AssignRole(Character* c, Role role, bool isPlayerCharacter, int& monstersAssigned);
+  void OnCharacterRoleChanged(Character* c, Role role);
+  void OnCharacterDie(Character* c, Character* killer);
+  void EmitLevelStart();
+
+  engine::Subscription roleChangedSub;
+  engine::Subscription dieSub;
+};
+
+}  // namespace game

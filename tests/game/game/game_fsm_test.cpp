@@ -1,0 +1,165 @@
+// The game-state machine driven through a level: order of states, timings and what each
+// state switches on and off.
+#include "game/game/game_actions.h"
+#include "level_fixture.h"
+
+namespace game::testing {
+namespace {
+
+using GameStates = LevelFixture;
+
+TEST_F(GameStates, LevelAnnouncementEntersTheLobby) {
+  MakeLevel(3, 1, 60);
+  EXPECT_EQ(State(), GameState::LOBBY);
+  EXPECT_EQ(gm->CurrentLevelManager(), level);
+  EXPECT_TRUE(sound->musicPlaying);
+  EXPECT_EQ(sound->currentMusic, GameSound::Lobby);
+  EXPECT_TRUE(ui->mainLobbyOpen);
+  EXPECT_TRUE(ui->upgradePanelShown);
+}
+
+TEST_F(GameStates, RoleCardShowsForTwoSecondsThenCountdownOfThree) {
+  MakeLevel(3, 1, 60);
+  gm->StartCurrentLevel();
+  EXPECT_EQ(State(), GameState::SHOW_ROLE);
+  EXPECT_TRUE(ui->showRoleOpen);
+  EXPECT_FALSE(ui->upgradePanelShown);
+  // More than 2 s: 121 frames of 1/60 s.
+  Step(120);
+  EXPECT_EQ(State(), GameState::SHOW_ROLE);
+  Step(1);
+  EXPECT_EQ(State(), GameState::PRE_START_GAME);
+  EXPECT_FALSE(ui->showRoleOpen);
+  EXPECT_TRUE(ui->movementJoystickEnabled);
+  // The switch happens in the frame in which the countdown first drops below 0.
+  auto* pre = gm->GameStateController()->preStartGameAction;
+  int frames = 0;
+  while (State() == GameState::PRE_START_GAME && frames < 400) {
+    float before = pre->timeCountDownLeft;
+    Step();
+    ++frames;
+    if (State() == GameState::IN_GAME) {
+      EXPECT_GE(before, 0.0f);
+      EXPECT_LT(pre->timeCountDownLeft, 0.0f);
+    }
+  }
+  EXPECT_EQ(State(), GameState::IN_GAME);
+  EXPECT_NEAR(frames, 181, 1);
+}
+
+TEST_F(GameStates, TutorialSkipsTheCountdownAndTheRisingMonsters) {
+  MakeLevel(3, 1, 60, LevelType::Tutorial);
+  gm->StartCurrentLevel();
+  Step(121);
+  // Entered PRE_START_GAME and left for IN_GAME in the same frame.
+  EXPECT_EQ(State(), GameState::IN_GAME);
+  for (Character* c : level->Characters())
+    if (c->GetRole() == Role::Monster) EXPECT_TRUE(c->CanDie());
+}
+
+TEST_F(GameStates, MonstersCannotDieDuringTheCountdown) {
+  MakeLevel(3, 1, 60);
+  gm->StartCurrentLevel();
+  Step(121);
+  ASSERT_EQ(State(), GameState::PRE_START_GAME);
+  int monsters = 0;
+  for (Character* c : level->Characters())
+    if (c->GetRole() == Role::Monster) {
+      ++monsters;
+      EXPECT_FALSE(c->CanDie());
+    }
+  EXPECT_EQ(monsters, 1);
+  StepUntil(GameState::IN_GAME);
+  for (Character* c : level->Characters()) EXPECT_TRUE(c->CanDie());
+}
+
+TEST_F(GameStates, ChestKeyPopupOpensWithThreeKeysNotTwo) {
+  MakeLevel(3, 1, 60);
+  EXPECT_EQ(ui->chestKeyOpenedFor, -1);
+  gm->GetProfile()->AddKey(2, false);
+  gm->GameStateController()->ChangeState(GameState::LOBBY);
+  EXPECT_EQ(ui->chestKeyOpenedFor, -1);
+  gm->GetProfile()->AddKey(1, false);
+  gm->GameStateController()->ChangeState(GameState::LOBBY);
+  EXPECT_EQ(ui->chestKeyOpenedFor, 0);
+}
+
+TEST_F(GameStates, TimerWinBlowsUpEveryMonsterOneByOne) {
+  MakeLevel(3, 2, 1.0f);
+  gm->StartCurrentLevel();
+  StepUntil(GameState::END_GAME);
+  EXPECT_EQ(level->Result(), LevelResult::Win);
+  EXPECT_TRUE(ui->winOpen);
+  EXPECT_EQ(ui->winCoins, 100);
+  auto* end = gm->GameStateController()->endGameAction;
+  EXPECT_TRUE(end->zombiesKilled.empty());
+  Step(6);  // 0.1 s
+  EXPECT_EQ(end->zombiesKilled.size(), 1u);
+  Step(6);
+  EXPECT_EQ(end->zombiesKilled.size(), 2u);
+  for (Character* c : end->zombiesKilled) EXPECT_FALSE(c->IsAlive());
+}
+
+TEST_F(GameStates, LevelWonBeforeTheTimerShowsNoExplosions) {
+  MakeLevel(3, 1, 60);
+  gm->StartCurrentLevel();
+  StepUntil(GameState::IN_GAME);
+  Character* monster = nullptr;
+  for (Character* c : level->Characters())
+    if (c->GetRole() == Role::Monster) monster = c;
+  ASSERT_NE(monster, nullptr);
+  monster->Die(level->Player());
+  EXPECT_EQ(State(), GameState::END_GAME);
+  EXPECT_EQ(level->Result(), LevelResult::Win);
+  Step(30);
+  EXPECT_TRUE(gm->GameStateController()->endGameAction->zombiesKilled.empty());
+}
+
+TEST_F(GameStates, ReviveAfterALossBringsBackTheExplodedMonsters) {
+  MakeLevel(3, 2, 1.0f);
+  level->playerRole = Role::Monster;  // a monster player loses by time
+  gm->StartCurrentLevel();
+  StepUntil(GameState::END_GAME);
+  ASSERT_EQ(level->Result(), LevelResult::Lose);
+  EXPECT_TRUE(ui->loseOpen);
+  Step(30);
+  auto killed = gm->GameStateController()->endGameAction->zombiesKilled;
+  ASSERT_FALSE(killed.empty());
+  gm->Revive();
+  EXPECT_EQ(State(), GameState::REVIVE);
+  for (Character* c : killed) {
+    EXPECT_TRUE(c->IsAlive());
+    EXPECT_EQ(c->GetRole(), Role::Monster);
+  }
+  // A monster player who ran out of time gets 15 more seconds.
+  EXPECT_FLOAT_EQ(level->GameTime(), 15.0f);
+  StepUntil(GameState::IN_GAME);
+}
+
+TEST_F(GameStates, ResumeDuringEndGameLeavesTheJoystickDisabled) {
+  MakeLevel(3, 1, 1.0f);
+  gm->StartCurrentLevel();
+  StepUntil(GameState::END_GAME);
+  gm->Pause();
+  EXPECT_EQ(engine::Time::timeScale(), 0.0f);
+  gm->Resume();
+  EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+  EXPECT_FALSE(ui->movementJoystickEnabled);
+}
+
+TEST_F(GameStates, PauseStopsTheLevelTimer) {
+  MakeLevel(3, 1, 60);
+  gm->StartCurrentLevel();
+  StepUntil(GameState::IN_GAME);
+  float t = level->GameTime();
+  gm->Pause();
+  Step(120);
+  EXPECT_FLOAT_EQ(level->GameTime(), t);
+  gm->Resume();
+  EXPECT_TRUE(ui->movementJoystickEnabled);
+  Step(60);
+  EXPECT_NEAR(level->GameTime(), t - 1.0f, 0.02f);
+}
+
+}  // namespace
+}  // namespace game::testing

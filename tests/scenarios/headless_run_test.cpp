@@ -1,0 +1,195 @@
+// Runs of the built executable, as players' tools and outside tests use it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status = -1;
+  std::string out;  ///< stdout and stderr together
+};
+
+Result Run(const std::string& args) {
+  std::string cmd = std::string(HH_BINARY_DIR) + "/hidehunt " + args + " 2>&1";
+  Result r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
+  int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::vector<nlohmann::json> Events(const fs::path& p) {
+  std::vector<nlohmann::json> out;
+  std::ifstream in(p);
+  for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line));
+  return out;
+}
+
+class Headless : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("hidehunt-test-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string Script(const std::string& name, const std::string& text) {
+    fs::path p = dir / name;
+    std::ofstream(p) << text;
+    return p.string();
+  }
+  fs::path dir;
+};
+
+TEST_F(Headless, BootsThroughTheLoadingAndStartScenesToTheLobby) {
+  auto script = Script("s", "until LOBBY 30\nquit\n");
+  auto r = Run("--headless --seed 1 --data-dir " + (dir / "data").string() + " --events " + (dir / "ev").string() +
+               " --script " + script);
+  ASSERT_EQ(r.status, 0) << r.out;
+  auto ev = Events(dir / "ev");
+  std::vector<int> loaded;
+  std::vector<std::string> states;
+  for (auto& e : ev) {
+    ASSERT_TRUE(e.contains("t") && e.contains("frame") && e.contains("type"));
+    if (e["type"] == "scene_loaded") loaded.push_back(e["build_index"].get<int>());
+    if (e["type"] == "state") states.push_back(e["state"].get<std::string>());
+  }
+  // Loading scene, start scene, then the tutorial scene a fresh install plays first.
+  EXPECT_EQ(loaded, (std::vector<int>{0, 1, 4}));
+  EXPECT_EQ(states, (std::vector<std::string>{"LOBBY"}));
+  // The first run saved its completed progress record.
+  auto get = Run("--data-dir " + (dir / "data").string() + " prefs get DataLevel");
+  EXPECT_EQ(get.status, 0) << get.out;
+  EXPECT_NE(get.out.find("\"levelType\":1"), std::string::npos) << get.out;
+}
+
+TEST_F(Headless, SameSeedAndScriptGiveTheSameEventLog) {
+  auto script = Script("s", "until LOBBY 30\nstart\nuntil IN_GAME 30\nwait 5\nquit\n");
+  std::string a, b;
+  for (auto* out : {&a, &b}) {
+    fs::remove_all(dir / "data");
+    auto r = Run("--headless --seed 42 --data-dir " + (dir / "data").string() + " --events " + (dir / "ev").string() +
+                 " --script " + script);
+    ASSERT_EQ(r.status, 0) << r.out;
+    *out = ReadFile(dir / "ev");
+  }
+  EXPECT_FALSE(a.empty());
+  EXPECT_EQ(a, b);
+}
+
+TEST_F(Headless, AutoplayPlaysLevelsAndProgressIsSaved) {
+  auto r = Run("--headless --autoplay --levels 3 --seed 3 --summary --data-dir " + (dir / "data").string() +
+               " --events " + (dir / "ev").string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  int starts = 0, ends = 0, wins = 0;
+  std::vector<std::string> states;
+  for (auto& e : Events(dir / "ev")) {
+    if (e["type"] == "level_start") {
+      ++starts;
+      EXPECT_FALSE(e["characters"].empty());
+    }
+    if (e["type"] == "level_end") {
+      ++ends;
+      wins += e["result"] == "Win";
+    }
+    if (e["type"] == "state" && e["state"] != "CHOOSE_ROLE") states.push_back(e["state"]);
+  }
+  EXPECT_EQ(ends, 3);
+  EXPECT_EQ(starts, 3);
+  // Each level goes lobby, role card, countdown (not on the tutorial), play, end.
+  ASSERT_GE(states.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(states.begin(), states.begin() + 5),
+            (std::vector<std::string>{"LOBBY", "SHOW_ROLE", "PRE_START_GAME", "IN_GAME", "END_GAME"}));
+  auto display = Run("--data-dir " + (dir / "data").string() + " prefs get DataLevel");
+  ASSERT_EQ(display.status, 0);
+  auto rec = nlohmann::json::parse(display.out);
+  EXPECT_EQ(rec["displayLevel"].get<int>(), 1 + wins);
+}
+
+struct BadArgs {
+  const char* args;
+  const char* mentions;
+};
+
+TEST_F(Headless, BadArgumentsExitTwoNamingTheProblem) {
+  std::vector<BadArgs> cases = {
+      {"--frobnicate", "--frobnicate"},
+      {"--headless --script /nonexistent/script.txt", "/nonexistent/script.txt"},
+      {"--headless --seed banana", "--seed"},
+      {"--headless --levels", "--levels"},
+  };
+  for (auto& c : cases) {
+    auto r = Run(c.args);
+    EXPECT_EQ(r.status, 2) << c.args << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.mentions), std::string::npos) << c.args << "\n" << r.out;
+  }
+  auto script = Script("bad", "until LOBBY\njump 3\n");
+  auto r = Run("--headless --script " + script);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.out.find("jump"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(":2:"), std::string::npos) << r.out;
+}
+
+TEST_F(Headless, AFailedScriptStepExitsOne) {
+  auto timeout = Script("t", "until END_GAME 2\n");
+  auto r = Run("--headless --data-dir " + (dir / "d").string() + " --script " + timeout);
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("timed out"), std::string::npos) << r.out;
+  auto tap = Script("tap", "until LOBBY 30\ntap UiMainLobby/btnNowhere\n");
+  r = Run("--headless --data-dir " + (dir / "d").string() + " --script " + tap);
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("UiMainLobby/btnNowhere"), std::string::npos) << r.out;
+}
+
+TEST_F(Headless, MaxSecondsEndsCleanly) {
+  auto r = Run("--headless --max-seconds 2 --data-dir " + (dir / "d").string() + " --events " + (dir / "ev").string());
+  EXPECT_EQ(r.status, 0) << r.out;
+  auto ev = Events(dir / "ev");
+  ASSERT_FALSE(ev.empty());
+  EXPECT_LE(ev.back()["t"].get<double>(), 2.0);
+}
+
+TEST_F(Headless, PrefsToolEditsTheSave) {
+  std::string d = "--data-dir " + (dir / "p").string() + " prefs ";
+  EXPECT_EQ(Run(d + "set GOLD int 250").status, 0);
+  EXPECT_EQ(Run(d + "set Volume float 0.5").status, 0);
+  EXPECT_EQ(Run(d + "set Name text 'x y'").status, 0);
+  auto get = Run(d + "get GOLD");
+  EXPECT_EQ(get.status, 0);
+  EXPECT_EQ(get.out, "250\n");
+  auto list = Run(d + "list");
+  EXPECT_NE(list.out.find("GOLD\tint\t250"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("Name\ttext\tx y"), std::string::npos) << list.out;
+  EXPECT_EQ(Run(d + "delete GOLD").status, 0);
+  EXPECT_EQ(Run(d + "get GOLD").status, 1);
+  EXPECT_EQ(Run(d + "set GOLD int lots").status, 2);
+  EXPECT_EQ(Run(d + "explode").status, 2);
+  // A coin count set by hand is what the next run's profile holds.
+  Run(d + "set GOLD int 75");
+  auto s = Run("--headless --max-seconds 1 --summary --data-dir " + (dir / "p").string());
+  EXPECT_NE(s.out.find("coins 75"), std::string::npos) << s.out;
+}
+
+}  // namespace
