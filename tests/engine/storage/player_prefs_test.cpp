@@ -154,6 +154,7 @@ TEST_F(PrefsTest, KeysAndValuesThatLookLikeSqlAreStoredVerbatim) {
 struct KillCase {
   const char* name;
   bool selfKill;  // the child kills itself right after a set returns; otherwise the parent kills it mid-stream
+  friend void PrintTo(const KillCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class PrefsKillTest : public PrefsTest, public ::testing::WithParamInterface<KillCase> {};
@@ -280,6 +281,7 @@ struct BadFileCase {
   const char* name;
   const char* expected;  // part of the error message
   std::string (*make)(const std::filesystem::path&);
+  friend void PrintTo(const BadFileCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class PrefsBadFileTest : public PrefsTest, public ::testing::WithParamInterface<BadFileCase> {};
@@ -351,14 +353,36 @@ TEST_F(PrefsTest, UnusablePathsAreRefusedWithAMessage) {
 }
 
 TEST_F(PrefsTest, ReadOnlyFileIsRefused) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes through file permissions";
   ASSERT_TRUE(PlayerPrefs::Open(DbPath()));
   PlayerPrefs::SetInt("a", 1);
   PlayerPrefs::Close();
-  std::filesystem::permissions(DbPath(), std::filesystem::perms::owner_read);
-  std::string error;
-  EXPECT_FALSE(PlayerPrefs::Open(DbPath(), &error));
-  EXPECT_NE(error.find("no permission"), std::string::npos) << error;
+  namespace fs = std::filesystem;
+  fs::permissions(DbPath(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::string before = ReadBytes(DbPath());
+  auto attempt = [&]() -> int {
+    std::string error;
+    if (PlayerPrefs::Open(DbPath(), &error)) return 1;
+    return error == "no permission to write " + DbPath() ? 0 : 2;
+  };
+  if (geteuid() != 0) {
+    EXPECT_EQ(attempt(), 0) << PlayerPrefs::LastError();
+  } else {
+    // Root writes through file permissions, so the attempt runs as an unprivileged user.
+    for (const fs::path& p : {dir.path, dir.path / "save"})
+      fs::permissions(p, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+      _exit(attempt());
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: opened anyway, 2: other message, 3: could not drop privileges";
+  }
+  EXPECT_EQ(ReadBytes(DbPath()), before);
 }
 
 // Child exit codes name the check that failed.
@@ -390,6 +414,13 @@ int FailingDiskChild(const std::string& path) {
   PlayerPrefs::Save();
   if (engine::PlayerPrefsUnsavedCount() != 0) return 20;
   if (!log.Contains(LogSeverity::Info, "works again")) return 21;
+  // Failing again; this time the next successful set carries the held change along.
+  if (setrlimit(RLIMIT_FSIZE, &small) != 0) return 22;
+  PlayerPrefs::SetInt("z", 4);
+  if (engine::PlayerPrefsUnsavedCount() != 1) return 23;
+  if (setrlimit(RLIMIT_FSIZE, &lim) != 0) return 24;
+  PlayerPrefs::SetInt("y", 3);
+  if (engine::PlayerPrefsUnsavedCount() != 0) return 25;
   return 0;  // exits without Close: what Save wrote must already be durable
 }
 
@@ -405,6 +436,8 @@ TEST_F(PrefsTest, FailingWritesAreLoggedKeptInMemoryAndSavedLater) {
   EXPECT_EQ(PlayerPrefs::GetString("big").size(), 64u * 1024u);
   EXPECT_EQ(PlayerPrefs::GetInt("x"), 2);
   EXPECT_EQ(PlayerPrefs::GetInt("t"), 5);
+  EXPECT_EQ(PlayerPrefs::GetInt("z"), 4);
+  EXPECT_EQ(PlayerPrefs::GetInt("y"), 3);
   EXPECT_FALSE(PlayerPrefs::HasKey("before"));
 }
 
