@@ -20,7 +20,7 @@ struct Result {
   std::string out;  ///< stdout and stderr together
 };
 
-Result Run(const std::string& args) {
+Result RunGame(const std::string& args) {
   std::string cmd = std::string(HH_BINARY_DIR) + "/hidehunt " + args + " 2>&1";
   Result r;
   FILE* p = popen(cmd.c_str(), "r");
@@ -65,7 +65,7 @@ class Headless : public ::testing::Test {
 
 TEST_F(Headless, BootsThroughTheLoadingAndStartScenesToTheLobby) {
   auto script = Script("s", "until LOBBY 30\nquit\n");
-  auto r = Run("--headless --seed 1 --data-dir " + (dir / "data").string() + " --events " + (dir / "ev").string() +
+  auto r = RunGame("--headless --seed 1 --data-dir " + (dir / "data").string() + " --events " + (dir / "ev").string() +
                " --script " + script);
   ASSERT_EQ(r.status, 0) << r.out;
   auto ev = Events(dir / "ev");
@@ -80,7 +80,7 @@ TEST_F(Headless, BootsThroughTheLoadingAndStartScenesToTheLobby) {
   EXPECT_EQ(loaded, (std::vector<int>{0, 1, 4}));
   EXPECT_EQ(states, (std::vector<std::string>{"LOBBY"}));
   // The first run saved its completed progress record.
-  auto get = Run("--data-dir " + (dir / "data").string() + " prefs get DataLevel");
+  auto get = RunGame("--data-dir " + (dir / "data").string() + " prefs get DataLevel");
   EXPECT_EQ(get.status, 0) << get.out;
   EXPECT_NE(get.out.find("\"levelType\":1"), std::string::npos) << get.out;
 }
@@ -90,7 +90,7 @@ TEST_F(Headless, SameSeedAndScriptGiveTheSameEventLog) {
   std::string a, b;
   for (auto* out : {&a, &b}) {
     fs::remove_all(dir / "data");
-    auto r = Run("--headless --seed 42 --data-dir " + (dir / "data").string() + " --events " + (dir / "ev").string() +
+    auto r = RunGame("--headless --seed 42 --data-dir " + (dir / "data").string() + " --events " + (dir / "ev").string() +
                  " --script " + script);
     ASSERT_EQ(r.status, 0) << r.out;
     *out = ReadFile(dir / "ev");
@@ -100,7 +100,7 @@ TEST_F(Headless, SameSeedAndScriptGiveTheSameEventLog) {
 }
 
 TEST_F(Headless, AutoplayPlaysLevelsAndProgressIsSaved) {
-  auto r = Run("--headless --autoplay --levels 3 --seed 3 --summary --data-dir " + (dir / "data").string() +
+  auto r = RunGame("--headless --autoplay --levels 3 --seed 3 --summary --data-dir " + (dir / "data").string() +
                " --events " + (dir / "ev").string());
   ASSERT_EQ(r.status, 0) << r.out;
   int starts = 0, ends = 0, wins = 0;
@@ -122,7 +122,7 @@ TEST_F(Headless, AutoplayPlaysLevelsAndProgressIsSaved) {
   ASSERT_GE(states.size(), 5u);
   EXPECT_EQ(std::vector<std::string>(states.begin(), states.begin() + 5),
             (std::vector<std::string>{"LOBBY", "SHOW_ROLE", "PRE_START_GAME", "IN_GAME", "END_GAME"}));
-  auto display = Run("--data-dir " + (dir / "data").string() + " prefs get DataLevel");
+  auto display = RunGame("--data-dir " + (dir / "data").string() + " prefs get DataLevel");
   ASSERT_EQ(display.status, 0);
   auto rec = nlohmann::json::parse(display.out);
   EXPECT_EQ(rec["displayLevel"].get<int>(), 1 + wins);
@@ -141,12 +141,12 @@ TEST_F(Headless, BadArgumentsExitTwoNamingTheProblem) {
       {"--headless --levels", "--levels"},
   };
   for (auto& c : cases) {
-    auto r = Run(c.args);
+    auto r = RunGame(c.args);
     EXPECT_EQ(r.status, 2) << c.args << "\n" << r.out;
     EXPECT_NE(r.out.find(c.mentions), std::string::npos) << c.args << "\n" << r.out;
   }
   auto script = Script("bad", "until LOBBY\njump 3\n");
-  auto r = Run("--headless --script " + script);
+  auto r = RunGame("--headless --script " + script);
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.out.find("jump"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(":2:"), std::string::npos) << r.out;
@@ -154,17 +154,17 @@ TEST_F(Headless, BadArgumentsExitTwoNamingTheProblem) {
 
 TEST_F(Headless, AFailedScriptStepExitsOne) {
   auto timeout = Script("t", "until END_GAME 2\n");
-  auto r = Run("--headless --data-dir " + (dir / "d").string() + " --script " + timeout);
+  auto r = RunGame("--headless --data-dir " + (dir / "d").string() + " --script " + timeout);
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_NE(r.out.find("timed out"), std::string::npos) << r.out;
   auto tap = Script("tap", "until LOBBY 30\ntap UiMainLobby/btnNowhere\n");
-  r = Run("--headless --data-dir " + (dir / "d").string() + " --script " + tap);
+  r = RunGame("--headless --data-dir " + (dir / "d").string() + " --script " + tap);
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_NE(r.out.find("UiMainLobby/btnNowhere"), std::string::npos) << r.out;
 }
 
 TEST_F(Headless, MaxSecondsEndsCleanly) {
-  auto r = Run("--headless --max-seconds 2 --data-dir " + (dir / "d").string() + " --events " + (dir / "ev").string());
+  auto r = RunGame("--headless --max-seconds 2 --data-dir " + (dir / "d").string() + " --events " + (dir / "ev").string());
   EXPECT_EQ(r.status, 0) << r.out;
   auto ev = Events(dir / "ev");
   ASSERT_FALSE(ev.empty());
@@ -173,22 +173,22 @@ TEST_F(Headless, MaxSecondsEndsCleanly) {
 
 TEST_F(Headless, PrefsToolEditsTheSave) {
   std::string d = "--data-dir " + (dir / "p").string() + " prefs ";
-  EXPECT_EQ(Run(d + "set GOLD int 250").status, 0);
-  EXPECT_EQ(Run(d + "set Volume float 0.5").status, 0);
-  EXPECT_EQ(Run(d + "set Name text 'x y'").status, 0);
-  auto get = Run(d + "get GOLD");
+  EXPECT_EQ(RunGame(d + "set GOLD int 250").status, 0);
+  EXPECT_EQ(RunGame(d + "set Volume float 0.5").status, 0);
+  EXPECT_EQ(RunGame(d + "set Name text 'x y'").status, 0);
+  auto get = RunGame(d + "get GOLD");
   EXPECT_EQ(get.status, 0);
   EXPECT_EQ(get.out, "250\n");
-  auto list = Run(d + "list");
+  auto list = RunGame(d + "list");
   EXPECT_NE(list.out.find("GOLD\tint\t250"), std::string::npos) << list.out;
   EXPECT_NE(list.out.find("Name\ttext\tx y"), std::string::npos) << list.out;
-  EXPECT_EQ(Run(d + "delete GOLD").status, 0);
-  EXPECT_EQ(Run(d + "get GOLD").status, 1);
-  EXPECT_EQ(Run(d + "set GOLD int lots").status, 2);
-  EXPECT_EQ(Run(d + "explode").status, 2);
+  EXPECT_EQ(RunGame(d + "delete GOLD").status, 0);
+  EXPECT_EQ(RunGame(d + "get GOLD").status, 1);
+  EXPECT_EQ(RunGame(d + "set GOLD int lots").status, 2);
+  EXPECT_EQ(RunGame(d + "explode").status, 2);
   // A coin count set by hand is what the next run's profile holds.
-  Run(d + "set GOLD int 75");
-  auto s = Run("--headless --max-seconds 1 --summary --data-dir " + (dir / "p").string());
+  RunGame(d + "set GOLD int 75");
+  auto s = RunGame("--headless --max-seconds 1 --summary --data-dir " + (dir / "p").string());
   EXPECT_NE(s.out.find("coins 75"), std::string::npos) << s.out;
 }
 

@@ -53,8 +53,11 @@ TEST_F(GameStates, TutorialSkipsTheCountdownAndTheRisingMonsters) {
   Step(121);
   // Entered PRE_START_GAME and left for IN_GAME in the same frame.
   EXPECT_EQ(State(), GameState::IN_GAME);
-  for (Character* c : level->Characters())
-    if (c->GetRole() == Role::Monster) EXPECT_TRUE(c->CanDie());
+  for (Character* c : level->Characters()) {
+    if (c->GetRole() == Role::Monster) {
+      EXPECT_TRUE(c->CanDie());
+    }
+  }
 }
 
 TEST_F(GameStates, MonstersCannotDieDuringTheCountdown) {
@@ -76,10 +79,10 @@ TEST_F(GameStates, MonstersCannotDieDuringTheCountdown) {
 TEST_F(GameStates, ChestKeyPopupOpensWithThreeKeysNotTwo) {
   MakeLevel(3, 1, 60);
   EXPECT_EQ(ui->chestKeyOpenedFor, -1);
-  gm->GetProfile()->AddKey(2, false);
+  gm->GetProfile()->AddKey(2);
   gm->GameStateController()->ChangeState(GameState::LOBBY);
   EXPECT_EQ(ui->chestKeyOpenedFor, -1);
-  gm->GetProfile()->AddKey(1, false);
+  gm->GetProfile()->AddKey(1);
   gm->GameStateController()->ChangeState(GameState::LOBBY);
   EXPECT_EQ(ui->chestKeyOpenedFor, 0);
 }

@@ -76,7 +76,9 @@ TEST_F(Progression, ReplayCycleNeverGivesTheCurrentLevelPlusOne) {
     EXPECT_GE(next, 3);
     EXPECT_LE(next, 8);
     // While more than one entry was left, the drawn entry was never the current level.
-    if (before == 0 || before > 1) EXPECT_NE(next, current + 1) << "round " << round;
+    if (before == 0 || before > 1) {
+      EXPECT_NE(next, current + 1) << "round " << round;
+    }
   }
 }
 
