@@ -1,0 +1,25 @@
+#pragma once
+#include <vector>
+
+#include "engine/routine/routine.h"
+#include "game/game/game_action.h"
+
+namespace game {
+
+class Character;
+
+class EndgameAction : public GameAction {
+ public:
+  using GameAction::GameAction;
+  std::vector<Character*> zombiesKilled;  ///< monsters blown up at the end of the level
+  engine::RoutineHandle explodingZombieRoutine;
+  void OnEnter() override;
+  void OnUpdate() override;
+  void OnExit() override;
+  void ProcessWinLose(int coins);
+
+ private:
+  engine::Routine ExplodeZombieHeads();
+};
+
+}  // namespace game
