@@ -193,7 +193,7 @@ struct JsonField<T, std::enable_if_t<json_detail::HasFields<T>>> {
 
 namespace json_detail {
 // Math types read like records: {"x":1,"y":2}, absent members kept.
-template <class T, std::size_t N>
+template <std::size_t N>
 struct FloatMembers {
   static void Write(OrderedJson& j, const std::array<std::pair<const char*, float>, N>& m) {
     j = OrderedJson::object();
@@ -215,36 +215,36 @@ struct FloatMembers {
 
 template <>
 struct JsonField<Vector2> {
-  static void Write(OrderedJson& j, const Vector2& v) { json_detail::FloatMembers<Vector2, 2>::Write(j, {{{"x", v.x}, {"y", v.y}}}); }
+  static void Write(OrderedJson& j, const Vector2& v) { json_detail::FloatMembers<2>::Write(j, {{{"x", v.x}, {"y", v.y}}}); }
   static bool Read(const OrderedJson& j, Vector2& v, std::string& e) {
-    return json_detail::FloatMembers<Vector2, 2>::Read(j, {{{"x", &v.x}, {"y", &v.y}}}, e);
+    return json_detail::FloatMembers<2>::Read(j, {{{"x", &v.x}, {"y", &v.y}}}, e);
   }
 };
 template <>
 struct JsonField<Vector3> {
   static void Write(OrderedJson& j, const Vector3& v) {
-    json_detail::FloatMembers<Vector3, 3>::Write(j, {{{"x", v.x}, {"y", v.y}, {"z", v.z}}});
+    json_detail::FloatMembers<3>::Write(j, {{{"x", v.x}, {"y", v.y}, {"z", v.z}}});
   }
   static bool Read(const OrderedJson& j, Vector3& v, std::string& e) {
-    return json_detail::FloatMembers<Vector3, 3>::Read(j, {{{"x", &v.x}, {"y", &v.y}, {"z", &v.z}}}, e);
+    return json_detail::FloatMembers<3>::Read(j, {{{"x", &v.x}, {"y", &v.y}, {"z", &v.z}}}, e);
   }
 };
 template <>
 struct JsonField<Quaternion> {
   static void Write(OrderedJson& j, const Quaternion& v) {
-    json_detail::FloatMembers<Quaternion, 4>::Write(j, {{{"x", v.x}, {"y", v.y}, {"z", v.z}, {"w", v.w}}});
+    json_detail::FloatMembers<4>::Write(j, {{{"x", v.x}, {"y", v.y}, {"z", v.z}, {"w", v.w}}});
   }
   static bool Read(const OrderedJson& j, Quaternion& v, std::string& e) {
-    return json_detail::FloatMembers<Quaternion, 4>::Read(j, {{{"x", &v.x}, {"y", &v.y}, {"z", &v.z}, {"w", &v.w}}}, e);
+    return json_detail::FloatMembers<4>::Read(j, {{{"x", &v.x}, {"y", &v.y}, {"z", &v.z}, {"w", &v.w}}}, e);
   }
 };
 template <>
 struct JsonField<Color> {
   static void Write(OrderedJson& j, const Color& v) {
-    json_detail::FloatMembers<Color, 4>::Write(j, {{{"r", v.r}, {"g", v.g}, {"b", v.b}, {"a", v.a}}});
+    json_detail::FloatMembers<4>::Write(j, {{{"r", v.r}, {"g", v.g}, {"b", v.b}, {"a", v.a}}});
   }
   static bool Read(const OrderedJson& j, Color& v, std::string& e) {
-    return json_detail::FloatMembers<Color, 4>::Read(j, {{{"r", &v.r}, {"g", &v.g}, {"b", &v.b}, {"a", &v.a}}}, e);
+    return json_detail::FloatMembers<4>::Read(j, {{{"r", &v.r}, {"g", &v.g}, {"b", &v.b}, {"a", &v.a}}}, e);
   }
 };
 

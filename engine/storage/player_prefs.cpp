@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -215,6 +216,13 @@ void EnsureOpenForWrite(Store& s, const std::string& key) {
   }
 }
 
+// Floats compare by bits, so -0 replaces 0 and a NaN is not written over and over.
+bool SameValue(const Value& a, const Value& b) {
+  if (a.index() != b.index()) return false;
+  if (a.index() == 1) return std::bit_cast<std::uint32_t>(std::get<float>(a)) == std::bit_cast<std::uint32_t>(std::get<float>(b));
+  return a == b;
+}
+
 template <class T>
 T GetTyped(const std::string& key, const T& defaultValue) {
   Locked lock;
@@ -229,6 +237,9 @@ void SetValue(const std::string& key, Value v) {
   Locked lock;
   auto& s = S();
   EnsureOpenForWrite(s, key);
+  // Games often set the same value every frame; what is on disk already needs no commit.
+  auto it = s.cache.find(key);
+  if (it != s.cache.end() && SameValue(it->second, v) && !s.unsaved.count(key) && !s.unsavedDeleteAll) return;
   s.cache[key] = std::move(v);
   Persist(s, key);
 }

@@ -49,7 +49,9 @@ int Usage(std::ostream& err) {
 int Set(const std::string& key, const std::string& type, const std::string& value, std::ostream& err) {
   if (type == "int") {
     int v = 0;
-    auto r = std::from_chars(value.data(), value.data() + value.size(), v);
+    // from_chars refuses a leading '+', which people do type.
+    const char* first = value.data() + (value.size() > 1 && value[0] == '+' && value[1] != '-');
+    auto r = std::from_chars(first, value.data() + value.size(), v);
     if (r.ec == std::errc::result_out_of_range) {
       err << "prefs: " << value << " is out of the int range\n";
       return 2;

@@ -397,6 +397,8 @@ int FailingDiskChild(const std::string& path) {
   rlimit small = lim;
   small.rlim_cur = 1;
   if (setrlimit(RLIMIT_FSIZE, &small) != 0) return 11;
+  PlayerPrefs::SetInt("before", 1);
+  if (log.Count(LogSeverity::Error) != 0) return 26;  // an unchanged value needs no write
   const std::string big(64 * 1024, 'b');
   PlayerPrefs::SetString("big", big);
   if (PlayerPrefs::GetString("big") != big) return 12;  // kept for this run

@@ -31,6 +31,9 @@ TEST_F(PrefsToolTest, SetGetListDeleteWorkOnTheOpenStore) {
   EXPECT_EQ(RunTool({"set", "gold", "int", "-42"}).code, 0);
   EXPECT_EQ(RunTool({"set", "volume", "float", "0.1"}).code, 0);
   EXPECT_EQ(RunTool({"set", "name", "text", "a b\tc"}).code, 0);
+  EXPECT_EQ(RunTool({"set", "plus", "int", "+8"}).code, 0);
+  EXPECT_EQ(PlayerPrefs::GetInt("plus"), 8);
+  PlayerPrefs::DeleteKey("plus");
   EXPECT_EQ(PlayerPrefs::GetInt("gold"), -42);
   EXPECT_EQ(PlayerPrefs::GetFloat("volume"), 0.1f);
   EXPECT_EQ(PlayerPrefs::GetString("name"), "a b\tc");
@@ -76,6 +79,8 @@ TEST_F(PrefsToolTest, BadInputIsRefusedAndChangesNothing) {
       {{"set", "k", "int", "12x"}, "not an integer"},
       {{"set", "k", "int", ""}, "not an integer"},
       {{"set", "k", "int", "1.5"}, "not an integer"},
+      {{"set", "k", "int", "+-1"}, "not an integer"},
+      {{"set", "k", "int", "+"}, "not an integer"},
       {{"set", "k", "int", "99999999999"}, "out of the int range"},
       {{"set", "k", "float", "abc"}, "not a number"},
       {{"set", "k", "float", "1.5 "}, "not a number"},
