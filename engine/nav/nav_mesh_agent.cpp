@@ -1,0 +1,485 @@
+#include "engine/nav/nav_mesh_agent.h"
+
+#include <DetourCommon.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/transform.h"
+#include "engine/nav/nav_system_impl.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int FIRST_CAPACITY = 256;
+// The crowd sizes every corridor for this many polygons.
+constexpr int CROWD_MAX_PATH = 256;
+// Closer than this (path length, metres) counts as arrived.
+constexpr float ARRIVE_EPSILON = 0.05f;
+constexpr float DESTINATION_SNAP[3] = {2.0f, 4.0f, 2.0f};
+
+float NonNegative(float v) { return std::isfinite(v) && v > 0 ? v : 0.0f; }
+
+void SetAvoidanceParams(dtCrowd* crowd) {
+  // Velocity-sampling budgets from cheap to thorough.
+  static constexpr unsigned char LEVELS[4][3] = {{5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};
+  for (int i = 0; i < 4; ++i) {
+    dtObstacleAvoidanceParams p = *crowd->getObstacleAvoidanceParams(0);
+    p.velBias = 0.5f;
+    p.adaptiveDivs = LEVELS[i][0];
+    p.adaptiveRings = LEVELS[i][1];
+    p.adaptiveDepth = LEVELS[i][2];
+    crowd->setObstacleAvoidanceParams(i, &p);
+  }
+}
+
+}  // namespace
+
+// ---- component ----
+
+void NavMeshAgent::OnEnable() {
+  if (NavMeshSystem* s = NavMeshSystem::Get()) s->RegisterAgent(this);
+}
+void NavMeshAgent::OnDisable() {
+  if (NavMeshSystem* s = NavMeshSystem::Find()) s->UnregisterAgent(this);
+}
+
+bool NavMeshAgent::SetDestination(Vector3 target) {
+  NavMeshSystem* s = NavMeshSystem::Find();
+  return s && s->AgentSetDestination(this, target);
+}
+void NavMeshAgent::ResetPath() {
+  wantsPath_ = false;
+  arrived_ = false;
+  if (NavMeshSystem* s = NavMeshSystem::Find()) s->AgentResetPath(this);
+}
+bool NavMeshAgent::Warp(Vector3 position) {
+  NavMeshSystem* s = isActiveAndEnabled() ? NavMeshSystem::Find() : nullptr;
+  return s && s->AgentWarp(this, position, false);
+}
+void NavMeshAgent::Move(Vector3 offset) {
+  if (NavMeshSystem* s = NavMeshSystem::Find()) s->AgentMove(this, offset);
+}
+float NavMeshAgent::remainingDistance() const {
+  NavMeshSystem* s = crowdIndex_ >= 0 ? NavMeshSystem::Find() : nullptr;
+  return s ? s->AgentRemainingDistance(this) : Mathf::Infinity;
+}
+NavMeshPathStatus NavMeshAgent::pathStatus() const {
+  NavMeshSystem* s = crowdIndex_ >= 0 ? NavMeshSystem::Find() : nullptr;
+  return s ? s->AgentPathStatus(this) : NavMeshPathStatus::PathInvalid;
+}
+bool NavMeshAgent::hasPath() const {
+  NavMeshSystem* s = crowdIndex_ >= 0 ? NavMeshSystem::Find() : nullptr;
+  return s && s->AgentHasPath(this);
+}
+bool NavMeshAgent::isOnNavMesh() const {
+  NavMeshSystem* s = crowdIndex_ >= 0 ? NavMeshSystem::Find() : nullptr;
+  return s && s->AgentOnMesh(this);
+}
+void NavMeshAgent::set_isStopped(bool stopped) {
+  stopped_ = stopped;
+  NavMeshSystem* s = crowdIndex_ >= 0 ? NavMeshSystem::Find() : nullptr;
+  if (s && stopped) {
+    dtCrowdAgent* ag = s->impl_->crowd->getEditableAgent(crowdIndex_);
+    dtVset(ag->vel, 0, 0, 0);
+    dtVset(ag->nvel, 0, 0, 0);
+    dtVset(ag->dvel, 0, 0, 0);
+  }
+  if (s) s->ApplyAgentParams(this);
+}
+Vector3 NavMeshAgent::nextPosition() const {
+  NavMeshSystem* s = NavMeshSystem::Find();
+  return s ? s->AgentPosition(this) : transform()->position();
+}
+void NavMeshAgent::set_nextPosition(Vector3 p) {
+  if (NavMeshSystem* s = crowdIndex_ >= 0 ? NavMeshSystem::Find() : nullptr) s->AgentWarp(this, p, true);
+}
+Vector3 NavMeshAgent::velocity() const {
+  NavMeshSystem* s = NavMeshSystem::Find();
+  return s ? s->AgentVelocity(this, false) : Vector3::zero();
+}
+void NavMeshAgent::set_velocity(Vector3 v) {
+  if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) {
+    Log::Warning("NavMeshAgent.velocity: the velocity must be finite");
+    return;
+  }
+  hasVelocityOverride_ = true;
+  velocityOverride_ = v;
+}
+Vector3 NavMeshAgent::desiredVelocity() const {
+  NavMeshSystem* s = NavMeshSystem::Find();
+  return s ? s->AgentVelocity(this, true) : Vector3::zero();
+}
+bool NavMeshAgent::CalculatePath(Vector3 target, NavMeshPath& path) const {
+  path.ClearCorners();
+  NavMeshSystem* s = NavMeshSystem::Find();
+  return s && s->CalculatePath(nextPosition(), target, areaMask, path);
+}
+
+// ---- the system's side ----
+
+void NavMeshSystem::RegisterAgent(NavMeshAgent* a) {
+  auto& list = impl_->agents;
+  if (std::find(list.begin(), list.end(), a) == list.end()) list.push_back(a);
+  a->destination_ = a->transform()->position();
+  a->wantsPath_ = false;
+  a->arrived_ = false;
+  a->warnedOffMesh_ = false;
+  if (EnsureReady()) AddToCrowd(a);
+}
+
+void NavMeshSystem::UnregisterAgent(NavMeshAgent* a) {
+  RemoveFromCrowd(a);
+  auto& list = impl_->agents;
+  list.erase(std::remove(list.begin(), list.end(), a), list.end());
+  a->wantsPath_ = false;
+}
+
+void NavMeshSystem::RemoveFromCrowd(NavMeshAgent* a) {
+  Impl& m = *impl_;
+  if (a->crowdIndex_ >= 0 && m.crowd) {
+    m.crowd->removeAgent(a->crowdIndex_);
+    m.slots[static_cast<size_t>(a->crowdIndex_)] = nullptr;
+  }
+  a->crowdIndex_ = -1;
+}
+
+void NavMeshSystem::ApplyAgentParams(NavMeshAgent* a) {
+  Impl& m = *impl_;
+  if (a->crowdIndex_ < 0 || !m.crowd) return;
+  dtCrowdAgentParams p{};
+  p.radius = std::max(0.01f, NonNegative(a->radius));
+  p.height = std::max(0.01f, NonNegative(a->height));
+  p.maxAcceleration = NonNegative(a->acceleration);
+  p.maxSpeed = (a->stopped_ || a->arrived_) ? 0.0f : NonNegative(a->speed);
+  p.collisionQueryRange = p.radius * 12.0f;
+  p.pathOptimizationRange = p.radius * 30.0f;
+  p.separationWeight = 2.0f;
+  p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+  if (a->obstacleAvoidanceType != ObstacleAvoidanceType::None) {
+    p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    p.obstacleAvoidanceType = static_cast<unsigned char>(std::clamp(static_cast<int>(a->obstacleAvoidanceType) - 1, 0, 3));
+  }
+  // Agents with the same area mask share one of the crowd's filters.
+  p.queryFilterType = 0;
+  for (unsigned char i = 0; i < DT_CROWD_MAX_QUERY_FILTER_TYPE; ++i) {
+    dtQueryFilter* f = m.crowd->getEditableFilter(i);
+    if (f->getIncludeFlags() == static_cast<unsigned short>(a->areaMask & 0xffff)) {
+      p.queryFilterType = i;
+      break;
+    }
+    if (f->getIncludeFlags() == 0) {
+      f->setIncludeFlags(static_cast<unsigned short>(a->areaMask & 0xffff));
+      p.queryFilterType = i;
+      break;
+    }
+  }
+  p.userData = a;
+  m.crowd->updateAgentParameters(a->crowdIndex_, &p);
+}
+
+bool NavMeshSystem::GrowCrowd() {
+  Impl& m = *impl_;
+  const int capacity = m.capacity ? m.capacity * 2 : FIRST_CAPACITY;
+  float maxRadius = 2.0f;
+  for (NavMeshAgent* a : m.agents) maxRadius = std::max(maxRadius, NonNegative(a->radius));
+  dtCrowd* crowd = dtAllocCrowd();
+  if (!crowd || !crowd->init(capacity, maxRadius, m.mesh)) {
+    dtFreeCrowd(crowd);
+    Log::Error("NavMeshSystem: could not make room for more agents");
+    return false;
+  }
+  SetAvoidanceParams(crowd);
+  // Filter 0 walks everything; the others are handed out per area mask.
+  crowd->getEditableFilter(0)->setIncludeFlags(0xffff);
+  for (int i = 1; i < DT_CROWD_MAX_QUERY_FILTER_TYPE; ++i) crowd->getEditableFilter(i)->setIncludeFlags(0);
+  dtCrowd* old = m.crowd;
+  std::vector<NavMeshAgent*> moved = m.slots;
+  std::vector<Vector3> positions;
+  for (NavMeshAgent* a : moved) positions.push_back(a ? FromDt(old->getAgent(a->crowdIndex_)->npos) : Vector3());
+  m.crowd = crowd;
+  m.capacity = capacity;
+  m.slots.assign(static_cast<size_t>(capacity), nullptr);
+  for (size_t i = 0; i < moved.size(); ++i) {
+    NavMeshAgent* a = moved[i];
+    if (!a) continue;
+    a->crowdIndex_ = -1;
+    float p[3];
+    ToDt(positions[i], p);
+    dtCrowdAgentParams params = old->getAgent(static_cast<int>(i))->params;
+    int idx = crowd->addAgent(p, &params);
+    if (idx < 0) continue;
+    m.slots[static_cast<size_t>(idx)] = a;
+    a->crowdIndex_ = idx;
+    ApplyAgentParams(a);
+    if (a->wantsPath_) AgentSetDestination(a, a->destination_);
+  }
+  dtFreeCrowd(old);
+  return true;
+}
+
+bool NavMeshSystem::AddToCrowd(NavMeshAgent* a) {
+  Impl& m = *impl_;
+  if (!m.query) return false;
+  if (a->crowdIndex_ >= 0) return true;
+  if (!m.crowd && !GrowCrowd()) return false;
+  const float r = std::max(1.0f, 2.0f * NonNegative(a->radius));
+  const float extents[3] = {r, std::max(1.0f, NonNegative(a->height)), r};
+  float p[3], snapped[3];
+  ToDt(a->transform()->position() - Vector3(0, a->baseOffset, 0), p);
+  dtPolyRef ref = 0;
+  dtQueryFilter filter = MaskFilter(a->areaMask);
+  m.query->findNearestPoly(p, extents, &filter, &ref, snapped);
+  if (!ref) {
+    if (!a->warnedOffMesh_)
+      Log::Warning("NavMeshAgent on " + a->name() + ": not close enough to the navigation mesh to be placed");
+    a->warnedOffMesh_ = true;
+    return false;
+  }
+  dtCrowdAgentParams params{};
+  params.radius = 0.5f;
+  params.height = 2.0f;
+  int idx = m.crowd->addAgent(snapped, &params);
+  if (idx < 0) {
+    if (!GrowCrowd()) return false;
+    idx = m.crowd->addAgent(snapped, &params);
+    if (idx < 0) return false;
+  }
+  m.slots.resize(static_cast<size_t>(m.capacity), nullptr);
+  m.slots[static_cast<size_t>(idx)] = a;
+  a->crowdIndex_ = idx;
+  a->remainingValid_ = false;
+  ApplyAgentParams(a);
+  if (a->updatePosition) {
+    a->transform()->set_position(FromDt(snapped) + Vector3(0, a->baseOffset, 0));
+    a->lastSynced_ = a->transform()->position();
+  }
+  return true;
+}
+
+bool NavMeshSystem::AgentSetDestination(NavMeshAgent* a, Vector3 target) {
+  Impl& m = *impl_;
+  if (!EnsureReady() || a->crowdIndex_ < 0) {
+    if (!a->warnedOffMesh_)
+      Log::Warning("NavMeshAgent.SetDestination on " + a->name() + ": the agent is not on a navigation mesh");
+    a->warnedOffMesh_ = true;
+    return false;
+  }
+  if (!std::isfinite(target.x) || !std::isfinite(target.y) || !std::isfinite(target.z)) return false;
+  dtCrowdAgent* ag = m.crowd->getEditableAgent(a->crowdIndex_);
+  const dtQueryFilter* filter = m.crowd->getFilter(ag->params.queryFilterType);
+  float t[3], goal[3], end[3];
+  ToDt(target, t);
+  dtPolyRef goalRef = 0;
+  m.query->findNearestPoly(t, DESTINATION_SNAP, filter, &goalRef, goal);
+  dtPolyRef startRef = ag->corridor.getFirstPoly();
+  if (!goalRef || !startRef) return false;
+  m.polys.resize(CROWD_MAX_PATH);
+  int n = 0;
+  dtStatus st = m.query->findPath(startRef, goalRef, ag->npos, goal, filter, m.polys.data(), &n, CROWD_MAX_PATH);
+  if (dtStatusFailed(st) || n == 0) return false;
+  const bool partial = m.polys[static_cast<size_t>(n - 1)] != goalRef;
+  dtVcopy(end, goal);
+  if (partial) m.query->closestPointOnPoly(m.polys[static_cast<size_t>(n - 1)], goal, end, nullptr);
+  // What the crowd does when its own path search finishes, done now so the path is known
+  // in this very frame.
+  ag->corridor.setCorridor(end, m.polys.data(), n);
+  ag->boundary.reset();
+  ag->partial = partial;
+  ag->targetRef = goalRef;
+  dtVcopy(ag->targetPos, goal);
+  ag->targetPathqRef = DT_PATHQ_INVALID;
+  ag->targetReplan = false;
+  ag->targetState = DT_CROWDAGENT_TARGET_VALID;
+  ag->targetReplanTime = 0;
+  a->destination_ = FromDt(goal);
+  a->wantsPath_ = true;
+  a->arrived_ = false;
+  a->remainingValid_ = false;
+  ApplyAgentParams(a);
+  return true;
+}
+
+void NavMeshSystem::AgentResetPath(NavMeshAgent* a) {
+  if (a->crowdIndex_ < 0 || !impl_->crowd) return;
+  impl_->crowd->resetMoveTarget(a->crowdIndex_);
+  a->remainingValid_ = false;
+  ApplyAgentParams(a);
+}
+
+bool NavMeshSystem::AgentWarp(NavMeshAgent* a, Vector3 position, bool keepPath) {
+  Impl& m = *impl_;
+  if (!EnsureReady()) return false;
+  float p[3], snapped[3];
+  ToDt(position, p);
+  dtPolyRef ref = 0;
+  dtQueryFilter filter = MaskFilter(a->areaMask);
+  m.query->findNearestPoly(p, DESTINATION_SNAP, &filter, &ref, snapped);
+  if (!ref) {
+    Log::Warning("NavMeshAgent.Warp on " + a->name() + ": no navigation mesh near " + position.ToString());
+    return false;
+  }
+  RemoveFromCrowd(a);
+  // Placed from the transform, so put the transform there (it is where the agent now is).
+  Vector3 keep = a->transform()->position();
+  a->transform()->set_position(FromDt(snapped) + Vector3(0, a->baseOffset, 0));
+  bool ok = AddToCrowd(a);
+  if (!a->updatePosition) a->transform()->set_position(keep);
+  a->lastSynced_ = a->transform()->position();
+  if (!ok) return false;
+  if (keepPath && a->wantsPath_)
+    AgentSetDestination(a, a->destination_);
+  else
+    a->wantsPath_ = false;
+  a->arrived_ = false;
+  return true;
+}
+
+void NavMeshSystem::AgentMove(NavMeshAgent* a, Vector3 offset) {
+  Impl& m = *impl_;
+  if (a->crowdIndex_ < 0 || !EnsureReady()) return;
+  dtCrowdAgent* ag = m.crowd->getEditableAgent(a->crowdIndex_);
+  float p[3];
+  ToDt(FromDt(ag->npos) + offset, p);
+  ag->corridor.movePosition(p, m.query, m.crowd->getFilter(ag->params.queryFilterType));
+  dtVcopy(ag->npos, ag->corridor.getPos());
+  a->remainingValid_ = false;
+  if (a->updatePosition) {
+    a->transform()->set_position(FromDt(ag->npos) + Vector3(0, a->baseOffset, 0));
+    a->lastSynced_ = a->transform()->position();
+  }
+}
+
+float NavMeshSystem::AgentRemainingDistance(const NavMeshAgent* a) {
+  Impl& m = *impl_;
+  if (a->crowdIndex_ < 0 || !m.crowd) return Mathf::Infinity;
+  if (a->remainingValid_) return a->remaining_;
+  const dtCrowdAgent* ag = m.crowd->getAgent(a->crowdIndex_);
+  float d = 0;
+  switch (ag->targetState) {
+    case DT_CROWDAGENT_TARGET_NONE:
+    case DT_CROWDAGENT_TARGET_VELOCITY:
+      d = 0;
+      break;
+    case DT_CROWDAGENT_TARGET_FAILED:
+      d = Mathf::Infinity;
+      break;
+    default: {
+      const int npath = ag->corridor.getPathCount();
+      const int maxStraight = npath + 2;
+      m.straight.resize(static_cast<size_t>(maxStraight) * 3);
+      m.straightFlags.resize(static_cast<size_t>(maxStraight));
+      int n = 0;
+      if (npath == 0 ||
+          dtStatusFailed(m.query->findStraightPath(ag->npos, ag->corridor.getTarget(), ag->corridor.getPath(), npath,
+                                                   m.straight.data(), m.straightFlags.data(), nullptr, &n, maxStraight))) {
+        d = Mathf::Infinity;
+        break;
+      }
+      const float* prev = ag->npos;
+      for (int i = 0; i < n; ++i) {
+        const float* c = &m.straight[static_cast<size_t>(i) * 3];
+        d += dtVdist(prev, c);
+        prev = c;
+      }
+      if (d < ARRIVE_EPSILON) d = 0;
+    }
+  }
+  a->remaining_ = d;
+  a->remainingValid_ = true;
+  return d;
+}
+
+NavMeshPathStatus NavMeshSystem::AgentPathStatus(const NavMeshAgent* a) const {
+  if (a->crowdIndex_ < 0 || !impl_->crowd) return NavMeshPathStatus::PathInvalid;
+  const dtCrowdAgent* ag = impl_->crowd->getAgent(a->crowdIndex_);
+  if (ag->targetState == DT_CROWDAGENT_TARGET_NONE || ag->targetState == DT_CROWDAGENT_TARGET_FAILED ||
+      ag->targetState == DT_CROWDAGENT_TARGET_VELOCITY)
+    return NavMeshPathStatus::PathInvalid;
+  bool partial = ag->partial || ag->corridor.getLastPoly() != ag->targetRef;
+  return partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
+}
+
+bool NavMeshSystem::AgentHasPath(const NavMeshAgent* a) const {
+  if (a->crowdIndex_ < 0 || !impl_->crowd) return false;
+  unsigned char s = impl_->crowd->getAgent(a->crowdIndex_)->targetState;
+  return s != DT_CROWDAGENT_TARGET_NONE && s != DT_CROWDAGENT_TARGET_FAILED && s != DT_CROWDAGENT_TARGET_VELOCITY;
+}
+
+bool NavMeshSystem::AgentOnMesh(const NavMeshAgent* a) const {
+  return a->crowdIndex_ >= 0 && impl_->crowd &&
+         impl_->crowd->getAgent(a->crowdIndex_)->state == DT_CROWDAGENT_STATE_WALKING;
+}
+
+Vector3 NavMeshSystem::AgentPosition(const NavMeshAgent* a) const {
+  if (a->crowdIndex_ < 0 || !impl_->crowd) return a->transform()->position();
+  return FromDt(impl_->crowd->getAgent(a->crowdIndex_)->npos) + Vector3(0, a->baseOffset, 0);
+}
+
+Vector3 NavMeshSystem::AgentVelocity(const NavMeshAgent* a, bool desired) const {
+  if (a->crowdIndex_ < 0 || !impl_->crowd) return Vector3::zero();
+  const dtCrowdAgent* ag = impl_->crowd->getAgent(a->crowdIndex_);
+  return FromDt(desired ? ag->dvel : ag->vel);
+}
+
+void NavMeshSystem::UpdateAgents(float dt) {
+  Impl& m = *impl_;
+  if (!m.crowd) return;
+  std::vector<NavMeshAgent*> slots = m.slots;
+  std::vector<Vector3> before(slots.size());
+  for (size_t i = 0; i < slots.size(); ++i) {
+    NavMeshAgent* a = slots[i];
+    if (!a) continue;
+    // A transform moved by game code takes the agent with it.
+    if (a->updatePosition && (a->transform()->position() - a->lastSynced_).sqrMagnitude() > 1e-6f) {
+      AgentWarp(a, a->transform()->position() - Vector3(0, a->baseOffset, 0), true);
+      if (a->crowdIndex_ < 0) continue;
+    }
+    ApplyAgentParams(a);
+    before[static_cast<size_t>(a->crowdIndex_)] = FromDt(m.crowd->getAgent(a->crowdIndex_)->npos);
+  }
+  slots = m.slots;
+  if (dt > 0) m.crowd->update(dt, nullptr);
+  for (NavMeshAgent* a : slots) {
+    if (!a) continue;
+    dtCrowdAgent* ag = m.crowd->getEditableAgent(a->crowdIndex_);
+    if (a->hasVelocityOverride_) {
+      a->hasVelocityOverride_ = false;
+      float p[3];
+      ToDt(before[static_cast<size_t>(a->crowdIndex_)] + a->velocityOverride_ * dt, p);
+      ag->corridor.movePosition(p, m.query, m.crowd->getFilter(ag->params.queryFilterType));
+      dtVcopy(ag->npos, ag->corridor.getPos());
+      ToDt(a->velocityOverride_, ag->vel);
+    }
+    a->remainingValid_ = false;
+    bool wasArrived = a->arrived_;
+    a->arrived_ = false;
+    if (ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
+      const float threshold = std::max(NonNegative(a->stoppingDistance), ARRIVE_EPSILON);
+      // The path is never shorter than the straight line, so only measure it when close.
+      if (dtVdist(ag->npos, ag->corridor.getTarget()) <= threshold)
+        a->arrived_ = AgentRemainingDistance(a) <= threshold;
+    }
+    if (a->arrived_ || a->stopped_) {
+      dtVset(ag->vel, 0, 0, 0);
+      dtVset(ag->nvel, 0, 0, 0);
+    }
+    if (a->arrived_ != wasArrived) ApplyAgentParams(a);
+    Transform* t = a->transform();
+    if (a->updatePosition) {
+      t->set_position(FromDt(ag->npos) + Vector3(0, a->baseOffset, 0));
+      a->lastSynced_ = t->position();
+    }
+    if (a->updateRotation && dt > 0) {
+      Vector3 flat(ag->vel[0], 0, ag->vel[2]);
+      if (flat.sqrMagnitude() > 1e-4f)
+        t->set_rotation(Quaternion::RotateTowards(t->rotation(), Quaternion::LookRotation(flat),
+                                                  NonNegative(a->angularSpeed) * dt));
+    }
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,101 @@
+#include "engine/nav/nav_mesh_obstacle.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/core/transform.h"
+#include "engine/nav/nav_system_impl.h"
+
+namespace engine {
+
+void NavMeshObstacle::OnEnable() {
+  if (NavMeshSystem* s = NavMeshSystem::Get()) s->RegisterObstacle(this);
+}
+void NavMeshObstacle::OnDisable() {
+  if (NavMeshSystem* s = NavMeshSystem::Find()) s->UnregisterObstacle(this);
+}
+
+void NavMeshSystem::RegisterObstacle(NavMeshObstacle* o) {
+  auto& list = impl_->obstacles;
+  if (std::find(list.begin(), list.end(), o) == list.end()) list.push_back(o);
+  impl_->obstaclesDirty = true;
+}
+
+void NavMeshSystem::UnregisterObstacle(NavMeshObstacle* o) {
+  Uncarve(o);
+  auto& list = impl_->obstacles;
+  list.erase(std::remove(list.begin(), list.end(), o), list.end());
+}
+
+void NavMeshSystem::Uncarve(NavMeshObstacle* o) {
+  Impl& m = *impl_;
+  if (o->ref_ && m.tileCache) {
+    dtStatus st = m.tileCache->removeObstacle(o->ref_);
+    if (dtStatusDetail(st, DT_BUFFER_TOO_SMALL)) {
+      FlushTiles();
+      m.tileCache->removeObstacle(o->ref_);
+    }
+    m.tilesDirty = true;
+  }
+  o->ref_ = 0;
+}
+
+void NavMeshSystem::SyncObstacles(bool checkMoves) {
+  Impl& m = *impl_;
+  const bool force = m.obstaclesDirty;
+  m.obstaclesDirty = false;
+  if (!m.tileCache) return;
+  if (!force && !checkMoves) return;
+  for (NavMeshObstacle* o : m.obstacles) {
+    if (!o->carving) {
+      Uncarve(o);
+      continue;
+    }
+    const Transform* t = o->transform();
+    Vector3 s = t->lossyScale();
+    s = {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
+    Vector3 at = t->TransformPoint(o->center);
+    float yaw = t->eulerAngles().y;
+    Vector3 dims = o->shape == NavMeshObstacleShape::Box
+                       ? Vector3::Scale(o->size, s)
+                       : Vector3(std::fabs(o->radius) * std::max(s.x, s.z), std::fabs(o->height) * s.y, 0);
+    if (o->ref_) {
+      const float threshold = std::max(0.0f, o->carvingMoveThreshold);
+      bool changed = (at - o->carvedAt_).magnitude() > threshold || (dims - o->carvedDims_).magnitude() > 1e-3f ||
+                     o->shape != o->carvedShape_ ||
+                     (o->shape == NavMeshObstacleShape::Box && std::fabs(Mathf::DeltaAngle(yaw, o->carvedYaw_)) > 1.0f);
+      if (!changed) continue;
+      Uncarve(o);
+    }
+    if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z) || dims.x <= 0 || dims.y <= 0) continue;
+    dtObstacleRef ref = 0;
+    auto add = [&]() -> dtStatus {
+      if (o->shape == NavMeshObstacleShape::Box) {
+        const float c[3] = {at.x, at.y, at.z};
+        const float half[3] = {dims.x * 0.5f, dims.y * 0.5f, dims.z * 0.5f};
+        // Detour turns boxes the other way round the y axis.
+        return m.tileCache->addBoxObstacle(c, half, -yaw * Mathf::Deg2Rad, &ref);
+      }
+      const float base[3] = {at.x, at.y - dims.y * 0.5f, at.z};
+      return m.tileCache->addObstacle(base, dims.x, dims.y, &ref);
+    };
+    dtStatus st = add();
+    if (dtStatusDetail(st, DT_BUFFER_TOO_SMALL)) {
+      FlushTiles();
+      st = add();
+    }
+    if (dtStatusFailed(st)) {
+      Log::Warning("NavMeshObstacle on " + o->name() + ": too many obstacles, this one is not carved");
+      continue;
+    }
+    o->ref_ = ref;
+    o->carvedAt_ = at;
+    o->carvedDims_ = dims;
+    o->carvedYaw_ = yaw;
+    o->carvedShape_ = o->shape;
+    m.tilesDirty = true;
+  }
+}
+
+}  // namespace engine

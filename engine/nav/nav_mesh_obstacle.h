@@ -1,0 +1,39 @@
+#pragma once
+// A moving or placed object that cuts a hole in the navigation mesh while enabled (carving):
+// agents path around it. Moves beyond carvingMoveThreshold re-carve.
+#include <cstdint>
+
+#include "engine/core/component.h"
+#include "engine/math/math.h"
+
+namespace engine {
+
+enum class NavMeshObstacleShape { Capsule, Box };
+
+class NavMeshObstacle final : public Behaviour {
+ public:
+  NavMeshObstacleShape shape = NavMeshObstacleShape::Capsule;  ///< Capsule: radius/height, Box: size
+  Vector3 center;                  ///< shape centre in object space, metres
+  Vector3 size{1, 1, 1};           ///< [Limit: >= 0 each] box edges in object space, metres
+  float radius = 0.5f;             ///< [Limit: > 0] capsule radius, metres
+  float height = 2.0f;             ///< [Limit: > 0] capsule height, metres
+  bool carving = true;             ///< cut the mesh; false leaves the mesh as it is
+  float carvingMoveThreshold = 0.1f;  ///< [Limit: >= 0] metres moved before re-carving
+
+  /// True while the obstacle is cut into the mesh.
+  bool isCarved() const { return ref_ != 0; }
+
+  void OnEnable() override;
+  void OnDisable() override;
+  const char* TypeName() const override { return "NavMeshObstacle"; }
+
+ private:
+  friend class NavMeshSystem;
+  uint32_t ref_ = 0;          // tile-cache obstacle, 0 when none
+  Vector3 carvedAt_;          // world centre when last carved
+  float carvedYaw_ = 0;       // degrees
+  Vector3 carvedDims_;        // shape dimensions when last carved (world)
+  NavMeshObstacleShape carvedShape_ = NavMeshObstacleShape::Capsule;
+};
+
+}  // namespace engine
