@@ -38,7 +38,7 @@ void GameManager::Awake() {
   characterPool = std::make_unique<CharactersContainer>(characterTemplates);
   collectiblePool = std::make_unique<CollectibleContainer>(collectibleTemplates);
   gameStateController = std::make_unique<GameFSM>(this);
-  profile = std::make_unique<Profile>();
+  profile = std::make_unique<Profile>(playerDataManager);
   // The tweening library needs no set-up of its own.
   if (playerDataManager) {
     stats = playerDataManager->GetStats();
