@@ -168,6 +168,7 @@ class Tween : public TweenOptions<Tween> {
 
 /// A timeline of tweens and callbacks. Build it before it starts playing (it starts on the
 /// next tween update, like any tween); additions after that are refused with a warning.
+/// A tween's place and length are taken when it is added, so set its delay and loops first.
 class Sequence : public TweenOptions<Sequence> {
  public:
   using TweenOptions<Sequence>::TweenOptions;

@@ -400,6 +400,27 @@ TEST_F(TweenTest, PlaybackControls) {
   EXPECT_FALSE(t.IsActive());
 }
 
+TEST_F(TweenTest, PauseAndPlayByTarget) {
+  GameObject* other = GameObject::Create("other");
+  Tweens::MoveX(tr, 1, 1.0f).SetEase(Ease::Linear);
+  Tweens::Scale(tr, 2.0f, 1.0f).SetEase(Ease::Linear);
+  Tweens::MoveX(other->transform(), 1, 1.0f).SetEase(Ease::Linear);
+  EXPECT_EQ(Tweens::Pause(tr), 2);
+  Steps(2);
+  EXPECT_EQ(tr->position().x, 0.0f);
+  EXPECT_TRUE(Tweens::IsTweening(tr));
+  EXPECT_FALSE(Tweens::IsTweening(tr, true));
+  EXPECT_NEAR(other->transform()->position().x, 0.2f, 1e-4f);
+  EXPECT_EQ(Tweens::PauseAll(), 3);
+  EXPECT_EQ(Tweens::Play(tr), 2);
+  Steps(2);
+  EXPECT_NEAR(tr->localScale().x, 1.2f, 1e-4f);
+  EXPECT_NEAR(other->transform()->position().x, 0.2f, 1e-4f);
+  EXPECT_EQ(Tweens::PlayAll(), 3);
+  Steps(1);
+  EXPECT_NEAR(other->transform()->position().x, 0.3f, 1e-4f);
+}
+
 TEST_F(TweenTest, CompleteOnEndlessTweenFinishesTheCurrentLoop) {
   int completes = 0;
   Tween t = Tweens::MoveX(tr, 1, 1.0f).SetEase(Ease::Linear).SetLoops(-1, LoopType::Yoyo).OnComplete([&] {
