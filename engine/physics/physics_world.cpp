@@ -1,0 +1,574 @@
+#include "engine/physics/physics_world.h"
+
+#include <algorithm>
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/physics/bullet_util.h"
+#include "engine/physics/physics_world_impl.h"
+#include "engine/physics/character_controller.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/joints.h"
+#include "engine/physics/rigidbody.h"
+
+namespace engine {
+
+// ---- registry ----
+
+struct WorldRegistry {
+  struct Entry {
+    Runtime* rt;
+    std::unique_ptr<RuntimeToken> token;
+    std::unique_ptr<PhysicsWorld> world;
+  };
+  static std::vector<Entry>& List() {
+    static std::vector<Entry> list;
+    return list;
+  }
+  static PhysicsWorld* Lookup(bool create) {
+    Runtime* rt = Runtime::Current();
+    if (!rt) {
+      if (create) Log::Error("Physics used with no Runtime");
+      return nullptr;
+    }
+    auto& list = List();
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (list[i].rt != rt) continue;
+      if (Object::Resolve(list[i].token->GetHandle()) == list[i].token.get()) return list[i].world.get();
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));  // a dead Runtime's world
+      break;
+    }
+    if (!create) return nullptr;
+    Entry e{rt, std::make_unique<RuntimeToken>(), std::unique_ptr<PhysicsWorld>(new PhysicsWorld())};
+    PhysicsWorld* w = e.world.get();
+    list.push_back(std::move(e));
+    rt->AddSystem(w);
+    return w;
+  }
+};
+
+PhysicsWorld* PhysicsWorld::Get() { return WorldRegistry::Lookup(true); }
+PhysicsWorld* PhysicsWorld::Find() { return WorldRegistry::Lookup(false); }
+
+// ---- Bullet objects ----
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>(this)) {
+  layerMatrix_.fill(~0u);
+  impl_->world.setGravity(ToBt(gravity_));
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  // Normally empty by now (the Runtime destroyed every component); let go of what is left.
+  for (Joint* j : std::vector<Joint*>(joints_)) {
+    j->Drop();
+    j->world_ = nullptr;
+    j->registered_ = false;
+  }
+  for (Rigidbody* rb : std::vector<Rigidbody*>(bodies_)) {
+    if (rb->body_ && rb->body_->isInWorld()) impl_->world.removeRigidBody(rb->body_.get());
+    rb->world_ = nullptr;
+    rb->inWorld_ = false;
+  }
+  for (Collider* c : std::vector<Collider*>(colliders_)) {
+    if (c->object_ && c->object_->getBroadphaseHandle()) impl_->world.removeCollisionObject(c->object_.get());
+    c->world_ = nullptr;
+    c->inWorld_ = false;
+  }
+  if (auto* rt = Runtime::Current()) rt->RemoveSystem(this);
+}
+
+btDiscreteDynamicsWorld* PhysicsWorld::bulletWorld() const { return &impl_->world; }
+
+void PhysicsWorld::set_gravity(Vector3 g) {
+  gravity_ = g;
+  impl_->world.setGravity(ToBt(g));
+}
+
+void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
+  if (a < 0 || a > 31 || b < 0 || b > 31) {
+    Log::Error("IgnoreLayerCollision: layers must be 0..31");
+    return;
+  }
+  auto set = [&](int r, int c) {
+    if (ignore) layerMatrix_[r] &= ~(1u << c);
+    else layerMatrix_[r] |= 1u << c;
+  };
+  set(a, b);
+  set(b, a);
+  // Wake everything so resting contacts are re-judged.
+  for (Rigidbody* rb : bodies_)
+    if (rb->body_ && !rb->isKinematic_) rb->body_->activate(true);
+}
+
+bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
+  if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+  return !((layerMatrix_[a] >> b) & 1u);
+}
+
+bool PhysicsWorld::LayersCollide(int a, int b) const { return (layerMatrix_[a & 31] >> (b & 31)) & 1u; }
+
+Collider* PhysicsWorld::ColliderOf(const btCollisionObject* o, int child) {
+  if (o->getUserIndex() == KindCollider) return static_cast<Collider*>(o->getUserPointer());
+  if (o->getUserIndex() == KindRigidbody) {
+    const auto& parts = static_cast<Rigidbody*>(o->getUserPointer())->colliders();
+    if (parts.empty()) return nullptr;
+    return child >= 0 && static_cast<size_t>(child) < parts.size() ? parts[static_cast<size_t>(child)] : parts[0];
+  }
+  return nullptr;
+}
+
+int PhysicsWorld::LayerOf(const btCollisionObject* o) {
+  if (o->getUserIndex() == KindCollider) return static_cast<Collider*>(o->getUserPointer())->gameObject()->layer;
+  if (o->getUserIndex() == KindRigidbody) return static_cast<Rigidbody*>(o->getUserPointer())->gameObject()->layer;
+  return 0;
+}
+
+bool PhysicsWorld::IsTriggerObject(const btCollisionObject* o) {
+  return o->getUserIndex() == KindCollider && static_cast<Collider*>(o->getUserPointer())->isTrigger_;
+}
+
+void PhysicsWorld::AddObject(btCollisionObject* o) {
+  if (o->getBroadphaseHandle()) return;
+  if (auto* rb = btRigidBody::upcast(o)) {
+    impl_->world.addRigidBody(rb, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+  } else {
+    impl_->world.addCollisionObject(o, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+  }
+}
+
+void PhysicsWorld::RemoveObject(btCollisionObject* o) {
+  if (!o->getBroadphaseHandle()) return;
+  if (auto* rb = btRigidBody::upcast(o)) {
+    impl_->world.removeRigidBody(rb);
+  } else {
+    impl_->world.removeCollisionObject(o);
+  }
+}
+
+void PhysicsWorld::WakeBodiesIn(Vector3 mn, Vector3 mx) {
+  struct Waker final : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* p) override {
+      auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
+      if (IsDynamicBody(o) && !o->isActive()) o->activate(true);
+      return true;
+    }
+  } waker;
+  impl_->broadphase.aabbTest(ToBt(mn), ToBt(mx), waker);
+}
+
+// ---- registration ----
+
+void PhysicsWorld::AddCollider(Collider* c) {
+  c->world_ = this;
+  c->inWorld_ = true;
+  if (std::find(colliders_.begin(), colliders_.end(), c) == colliders_.end()) colliders_.push_back(c);
+  Refresh(c->gameObject());
+}
+
+void PhysicsWorld::RemoveCollider(Collider* c) {
+  if (!c->inWorld_) return;
+  c->inWorld_ = false;
+  Refresh(c->gameObject());
+  colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
+  DropPairsOf(c);
+}
+
+void PhysicsWorld::ForgetCollider(Collider* c) {
+  if (c->object_) RemoveObject(c->object_.get());
+  if (Rigidbody* rb = c->bodyOwner_) {
+    // Its shape is in the body's compound: rebuild the body without it.
+    std::vector<Collider*> rest;
+    for (Collider* p : rb->parts_)
+      if (p != c) rest.push_back(p);
+    bool added = rb->body_ && rb->body_->isInWorld();
+    if (added) {
+      for (Joint* j : std::vector<Joint*>(rb->joints_)) j->Drop();
+      RemoveObject(rb->body_.get());
+    }
+    rb->SetParts(rest);
+    if (added) AddObject(rb->body_.get());
+  }
+  c->bodyOwner_ = nullptr;
+  c->inWorld_ = false;
+  colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
+  pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(),
+                              [c](const TriggerPair& p) { return p.a.Get() == c || p.b.Get() == c ||
+                                                                 p.idA == c->GetInstanceID() ||
+                                                                 p.idB == c->GetInstanceID(); }),
+               pairs_.end());
+  c->world_ = nullptr;
+}
+
+void PhysicsWorld::ColliderChanged(Collider* c) {
+  // The shape may be replaced; trigger pairs that no longer qualify end at the next step.
+  if (c->object_) RemoveObject(c->object_.get());
+  Refresh(c->gameObject());
+}
+
+void PhysicsWorld::AddRigidbody(Rigidbody* rb) {
+  rb->world_ = this;
+  rb->inWorld_ = true;
+  if (std::find(bodies_.begin(), bodies_.end(), rb) == bodies_.end()) bodies_.push_back(rb);
+  Refresh(rb->gameObject());
+}
+
+void PhysicsWorld::RemoveRigidbody(Rigidbody* rb) {
+  if (!rb->inWorld_) return;
+  rb->inWorld_ = false;
+  Refresh(rb->gameObject());
+  bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), rb), bodies_.end());
+}
+
+void PhysicsWorld::ForgetRigidbody(Rigidbody* rb) {
+  for (Joint* j : std::vector<Joint*>(rb->joints_)) j->Drop();
+  if (rb->body_) RemoveObject(rb->body_.get());
+  for (Collider* c : rb->parts_) c->bodyOwner_ = nullptr;  // they rejoin as static at the next refresh
+  rb->parts_.clear();
+  rb->inWorld_ = false;
+  bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), rb), bodies_.end());
+  rb->world_ = nullptr;
+}
+
+void PhysicsWorld::RigidbodyChanged(Rigidbody* rb) {
+  for (Joint* j : std::vector<Joint*>(rb->joints_)) j->Drop();
+  if (rb->body_) RemoveObject(rb->body_.get());
+  Refresh(rb->gameObject());
+}
+
+void PhysicsWorld::AddJoint(Joint* j) {
+  j->world_ = this;
+  j->registered_ = true;
+  if (std::find(joints_.begin(), joints_.end(), j) == joints_.end()) joints_.push_back(j);
+}
+
+void PhysicsWorld::RemoveJoint(Joint* j) {
+  j->Drop();
+  j->registered_ = false;
+  joints_.erase(std::remove(joints_.begin(), joints_.end(), j), joints_.end());
+}
+
+void PhysicsWorld::Refresh(GameObject* go) {
+  if (!go) return;
+  Rigidbody* rb = go->GetComponent<Rigidbody>();
+  if (rb && !rb->inWorld_) {
+    // Leaving the world: the body goes, its colliders turn static below.
+    for (Joint* j : std::vector<Joint*>(rb->joints_)) j->Drop();
+    if (rb->body_) RemoveObject(rb->body_.get());
+    for (Collider* c : rb->parts_) c->bodyOwner_ = nullptr;
+    rb->parts_.clear();
+    rb->partVersions_.clear();
+    rb = nullptr;
+  }
+  std::vector<Collider*> parts;
+  for (size_t i = 0; i < go->components().size(); ++i) {
+    auto* c = dynamic_cast<Collider*>(go->components()[i].get());
+    if (!c) continue;
+    bool part = c->inWorld_ && rb && !c->isTrigger_ && !c->IsController();
+    bool standalone = c->inWorld_ && !part;
+    Vector3 scale = go->transform()->lossyScale();
+    Vector3 abs{std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)};
+    bool rebuild = c->shapeDirty_ || !c->shape_ || abs != c->shapeScale_;
+    if (c->object_ && (!standalone || rebuild)) RemoveObject(c->object_.get());
+    if (!standalone) c->object_.reset();
+    if (c->inWorld_ && rebuild) {
+      if (c->bodyOwner_ && c->bodyOwner_->body_) {
+        // The old shape is in the compound: take the body out before the shape goes.
+        for (Joint* j : std::vector<Joint*>(c->bodyOwner_->joints_)) j->Drop();
+        RemoveObject(c->bodyOwner_->body_.get());
+      }
+      c->EnsureShape();
+    }
+    c->bodyOwner_ = part ? rb : nullptr;
+    if (part && c->shape_) parts.push_back(c);
+    if (standalone && c->shape_) {
+      if (!c->object_) {
+        c->object_ = std::make_unique<btCollisionObject>();
+        c->object_->setUserIndex(KindCollider);
+        c->object_->setUserPointer(c);
+      }
+      auto* o = c->object_.get();
+      o->setCollisionShape(c->shape_.get());
+      int flags = o->getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
+                                             btCollisionObject::CF_NO_CONTACT_RESPONSE);
+      flags |= c->IsController() ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+      if (c->isTrigger_) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+      o->setCollisionFlags(flags);
+      o->setActivationState(ISLAND_SLEEPING);
+      Vector3 p;
+      Quaternion q;
+      c->WorldPose(p, q);
+      o->setWorldTransform(ToBt(p, q));
+      c->syncedPos_ = p;
+      c->syncedRot_ = q;
+      c->syncedScale_ = scale;
+      AddObject(o);
+    }
+  }
+  if (!rb) return;
+  bool wasAdded = rb->body_ && rb->body_->isInWorld();
+  std::vector<Collider*> before = rb->parts_;
+  auto oldShape = rb->body_ ? rb->body_->getCollisionShape() : nullptr;
+  rb->SetParts(parts);
+  bool shapeChanged = !rb->body_ || rb->body_->getCollisionShape() != oldShape || before != rb->parts_;
+  btRigidBody* body = rb->body_.get();
+  bool kinematicNow = (body->getCollisionFlags() & btCollisionObject::CF_KINEMATIC_OBJECT) != 0;
+  if (wasAdded && !shapeChanged && kinematicNow == rb->isKinematic_) return;
+  if (wasAdded) {
+    for (Joint* j : std::vector<Joint*>(rb->joints_)) j->Drop();
+    RemoveObject(body);
+  }
+  int flags = body->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+  if (rb->isKinematic_) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+  body->setCollisionFlags(flags);
+  Transform* t = go->transform();
+  btTransform pose = ToBt(t->position(), t->rotation());
+  body->setWorldTransform(pose);
+  body->setInterpolationWorldTransform(pose);
+  rb->syncedPos_ = t->position();
+  rb->syncedRot_ = t->rotation();
+  rb->appliedMass_ = -1;
+  rb->appliedGravity_ = -1;
+  rb->ApplySettings(Time::fixedDeltaTime());
+  AddObject(body);
+  // addRigidBody resets gravity to the world's; the body's own choice wins.
+  rb->appliedGravity_ = -1;
+  rb->ApplySettings(Time::fixedDeltaTime());
+  if (rb->isKinematic_) {
+    body->setActivationState(DISABLE_DEACTIVATION);
+  } else {
+    body->forceActivationState(ACTIVE_TAG);
+    body->activate(true);
+  }
+}
+
+// ---- keeping Bullet in step with the transforms ----
+
+void PhysicsWorld::SyncCollider(Collider* c) {
+  btCollisionObject* o = c->object_.get();
+  if (!o || !o->getBroadphaseHandle()) return;
+  Vector3 scale = c->transform()->lossyScale();
+  if (scale != c->syncedScale_) {
+    c->syncedScale_ = scale;
+    ColliderChanged(c);  // the shape carries the scale
+    return;
+  }
+  Vector3 p;
+  Quaternion q;
+  c->WorldPose(p, q);
+  if (p == c->syncedPos_ && q == c->syncedRot_) return;
+  btVector3 mn0, mx0, mn1, mx1;
+  impl_->world.getBroadphase()->getAabb(o->getBroadphaseHandle(), mn0, mx0);
+  o->setWorldTransform(ToBt(p, q));
+  impl_->world.updateSingleAabb(o);
+  impl_->world.getBroadphase()->getAabb(o->getBroadphaseHandle(), mn1, mx1);
+  c->syncedPos_ = p;
+  c->syncedRot_ = q;
+  // Something that moved away from under a sleeping body must wake it.
+  mn0.setMin(mn1);
+  mx0.setMax(mx1);
+  WakeBodiesIn(FromBt(mn0), FromBt(mx0));
+}
+
+void PhysicsWorld::SyncRigidbody(Rigidbody* rb) {
+  btRigidBody* body = rb->body_.get();
+  if (!body || !body->isInWorld()) return;
+  Transform* t = rb->transform();
+  Vector3 scale = t->lossyScale();
+  Vector3 abs{std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)};
+  if (abs != rb->builtScale_) {
+    for (Collider* c : rb->parts_) c->shapeDirty_ = true;
+    RigidbodyChanged(rb);
+    return;
+  }
+  Vector3 p = t->position();
+  Quaternion q = t->rotation();
+  if (p == rb->syncedPos_ && q == rb->syncedRot_) return;
+  btTransform pose = ToBt(p, q);
+  body->setWorldTransform(pose);
+  if (!rb->isKinematic_) {
+    // A teleport: no sweep from the old place.
+    body->setInterpolationWorldTransform(pose);
+    body->activate(true);
+  }
+  impl_->world.updateSingleAabb(body);
+  rb->syncedPos_ = p;
+  rb->syncedRot_ = q;
+}
+
+void PhysicsWorld::SyncTransforms() {
+  for (size_t i = 0; i < colliders_.size(); ++i) {
+    Collider* c = colliders_[i];
+    // Colliders whose body owner was deleted rejoin as static ones here.
+    if (c->inWorld_ && !c->object_ && !c->bodyOwner_) Refresh(c->gameObject());
+    SyncCollider(c);
+  }
+  for (size_t i = 0; i < bodies_.size(); ++i) SyncRigidbody(bodies_[i]);
+  if (auto* rt = Runtime::Current()) syncFrame_ = rt->frameCount;
+  syncStep_ = stepCount_;
+}
+
+void PhysicsWorld::SyncForQuery() {
+  auto* rt = Runtime::Current();
+  if (autoSyncTransforms || !rt || rt->frameCount != syncFrame_ || stepCount_ != syncStep_) SyncTransforms();
+}
+
+void PhysicsWorld::FrameStart() {}
+
+void PhysicsWorld::WriteBack() {
+  for (Rigidbody* rb : bodies_) {
+    btRigidBody* body = rb->body_.get();
+    if (!body || !body->isInWorld() || rb->isKinematic_ || !body->isActive()) continue;
+    const btTransform& t = body->getWorldTransform();
+    rb->WritePose(FromBt(t.getOrigin()), FromBt(t.getRotation()));
+    // Keep Bullet on exactly what the transform holds, so runs repeat bit for bit.
+    btTransform back = ToBt(rb->syncedPos_, rb->syncedRot_);
+    body->setWorldTransform(back);
+  }
+}
+
+void PhysicsWorld::FixedStep(float dt) {
+  if (dt <= 0) return;
+  SyncTransforms();
+  for (size_t i = 0; i < joints_.size(); ++i) joints_[i]->TryCreate();
+  for (Rigidbody* rb : bodies_) {
+    btRigidBody* body = rb->body_.get();
+    if (!body || !body->isInWorld()) continue;
+    rb->ApplySettings(dt);
+    if (rb->hasMoveTarget_ || rb->hasRotTarget_) {
+      btTransform pose = body->getWorldTransform();
+      if (rb->hasMoveTarget_) pose.setOrigin(ToBt(rb->movePos_));
+      if (rb->hasRotTarget_) pose.setRotation(ToBt(rb->moveRot_));
+      // Kinematic bodies get their velocity from the move; dynamic ones just go there.
+      body->setWorldTransform(pose);
+      if (!rb->isKinematic_) body->setInterpolationWorldTransform(pose);
+      body->activate(true);
+      rb->hasMoveTarget_ = rb->hasRotTarget_ = false;
+      if (rb->isKinematic_) rb->WritePose(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
+    }
+  }
+  impl_->world.stepSimulation(dt, 0, dt);
+  ++stepCount_;
+  WriteBack();
+  for (Joint* j : std::vector<Joint*>(joints_)) {
+    if (j->constraint_ && !j->constraint_->isEnabled()) {
+      j->broken_ = true;
+      j->Drop();
+      Log::Info("Joint on '" + j->name() + "' broke");
+    }
+  }
+  // Colliders that ride on moved bodies (triggers, child colliders) follow before triggers run.
+  for (size_t i = 0; i < colliders_.size(); ++i) SyncCollider(colliders_[i]);
+  syncStep_ = stepCount_;
+  if (auto* rt = Runtime::Current()) syncFrame_ = rt->frameCount;
+  UpdateTriggers();
+}
+
+// ---- triggers ----
+
+void PhysicsWorld::CollectTriggerPairs(std::vector<TriggerPair>& out) {
+  out.clear();
+  struct Gather final : btBroadphaseAabbCallback {
+    std::vector<const btCollisionObject*>* list;
+    bool process(const btBroadphaseProxy* p) override {
+      list->push_back(static_cast<const btCollisionObject*>(p->m_clientObject));
+      return true;
+    }
+  } gather;
+  gather.list = &impl_->candidates;
+  for (size_t i = 0; i < colliders_.size(); ++i) {
+    Collider* t = colliders_[i];
+    if (!t->isTrigger_ || !t->object_ || !t->object_->getBroadphaseHandle()) continue;
+    btCollisionObject* to = t->object_.get();
+    btVector3 mn, mx;
+    impl_->world.getBroadphase()->getAabb(to->getBroadphaseHandle(), mn, mx);
+    impl_->candidates.clear();
+    impl_->broadphase.aabbTest(mn, mx, gather);
+    int tLayer = t->gameObject()->layer;
+    Rigidbody* tOwner = t->attachedRigidbody();
+    bool tMoves = tOwner || t->IsController();
+    for (const btCollisionObject* o : impl_->candidates) {
+      if (o == to || HasNoParts(o)) continue;
+      if (!LayersCollide(tLayer, LayerOf(o))) continue;
+      Rigidbody* oOwner = OwnerOf(o);
+      if (tOwner && tOwner == oOwner) continue;
+      TouchTest test;
+      test.other = o;
+      impl_->world.contactPairTest(to, const_cast<btCollisionObject*>(o), test);
+      if (!test.touched) continue;
+      for (int bit = 0; bit < 64; ++bit) {
+        if (!((test.touched >> bit) & 1)) continue;
+        Collider* other = ColliderOf(o, bit);
+        if (!other || other == t) continue;
+        // Unity's rule: something in the pair must be a rigidbody or a controller.
+        if (!tMoves && !other->attachedRigidbody() && !other->IsController()) continue;
+        TriggerPair p;
+        p.idA = std::min(t->GetInstanceID(), other->GetInstanceID());
+        p.idB = std::max(t->GetInstanceID(), other->GetInstanceID());
+        p.a = p.idA == t->GetInstanceID() ? t : other;
+        p.b = p.idA == t->GetInstanceID() ? other : t;
+        out.push_back(p);
+      }
+    }
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
+void PhysicsWorld::UpdateTriggers() {
+  CollectTriggerPairs(scratchPairs_);
+  std::vector<TriggerPair> exits, enters;
+  std::set_difference(pairs_.begin(), pairs_.end(), scratchPairs_.begin(), scratchPairs_.end(),
+                      std::back_inserter(exits));
+  std::set_difference(scratchPairs_.begin(), scratchPairs_.end(), pairs_.begin(), pairs_.end(),
+                      std::back_inserter(enters));
+  pairs_.swap(scratchPairs_);
+  for (const TriggerPair& p : exits) Deliver(p, false);
+  for (const TriggerPair& p : enters) {
+    // An earlier callback may have ended this pair already.
+    if (std::binary_search(pairs_.begin(), pairs_.end(), p)) Deliver(p, true);
+  }
+}
+
+namespace {
+void SendTo(GameObject* go, Collider* other, bool enter) {
+  if (!go || go->IsDestroyRequested() || !go->activeInHierarchy()) return;
+  Ref<GameObject> keep(go);
+  // Trigger messages reach disabled behaviours too, as in the engine the game expects.
+  for (size_t i = 0; keep && i < go->components().size(); ++i) {
+    auto* b = dynamic_cast<Behaviour*>(go->components()[i].get());
+    if (!b || b->IsDestroyRequested()) continue;
+    if (enter) b->OnTriggerEnter(other);
+    else b->OnTriggerExit(other);
+  }
+}
+
+void SendSide(Collider* self, Collider* other, bool enter) {
+  GameObject* go = self->gameObject();
+  SendTo(go, other, enter);
+  Rigidbody* rb = self->attachedRigidbody();
+  if (rb && rb->gameObject() != go && Exists(self) && Exists(other)) SendTo(rb->gameObject(), other, enter);
+}
+}  // namespace
+
+void PhysicsWorld::Deliver(const TriggerPair& p, bool enter) {
+  if (auto* rt = Runtime::Current(); !rt || rt->isQuitting()) return;
+  Collider* a = p.a.Get();
+  Collider* b = p.b.Get();
+  if (!a || !b) return;
+  SendSide(a, b, enter);
+  if (Exists(a) && Exists(b)) SendSide(b, a, enter);
+}
+
+void PhysicsWorld::DropPairsOf(Collider* c) {
+  std::vector<TriggerPair> ended;
+  for (const TriggerPair& p : pairs_)
+    if (p.a.Get() == c || p.b.Get() == c) ended.push_back(p);
+  if (ended.empty()) return;
+  pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(),
+                              [c](const TriggerPair& p) { return p.a.Get() == c || p.b.Get() == c; }),
+               pairs_.end());
+  for (const TriggerPair& p : ended) Deliver(p, false);
+}
+
+}  // namespace engine

@@ -1,0 +1,159 @@
+#pragma once
+// Internals of the physics world shared by its source files (not for game code).
+#include <btBulletDynamicsCommon.h>
+#include <vector>
+
+#include "engine/physics/bullet_util.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+
+namespace engine {
+
+namespace physics_detail {
+/// A token registered with one Runtime: while it resolves, that Runtime is the one the world
+/// was made for (a later Runtime may reuse the address of a destroyed one).
+class RuntimeToken final : public Object {};
+
+inline Rigidbody* OwnerOf(const btCollisionObject* o) {
+  if (o->getUserIndex() == KindRigidbody) return static_cast<Rigidbody*>(o->getUserPointer());
+  if (o->getUserIndex() == KindCollider) return static_cast<Collider*>(o->getUserPointer())->attachedRigidbody();
+  return nullptr;
+}
+
+inline bool IsDynamicBody(const btCollisionObject* o) {
+  return o->getUserIndex() == KindRigidbody && !o->isStaticOrKinematicObject();
+}
+
+inline bool HasNoParts(const btCollisionObject* o) {
+  return o->getUserIndex() == KindRigidbody && static_cast<Rigidbody*>(o->getUserPointer())->colliders().empty();
+}
+
+/// Step contacts: only pairs with a dynamic body, never triggers (they have their own pass).
+struct PairFilter final : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+    auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+    if (PhysicsWorld::IsTriggerObject(a) || PhysicsWorld::IsTriggerObject(b)) return false;
+    if (HasNoParts(a) || HasNoParts(b)) return false;
+    return IsDynamicBody(a) || IsDynamicBody(b);
+  }
+};
+
+/// Checks the layer matrix every step, so layer and matrix changes apply at once.
+class Dispatcher final : public btCollisionDispatcher {
+ public:
+  Dispatcher(btCollisionConfiguration* cfg, const PhysicsWorld* w) : btCollisionDispatcher(cfg), world_(w) {}
+  bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+    if (!a->isActive() && !b->isActive()) return false;
+    if (!a->checkCollideWith(b) || !b->checkCollideWith(a)) return false;
+    if (!world_->LayersCollide(PhysicsWorld::LayerOf(a), PhysicsWorld::LayerOf(b))) return false;
+    Rigidbody* oa = OwnerOf(a);
+    return !(oa && oa == OwnerOf(b));
+  }
+
+ private:
+  const PhysicsWorld* world_;
+};
+
+/// One-way query filter: a mask bit per layer, plus the trigger rule.
+struct QueryFilter {
+  int mask = ~0;
+  bool hitTriggers = false;
+  bool Accept(const btCollisionObject* o) const {
+    if (HasNoParts(o)) return false;
+    if (!((mask >> (PhysicsWorld::LayerOf(o) & 31)) & 1)) return false;
+    return hitTriggers || !PhysicsWorld::IsTriggerObject(o);
+  }
+};
+
+struct ClosestRay final : btCollisionWorld::ClosestRayResultCallback {
+  QueryFilter filter;
+  int part = -1;
+  ClosestRay(const btVector3& a, const btVector3& b) : ClosestRayResultCallback(a, b) {}
+  bool needsCollision(btBroadphaseProxy* p) const override {
+    return filter.Accept(static_cast<const btCollisionObject*>(p->m_clientObject));
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+    part = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
+  }
+};
+
+struct AllRays final : btCollisionWorld::RayResultCallback {
+  struct Hit {
+    const btCollisionObject* obj;
+    int part;
+    btScalar fraction;
+    btVector3 normal;
+  };
+  QueryFilter filter;
+  std::vector<Hit> hits;
+  bool needsCollision(btBroadphaseProxy* p) const override {
+    return filter.Accept(static_cast<const btCollisionObject*>(p->m_clientObject));
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+    btVector3 n = normalInWorld ? r.m_hitNormalLocal
+                                : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    hits.push_back({r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1,
+                    r.m_hitFraction, n});
+    m_collisionObject = r.m_collisionObject;
+    return m_closestHitFraction;  // keep every hit
+  }
+};
+
+struct ClosestSweep final : btCollisionWorld::ClosestConvexResultCallback {
+  QueryFilter filter;
+  int part = -1;
+  ClosestSweep(const btVector3& a, const btVector3& b) : ClosestConvexResultCallback(a, b) {}
+  bool needsCollision(btBroadphaseProxy* p) const override {
+    return filter.Accept(static_cast<const btCollisionObject*>(p->m_clientObject));
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+    if (r.m_hitFraction <= btScalar(1e-6)) return m_closestHitFraction;  // started inside: not a hit
+    part = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
+  }
+};
+
+/// Touching children of a trigger-pair test (bit per compound child; bit 0 for plain objects).
+struct TouchTest final : btCollisionWorld::ContactResultCallback {
+  const btCollisionObject* other = nullptr;
+  uint64_t touched = 0;
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
+                           const btCollisionObjectWrapper* w1, int, int i1) override {
+    if (cp.getDistance() > 0) return 0;
+    int idx = w0->getCollisionObject() == other ? i0 : (w1->getCollisionObject() == other ? i1 : -1);
+    if (other->getUserIndex() != KindRigidbody) idx = 0;
+    if (idx >= 0 && idx < 64) touched |= uint64_t(1) << idx;
+    return 0;
+  }
+};
+
+constexpr float MAX_RAY = 1e5f;
+
+}  // namespace physics_detail
+
+using namespace physics_detail;
+
+struct PhysicsWorld::Impl {
+  btDefaultCollisionConfiguration config;
+  Dispatcher dispatcher;
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world;
+  PairFilter pairFilter;
+  // Overlap query state, reused so queries allocate nothing.
+  btAlignedObjectArray<const btDbvtNode*> nodeStack;
+  std::vector<const btCollisionObject*> candidates;
+  btSphereShape castSphere{0.5f};
+
+  explicit Impl(const PhysicsWorld* w)
+      : dispatcher(&config, w), world(&dispatcher, &broadphase, &solver, &config) {
+    world.getPairCache()->setOverlapFilterCallback(&pairFilter);
+    nodeStack.reserve(256);
+    candidates.reserve(256);
+  }
+};
+
+}  // namespace engine
