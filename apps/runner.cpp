@@ -9,6 +9,7 @@
 #include "engine/core/random.h"
 #include "engine/core/runtime.h"
 #include "engine/diag/event_log.h"
+#include "engine/nav/nav_mesh_system.h"
 #include "engine/storage/player_prefs.h"
 #include "game/game/content_registration.h"
 #include "game/game/game_fsm.h"
@@ -191,6 +192,9 @@ int RunGame(const RunOptions& opt) {
     });
     OpenPrefs(opt.dataDir, true);
 
+    // Navigation meshes bake when a level scene loads; the bakes are cached beside the save.
+    engine::NavMeshSystem* nav = engine::NavMeshSystem::Get();
+    if (!opt.dataDir.empty()) nav->SetCacheDirectory(opt.dataDir + "/navcache");
     engine::ContentDatabase db;
     game::RegisterGameContent();
     std::string error;

@@ -46,6 +46,9 @@ class ComponentRegistry {
   };
   template <class T>
   static void Register(const std::string& name);
+  /// For a type that declares no Fields of its own (engine components): `fields(t, reader)`.
+  template <class T, class F>
+  static void Register(const std::string& name, F fields);
   static const Entry* Find(const std::string& name);
   /// The registry's own copy of a type name (stable for the run), or nullptr.
   static const char* InternName(const std::string& name);

@@ -129,6 +129,14 @@ void ComponentRegistry::Register(const std::string& name) {
   Map()[name] = std::move(e);
 }
 
+template <class T, class F>
+void ComponentRegistry::Register(const std::string& name, F fields) {
+  Entry e;
+  e.add = [](GameObject* go) -> Component* { return go->AddComponent<T>(); };
+  e.load = [fields](Component* c, ContentReader& r) { fields(*static_cast<T*>(c), r); };
+  Map()[name] = std::move(e);
+}
+
 template <class T>
 void AssetRegistry::Register(const std::string& name) {
   Entry e;

@@ -1,6 +1,7 @@
 #include "game/game/content_registration.h"
 
 #include "engine/content/content.h"
+#include "engine/nav/nav_mesh_source.h"
 #include "game/characters/camera_controller.h"
 #include "game/characters/character.h"
 #include "game/collectibles/collectible.h"
@@ -20,6 +21,11 @@ namespace game {
 void RegisterGameContent() {
   using engine::AssetRegistry;
   using engine::ComponentRegistry;
+  ComponentRegistry::Register<engine::NavMeshSource>("NavMeshSource", [](engine::NavMeshSource& s, engine::ContentReader& r) {
+    r("center", s.center);
+    r("size", s.size);
+    r("walkable", s.walkable);
+  });
   ComponentRegistry::Register<LoadingStartManager>("LoadingStartManager");
   ComponentRegistry::Register<GameManager>("GameManager");
   ComponentRegistry::Register<PlayerDataManager>("PlayerDataManager");
