@@ -24,9 +24,10 @@ struct PassThroughCompressor final : dtTileCacheCompressor {
   }
   dtStatus decompress(const unsigned char* compressed, const int compressedSize, unsigned char* buffer,
                       const int maxBufferSize, int* bufferSize) override {
-    // Exactly one layer's worth: anything else is damaged data.
-    if (compressedSize != maxBufferSize) return DT_FAILURE | DT_INVALID_PARAM;
+    // The buffer also has room for region ids, which are built afterwards.
+    if (compressedSize < 0 || compressedSize > maxBufferSize) return DT_FAILURE | DT_INVALID_PARAM;
     std::memcpy(buffer, compressed, static_cast<size_t>(compressedSize));
+    std::memset(buffer + compressedSize, 0, static_cast<size_t>(maxBufferSize - compressedSize));
     *bufferSize = compressedSize;
     return DT_SUCCESS;
   }

@@ -10,6 +10,8 @@
 #include "engine/nav/nav_mesh.h"
 #include "engine/nav/nav_mesh_builder.h"
 
+class dtNavMesh;
+
 namespace engine {
 
 class NavMeshAgent;
@@ -50,6 +52,8 @@ class NavMeshSystem final : public EngineSystem {
   int tileCount() const;               ///< tile-cache layers of the current mesh
   int agentsInCrowd() const;
   int crowdCapacity() const;
+  /// The Detour mesh itself (tools and benchmarks), nullptr without a mesh.
+  dtNavMesh* detourNavMesh() const;
 
   // Queries behind NavMesh.
   bool SamplePosition(Vector3 source, NavMeshHit& hit, float maxDistance, int areaMask);

@@ -1,0 +1,167 @@
+// Navigation costs: our agents (components + system frame) against a bare dtCrowd moving the
+// same agents on the same mesh, mesh queries, and baking a level.
+#include <benchmark/benchmark.h>
+
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/random.h"
+#include "engine/core/runtime.h"
+#include "engine/nav/nav_mesh.h"
+#include "engine/nav/nav_mesh_agent.h"
+#include "engine/nav/nav_mesh_source.h"
+#include "engine/nav/nav_mesh_system.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float DT = 1.0f / 60.0f;
+constexpr int RETARGET_FRAMES = 240;
+
+void AddBox(Vector3 at, Vector3 size, bool walkable) {
+  GameObject* go = GameObject::Create("Box");
+  go->transform()->set_position(at);
+  auto* s = go->AddComponent<NavMeshSource>();
+  s->size = size;
+  s->walkable = walkable;
+}
+
+// A 40×40 level with 30 crates on a fixed grid with jitter.
+void BuildLevel() {
+  AddBox({0, -0.5f, 0}, {40, 1, 40}, true);
+  uint32_t seed = 7;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / 16777216.0f;
+  };
+  for (int i = 0; i < 30; ++i) {
+    float x = -15.0f + (i % 6) * 6.0f + next() * 2.0f;
+    float z = -15.0f + (i / 6) * 7.0f + next() * 2.0f;
+    AddBox({x, 1, z}, {1.0f + next() * 1.5f, 2, 1.0f + next() * 1.5f}, false);
+  }
+}
+
+Vector3 Start(int i) { return {-18.0f + (i % 20) * 1.8f, 0, -18.5f + (i / 20) * 3.6f}; }
+Vector3 Goal(int i, int round) {
+  Vector3 s = Start(i);
+  return round % 2 ? s : Vector3(-s.x, 0, -s.z);
+}
+
+void BM_Agents(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Runtime rt;
+  BuildLevel();
+  NavMeshSystem::Get()->Bake();
+  std::vector<NavMeshAgent*> agents;
+  for (int i = 0; i < n; ++i) agents.push_back(GameObject::Create("Agent")->AddComponent<NavMeshAgent>());
+  for (int i = 0; i < n; ++i) agents[static_cast<size_t>(i)]->Warp(Start(i));
+  int frame = 0, round = 0;
+  for (auto _ : state) {
+    if (frame++ % RETARGET_FRAMES == 0) {
+      ++round;
+      for (int i = 0; i < n; ++i) agents[static_cast<size_t>(i)]->SetDestination(Goal(i, round));
+    }
+    rt.Step(DT);
+  }
+  state.counters["inCrowd"] = NavMeshSystem::Get()->agentsInCrowd();
+}
+
+void BM_RawCrowd(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Runtime rt;
+  BuildLevel();
+  NavMeshSystem::Get()->Bake();
+  dtNavMesh* mesh = NavMeshSystem::Get()->detourNavMesh();
+  dtCrowd* crowd = dtAllocCrowd();
+  crowd->init(256 > n ? 256 : 512, 2.0f, mesh);
+  static constexpr unsigned char LEVELS[4][3] = {{5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};
+  for (int i = 0; i < 4; ++i) {
+    dtObstacleAvoidanceParams p = *crowd->getObstacleAvoidanceParams(0);
+    p.velBias = 0.5f;
+    p.adaptiveDivs = LEVELS[i][0];
+    p.adaptiveRings = LEVELS[i][1];
+    p.adaptiveDepth = LEVELS[i][2];
+    crowd->setObstacleAvoidanceParams(i, &p);
+  }
+  dtCrowdAgentParams ap{};
+  ap.radius = 0.5f;
+  ap.height = 2.0f;
+  ap.maxAcceleration = 8.0f;
+  ap.maxSpeed = 3.5f;
+  ap.collisionQueryRange = ap.radius * 12;
+  ap.pathOptimizationRange = ap.radius * 30;
+  ap.separationWeight = 2.0f;
+  ap.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                   DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+  ap.obstacleAvoidanceType = 3;
+  const dtNavMeshQuery* q = crowd->getNavMeshQuery();
+  const float ext[3] = {2, 4, 2};
+  for (int i = 0; i < n; ++i) {
+    float p[3] = {Start(i).x, 0, Start(i).z};
+    crowd->addAgent(p, &ap);
+  }
+  int frame = 0, round = 0;
+  for (auto _ : state) {
+    if (frame++ % RETARGET_FRAMES == 0) {
+      ++round;
+      for (int i = 0; i < n; ++i) {
+        Vector3 g = Goal(i, round);
+        float p[3] = {g.x, g.y, g.z}, near[3];
+        dtPolyRef ref = 0;
+        q->findNearestPoly(p, ext, crowd->getFilter(0), &ref, near);
+        crowd->requestMoveTarget(i, ref, near);
+      }
+    }
+    crowd->update(DT, nullptr);
+  }
+  dtFreeCrowd(crowd);
+}
+
+void BM_SamplePosition(benchmark::State& state) {
+  Runtime rt;
+  BuildLevel();
+  NavMeshSystem::Get()->Bake();
+  std::vector<Vector3> points;
+  uint32_t seed = 11;
+  for (int i = 0; i < 1024; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    float x = static_cast<float>(seed >> 8) / 16777216.0f * 40 - 20;
+    seed = seed * 1664525u + 1013904223u;
+    float z = static_cast<float>(seed >> 8) / 16777216.0f * 40 - 20;
+    points.push_back({x, 0.5f, z});
+  }
+  size_t i = 0;
+  int found = 0;
+  NavMeshHit hit;
+  for (auto _ : state) {
+    found += NavMesh::SamplePosition(points[i++ & 1023], hit, 2.0f, NavMesh::AllAreas);
+    benchmark::DoNotOptimize(hit);
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["foundRatio"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+}
+
+void BM_Bake40x40(benchmark::State& state) {
+  Runtime rt;
+  BuildLevel();
+  auto* sys = NavMeshSystem::Get();
+  for (auto _ : state) {
+    sys->ClearMemoryCache();
+    sys->Bake();
+  }
+  state.counters["tiles"] = sys->tileCount();
+  state.counters["lastBakeMs"] = sys->lastBakeMilliseconds();
+}
+
+}  // namespace
+
+BENCHMARK(BM_Agents)->Arg(11)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawCrowd)->Arg(11)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SamplePosition);
+BENCHMARK(BM_Bake40x40)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,365 @@
+// Agents on the crowd, carving obstacles, determinism.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "nav_test_support.h"
+
+using namespace engine;
+using namespace navtest;
+
+namespace {
+
+class AgentLevel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AddFloor();
+    AddWall();
+    ASSERT_TRUE(NavMeshSystem::Get()->Bake());
+  }
+  Runtime rt;
+};
+
+bool InsideWall(Vector3 p) { return std::fabs(p.x) < 0.3f && std::fabs(p.z) < 7.0f; }
+
+TEST_F(AgentLevel, AgentReachesAPointBehindTheWallAndKnowsTheDistanceAtOnce) {
+  NavMeshAgent* a = SpawnAgent({-5, 0, 0});
+  ASSERT_TRUE(a->isOnNavMesh());
+  EXPECT_FLOAT_EQ(a->remainingDistance(), 0.0f);  // no path yet
+  const Vector3 target{5, 0, 0};
+  ASSERT_TRUE(a->SetDestination(target));
+  // Same frame: the path is known and its length is the walk round the wall.
+  EXPECT_FALSE(a->pathPending());
+  EXPECT_TRUE(a->hasPath());
+  EXPECT_EQ(a->pathStatus(), NavMeshPathStatus::PathComplete);
+  NavMeshPath path;
+  ASSERT_TRUE(NavMesh::CalculatePath({-5, 0, 0}, target, NavMesh::AllAreas, path));
+  EXPECT_NEAR(a->remainingDistance(), path.Length(), 0.3f);
+  EXPECT_GT(a->remainingDistance(), 10.0f + 5.0f);
+  EXPECT_NEAR(a->destination().x, 5.0f, 0.05f);
+
+  float last = a->remainingDistance();
+  bool shrank = true, entered = false;
+  for (int i = 0; i < 60 * 12 && a->remainingDistance() > 0; ++i) {
+    rt.Step(1.0f / 60);
+    entered |= InsideWall(a->transform()->position());
+    shrank &= a->remainingDistance() <= last + 0.05f;
+    last = a->remainingDistance();
+  }
+  EXPECT_FALSE(entered);
+  EXPECT_TRUE(shrank);
+  EXPECT_FLOAT_EQ(a->remainingDistance(), 0.0f);
+  EXPECT_LT(Vector3::Distance(a->transform()->position(), target), 0.1f);
+  // At rest once there.
+  rt.Step(1.0f / 60);
+  EXPECT_LT(a->velocity().magnitude(), 0.01f);
+}
+
+TEST_F(AgentLevel, AgentMovesAtItsSpeedAndFacesWhereItGoes) {
+  NavMeshAgent* a = SpawnAgent({-5, 0, -9});
+  a->speed = 2.0f;
+  a->acceleration = 100.0f;
+  ASSERT_TRUE(a->SetDestination({5, 0, -9}));
+  rt.Run(1.0f);
+  Vector3 p = a->transform()->position();
+  EXPECT_NEAR(p.x, -3.0f, 0.25f);  // about 2 m in one second
+  EXPECT_NEAR(a->velocity().magnitude(), 2.0f, 0.05f);
+  EXPECT_NEAR(a->desiredVelocity().x, 2.0f, 0.1f);
+  EXPECT_GT(Vector3::Dot(a->transform()->forward(), Vector3::right()), 0.95f);
+  EXPECT_EQ(a->nextPosition(), p);
+}
+
+TEST_F(AgentLevel, StoppingDistanceEndsTheWalkEarly) {
+  NavMeshAgent* a = SpawnAgent({-5, 0, -9});
+  a->stoppingDistance = 2.0f;
+  ASSERT_TRUE(a->SetDestination({5, 0, -9}));
+  rt.Run(6.0f);
+  EXPECT_LE(a->remainingDistance(), 2.0f);
+  EXPECT_GT(a->remainingDistance(), 1.5f);
+  EXPECT_TRUE(a->hasPath());
+  EXPECT_LT(a->velocity().magnitude(), 0.01f);
+}
+
+TEST_F(AgentLevel, IsStoppedHaltsButKeepsThePath) {
+  NavMeshAgent* a = SpawnAgent({-5, 0, 0});
+  ASSERT_TRUE(a->SetDestination({5, 0, 0}));
+  rt.Run(0.5f);
+  a->set_isStopped(true);
+  const Vector3 held = a->transform()->position();
+  const float left = a->remainingDistance();
+  rt.Run(1.0f);
+  EXPECT_LT(Vector3::Distance(a->transform()->position(), held), 1e-3f);
+  EXPECT_TRUE(a->hasPath());
+  EXPECT_TRUE(a->isStopped());
+  EXPECT_NEAR(a->remainingDistance(), left, 1e-3f);
+  a->set_isStopped(false);
+  rt.Run(1.0f);
+  EXPECT_LT(a->remainingDistance(), left - 1.0f);
+
+  a->ResetPath();
+  EXPECT_FALSE(a->hasPath());
+  EXPECT_FLOAT_EQ(a->remainingDistance(), 0.0f);
+}
+
+TEST_F(AgentLevel, WarpMovesTheAgentAndDropsThePath) {
+  NavMeshAgent* a = SpawnAgent({-5, 0, 0});
+  ASSERT_TRUE(a->SetDestination({5, 0, 0}));
+  ASSERT_TRUE(a->Warp({6, 0.4f, 6}));
+  EXPECT_LT(Vector3::Distance(a->transform()->position(), {6, 0, 6}), 0.15f);
+  EXPECT_TRUE(a->isOnNavMesh());
+  EXPECT_FALSE(a->hasPath());
+  rt.Run(0.5f);
+  EXPECT_LT(Vector3::Distance(a->transform()->position(), {6, 0, 6}), 0.15f);
+
+  LogCapture log;
+  EXPECT_FALSE(a->Warp({60, 0, 60}));
+  EXPECT_EQ(log.Count(LogSeverity::Warning), 1);
+  EXPECT_TRUE(a->isOnNavMesh());  // stays where it was
+}
+
+TEST_F(AgentLevel, MovingTheTransformTakesTheAgentAlongItsPath) {
+  NavMeshAgent* a = SpawnAgent({-5, 0, -9});
+  ASSERT_TRUE(a->SetDestination({5, 0, -9}));
+  a->transform()->set_position({2, 0, -9});
+  rt.Step(1.0f / 60);
+  EXPECT_GT(a->transform()->position().x, 1.9f);
+  EXPECT_TRUE(a->hasPath());
+  EXPECT_LT(a->remainingDistance(), 3.1f);
+}
+
+TEST_F(AgentLevel, DisabledAgentsLeaveTheCrowd) {
+  NavMeshAgent* a = SpawnAgent({-5, 0, 0});
+  auto* sys = NavMeshSystem::Get();
+  EXPECT_EQ(sys->agentsInCrowd(), 1);
+  a->set_enabled(false);
+  EXPECT_EQ(sys->agentsInCrowd(), 0);
+  EXPECT_FALSE(a->isOnNavMesh());
+  EXPECT_EQ(a->remainingDistance(), Mathf::Infinity);
+  EXPECT_EQ(a->pathStatus(), NavMeshPathStatus::PathInvalid);
+  {
+    LogCapture log;
+    EXPECT_FALSE(a->SetDestination({5, 0, 0}));
+    EXPECT_FALSE(a->Warp({3, 0, 3}));
+  }
+  a->set_enabled(true);
+  EXPECT_TRUE(a->isOnNavMesh());
+  EXPECT_TRUE(a->SetDestination({5, 0, 0}));
+  Object::Destroy(a->gameObject());
+  rt.Step(1.0f / 60);
+  EXPECT_EQ(sys->agentsInCrowd(), 0);
+}
+
+TEST_F(AgentLevel, AgentsOffTheMeshSayWhy) {
+  LogCapture log;
+  NavMeshAgent* a = SpawnAgent({40, 0, 40}, "Lost");
+  EXPECT_FALSE(a->isOnNavMesh());
+  EXPECT_TRUE(log.Contains(LogSeverity::Warning, "NavMeshAgent on Lost: not close enough to the navigation mesh to be placed"));
+  EXPECT_FALSE(a->SetDestination({0, 0, 0}));
+  EXPECT_EQ(a->remainingDistance(), Mathf::Infinity);
+  // A target with no mesh near it is refused; the agent keeps its path.
+  NavMeshAgent* b = SpawnAgent({-5, 0, 0});
+  ASSERT_TRUE(b->SetDestination({-5, 0, 5}));
+  EXPECT_FALSE(b->SetDestination({-5, 0, 50}));
+  EXPECT_NEAR(b->destination().z, 5.0f, 0.05f);
+}
+
+TEST_F(AgentLevel, UnreachableDestinationGivesAPartialPath) {
+  // An island the agent cannot reach: the nearest reachable point is the end.
+  AddBox("Island", {0, -0.5f, 16}, {4, 1, 4}, true);
+  ASSERT_TRUE(NavMeshSystem::Get()->Bake());
+  NavMeshAgent* a = SpawnAgent({-5, 0, 0});
+  ASSERT_TRUE(a->SetDestination({0, 0, 16}));
+  EXPECT_EQ(a->pathStatus(), NavMeshPathStatus::PathPartial);
+  NavMeshPath path;
+  ASSERT_TRUE(NavMesh::CalculatePath({-5, 0, 0}, {0, 0, 16}, NavMesh::AllAreas, path));
+  EXPECT_EQ(path.status, NavMeshPathStatus::PathPartial);
+  EXPECT_LT(path.corners.back().z, 10.0f);
+}
+
+TEST_F(AgentLevel, VelocityAndMoveOverrideSteering) {
+  NavMeshAgent* a = SpawnAgent({-5, 0, -3});
+  a->set_velocity({0, 0, -3});
+  rt.Step(0.1f);
+  EXPECT_NEAR(a->transform()->position().z, -3.3f, 0.02f);
+  a->Move({2, 0, 0});
+  EXPECT_NEAR(a->transform()->position().x, -3.0f, 0.02f);
+  // Move stays on the mesh: the wall stops it.
+  a->Move({10, 0, 0});
+  EXPECT_LT(a->transform()->position().x, -0.7f);
+}
+
+TEST_F(AgentLevel, CrowdGrowsPastItsFirstCapacity) {
+  auto* sys = NavMeshSystem::Get();
+  std::vector<NavMeshAgent*> agents;
+  for (int i = 0; i < 300; ++i) {
+    NavMeshAgent* a = SpawnAgent({-9.0f + (i % 15) * 0.55f, 0, -9.0f + (i / 15) * 0.9f});
+    a->radius = 0.2f;
+    agents.push_back(a);
+  }
+  EXPECT_EQ(sys->agentsInCrowd(), 300);
+  EXPECT_GE(sys->crowdCapacity(), 300);
+  // Agents moved into the bigger crowd keep their destinations.
+  for (NavMeshAgent* a : agents) ASSERT_TRUE(a->isOnNavMesh());
+  ASSERT_TRUE(agents[0]->SetDestination({8, 0, 8}));
+  for (int i = 0; i < 300; ++i) SpawnAgent({5, 0, 5})->set_enabled(false);
+  EXPECT_TRUE(agents[0]->hasPath());
+}
+
+TEST_F(AgentLevel, RebakingKeepsAgentsGoing) {
+  NavMeshAgent* a = SpawnAgent({-5, 0, 0});
+  ASSERT_TRUE(a->SetDestination({5, 0, 0}));
+  rt.Run(0.5f);
+  NavMeshBuildSettings s;
+  s.cellSize = 0.25f;
+  NavMeshSystem::Get()->SetBuildSettings(s);
+  ASSERT_TRUE(NavMeshSystem::Get()->Bake());
+  EXPECT_TRUE(a->isOnNavMesh());
+  EXPECT_TRUE(a->hasPath());
+  EXPECT_TRUE(RunUntilNear(rt, a, {5, 0, 0}, 12.0f));
+}
+
+// ---- obstacles ----
+
+class OpenLevel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AddFloor();
+    ASSERT_TRUE(NavMeshSystem::Get()->Bake());
+  }
+  float PathLength() {
+    NavMeshPath path;
+    if (!NavMesh::CalculatePath({-5, 0, 0}, {5, 0, 0}, NavMesh::AllAreas, path) ||
+        path.status != NavMeshPathStatus::PathComplete)
+      return -1;
+    return path.Length();
+  }
+  Runtime rt;
+};
+
+TEST_F(OpenLevel, CarvingObstaclesChangeThePathWhileEnabled) {
+  EXPECT_NEAR(PathLength(), 10.0f, 0.05f);
+  GameObject* go = GameObject::Create("Crate");
+  go->transform()->set_position({0, 1, 0});
+  auto* ob = go->AddComponent<NavMeshObstacle>();
+  ob->shape = NavMeshObstacleShape::Box;
+  ob->size = {1, 2, 8};
+  EXPECT_TRUE(ob->isCarved());
+  EXPECT_GT(PathLength(), 11.0f);  // at once, no frame needed
+  NavMeshHit hit;
+  EXPECT_FALSE(NavMesh::SamplePosition({0, 0, 0}, hit, 0.4f, NavMesh::AllAreas));
+
+  ob->set_enabled(false);
+  EXPECT_FALSE(ob->isCarved());
+  EXPECT_NEAR(PathLength(), 10.0f, 0.05f);
+
+  ob->set_enabled(true);
+  ob->carving = false;  // noticed in the frame update
+  rt.Step(1.0f / 60);
+  EXPECT_FALSE(ob->isCarved());
+  EXPECT_NEAR(PathLength(), 10.0f, 0.05f);
+}
+
+TEST_F(OpenLevel, CapsuleObstaclesCarveACircleAndFollowMoves) {
+  GameObject* go = GameObject::Create("Pillar");
+  go->transform()->set_position({0, 1, 0});
+  auto* ob = go->AddComponent<NavMeshObstacle>();
+  ob->radius = 1.0f;
+  NavMeshHit hit;
+  EXPECT_FALSE(NavMesh::SamplePosition({0, 0, 0}, hit, 1.2f, NavMesh::AllAreas));
+  EXPECT_TRUE(NavMesh::SamplePosition({0, 0, 2.2f}, hit, 0.1f, NavMesh::AllAreas));
+  go->transform()->set_position({5, 1, 5});
+  rt.Step(1.0f / 60);
+  EXPECT_TRUE(NavMesh::SamplePosition({0, 0, 0}, hit, 0.1f, NavMesh::AllAreas));
+  EXPECT_FALSE(NavMesh::SamplePosition({5, 0, 5}, hit, 1.2f, NavMesh::AllAreas));
+  Object::Destroy(go);
+  rt.Step(1.0f / 60);
+  EXPECT_TRUE(NavMesh::SamplePosition({5, 0, 5}, hit, 0.1f, NavMesh::AllAreas));
+}
+
+TEST_F(OpenLevel, TurnedBoxObstaclesCarveTheirOwnFootprint) {
+  // A long box turned 45°: +z toward +x, so it covers (2, 2) and not (2, -2).
+  GameObject* go = GameObject::Create("Beam");
+  go->transform()->set_position({0, 1, 0});
+  go->transform()->set_eulerAngles({0, 45, 0});
+  auto* ob = go->AddComponent<NavMeshObstacle>();
+  ob->shape = NavMeshObstacleShape::Box;
+  ob->size = {0.5f, 2, 10};
+  NavMeshHit hit;
+  EXPECT_FALSE(NavMesh::SamplePosition({2, 0, 2}, hit, 0.3f, NavMesh::AllAreas));
+  EXPECT_TRUE(NavMesh::SamplePosition({2, 0, -2}, hit, 0.1f, NavMesh::AllAreas));
+}
+
+TEST_F(OpenLevel, AgentWalksAroundAnObstacleThatAppears) {
+  NavMeshAgent* a = SpawnAgent({-5, 0, 0});
+  ASSERT_TRUE(a->SetDestination({5, 0, 0}));
+  EXPECT_NEAR(a->remainingDistance(), 10.0f, 0.1f);
+  rt.Run(0.5f);
+  GameObject* go = GameObject::Create("Door");
+  go->transform()->set_position({0, 1, 0});
+  auto* ob = go->AddComponent<NavMeshObstacle>();
+  ob->shape = NavMeshObstacleShape::Box;
+  ob->size = {1, 2, 10};
+  bool touched = false;
+  for (int i = 0; i < 60 * 15; ++i) {
+    rt.Step(1.0f / 60);
+    Vector3 p = a->transform()->position();
+    touched |= std::fabs(p.x) < 0.5f && std::fabs(p.z) < 5.0f;
+    if (Vector3::Distance(p, {5, 0, 0}) < 0.1f) break;
+  }
+  EXPECT_FALSE(touched);
+  EXPECT_LT(Vector3::Distance(a->transform()->position(), {5, 0, 0}), 0.1f);
+}
+
+// ---- determinism ----
+
+std::vector<Vector3> RunCrowdScene() {
+  Runtime rt;
+  AddFloor();
+  AddWall();
+  NavMeshSystem::Get()->Bake();
+  std::vector<NavMeshAgent*> agents;
+  for (int i = 0; i < 6; ++i) {
+    agents.push_back(SpawnAgent({-6.0f, 0, -5.0f + 2.0f * i}));
+    agents.push_back(SpawnAgent({6.0f, 0, -5.0f + 2.0f * i}));
+  }
+  for (size_t i = 0; i < agents.size(); ++i) agents[i]->SetDestination(i % 2 ? Vector3(-6, 0, 0) : Vector3(6, 0, 0));
+  rt.Run(4.0f);
+  std::vector<Vector3> out;
+  for (auto* a : agents) out.push_back(a->transform()->position());
+  return out;
+}
+
+TEST(NavDeterminism, SameInputsGiveTheSamePositions) {
+  std::vector<Vector3> first = RunCrowdScene();
+  std::vector<Vector3> second = RunCrowdScene();
+  ASSERT_EQ(first.size(), second.size());
+  for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i], second[i]) << "agent " << i;
+  // And they did move.
+  EXPECT_GT(std::fabs(first[0].x + 6.0f), 1.0f);
+}
+
+TEST(NavAvoidance, AgentsWithAvoidanceKeepApart) {
+  for (ObstacleAvoidanceType type : {ObstacleAvoidanceType::HighQuality, ObstacleAvoidanceType::None}) {
+    Runtime rt;
+    AddFloor();
+    NavMeshSystem::Get()->Bake();
+    NavMeshAgent* a = SpawnAgent({-5, 0, 0});
+    NavMeshAgent* b = SpawnAgent({5, 0, 0.05f});
+    a->obstacleAvoidanceType = b->obstacleAvoidanceType = type;
+    a->SetDestination({5, 0, 0});
+    b->SetDestination({-5, 0, 0});
+    float closest = 100;
+    for (int i = 0; i < 60 * 5; ++i) {
+      rt.Step(1.0f / 60);
+      closest = std::min(closest, Vector3::Distance(a->transform()->position(), b->transform()->position()));
+    }
+    if (type == ObstacleAvoidanceType::None)
+      EXPECT_LT(closest, 0.9f);  // they bump into each other
+    else
+      EXPECT_GT(closest, 0.9f);
+  }
+}
+
+}  // namespace
