@@ -86,9 +86,12 @@ std::optional<DateTime> DateTime::Parse(const std::string& text) {
   }
   t = DateTime{};
   char ampm[3] = {0, 0, 0};
-  int got = std::sscanf(text.c_str(), "%2d/%2d/%4d %2d:%2d:%2d %2s", &t.month, &t.day, &t.year, &t.hour, &t.minute,
-                        &t.second, ampm);
-  if (got >= 6) {
+  int end6 = -1, end7 = -1;
+  int got = std::sscanf(text.c_str(), "%2d/%2d/%4d %2d:%2d:%2d%n %2s%n", &t.month, &t.day, &t.year, &t.hour, &t.minute,
+                        &t.second, &end6, ampm, &end7);
+  // The whole text must be used: nothing may trail the seconds or the AM/PM mark.
+  size_t used = static_cast<size_t>(got == 7 ? end7 : end6);
+  if (got >= 6 && used == text.size()) {
     if (got == 7) {
       std::string ap(ampm);
       if (ap != "AM" && ap != "PM") return std::nullopt;

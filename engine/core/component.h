@@ -53,6 +53,7 @@ class Component : public Object {
 
   GameObject* gameObject_ = nullptr;
   bool awoken_ = false;
+  bool destroying_ = false;  ///< its OnDisable/OnDestroy are running or have run
   const char* contentTypeName_ = nullptr;
 };
 

@@ -10,6 +10,7 @@ struct LogState {
   int nextId = 1;
   LogSeverity echoLevel = LogSeverity::Warning;
   bool echo = true;
+  int writing = 0;  ///< nesting depth of Write; removals wait until it is back to 0
 };
 LogState& State() {
   static LogState s;
@@ -31,11 +32,15 @@ void Log::Write(LogSeverity severity, std::string_view text) {
   if (s.echo && severity >= s.echoLevel) {
     std::fprintf(stderr, "[%s] %.*s\n", LogSeverityName(severity), static_cast<int>(text.size()), text.data());
   }
-  // Iterate by index: a listener may add or remove listeners.
+  // Iterate by index: a listener may add or remove listeners. Removed ones are blanked
+  // while writing and swept afterwards, so the ones after them are not skipped.
+  ++s.writing;
   for (size_t i = 0; i < s.listeners.size(); ++i) {
     auto fn = s.listeners[i].second;
     if (fn) fn(severity, text);
   }
+  if (--s.writing == 0)
+    std::erase_if(s.listeners, [](const std::pair<int, Log::Listener>& l) { return !l.second; });
 }
 
 int Log::AddListener(Listener l) {
@@ -45,10 +50,13 @@ int Log::AddListener(Listener l) {
 }
 
 void Log::RemoveListener(int id) {
-  auto& v = State().listeners;
-  for (auto it = v.begin(); it != v.end(); ++it) {
+  auto& s = State();
+  for (auto it = s.listeners.begin(); it != s.listeners.end(); ++it) {
     if (it->first == id) {
-      v.erase(it);
+      if (s.writing > 0)
+        it->second = nullptr;
+      else
+        s.listeners.erase(it);
       return;
     }
   }

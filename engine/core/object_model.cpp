@@ -236,6 +236,12 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
     Log::Error("Cannot parent a transform under itself or one of its children");
     return;
   }
+  if (!gameObject()->alive_ || (p && !p->gameObject()->alive_)) {
+    // The destroyed tree is freed as a whole; moving objects in or out of it mid-way would
+    // leave dangling parents.
+    Log::Error("Cannot change the parent of '" + gameObject()->name + "' while it or the new parent is being destroyed");
+    return;
+  }
   Vector3 wp = position();
   Quaternion wr = rotation();
   Vector3 ws = lossyScale();
@@ -295,7 +301,9 @@ Component* GameObject::Attach(std::unique_ptr<Component> c) {
   raw->gameObject_ = this;
   components_.push_back(std::move(c));
   auto* rt = Runtime::Current();
-  if (activeInHierarchy_ && !rt->building()) {
+  if (rt->building()) {
+    rt->QueueAttached(this);
+  } else if (activeInHierarchy_) {
     raw->InternalAwake();
     if (raw->gameObject_ && activeInHierarchy_) raw->InternalEnable();
   }

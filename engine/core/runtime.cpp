@@ -16,7 +16,7 @@ struct Runtime::PendingSceneOp {
   bool load = true;
   int buildIndex = -1;
   LoadSceneMode mode = LoadSceneMode::Additive;
-  Scene* target = nullptr;
+  int targetHandle = 0;
   AsyncOperationPtr op;
   uint64_t requestedFrame = 0;
 };
@@ -33,9 +33,7 @@ Runtime::Runtime() {
 Runtime::~Runtime() {
   // Tear down every object with its lifecycle, roots of every scene in order.
   quitting_ = true;
-  auto tear = [&](Scene* s) {
-    while (!s->roots_.empty()) DestroyGameObjectTree(s->roots_.back());
-  };
+  auto tear = [&](Scene* s) { DestroyRoots(s); };
   for (auto* s : std::vector<Scene*>(sceneOrder_)) tear(s);
   if (dontDestroy_) tear(dontDestroy_);
   for (auto& r : routines_)
@@ -131,30 +129,38 @@ void Runtime::RemoveRoot(GameObject* go) {
 }
 
 void Runtime::EndBuild(GameObject* root) {
-  if (root) pendingAwake_.push_back(root);
+  QueueAwake(root);
   if (--buildDepth_ > 0) return;
   buildDepth_ = 0;
-  std::vector<GameObject*> pending;
-  pending.swap(pendingAwake_);
   std::vector<Handle> handles;
-  handles.reserve(pending.size());
-  for (auto* g : pending) handles.push_back(g->GetHandle());
+  handles.swap(pendingAwake_);
+  std::vector<Handle> attached;
+  attached.swap(pendingAttached_);
+  auto wake = [](GameObject* go) {
+    for (size_t i = 0; i < go->components_.size() && go->activeInHierarchy_; ++i) {
+      Component* c = go->components_[i].get();
+      c->InternalAwake();
+      if (go->activeInHierarchy_) c->InternalEnable();
+    }
+  };
   // Awake and OnEnable, object by object, depth first, for what is active in the hierarchy.
+  // Handles, not pointers: anything may have been destroyed during the build or by an Awake.
   std::vector<Handle> stack;
   for (Handle h : handles) {
     stack.push_back(h);
     while (!stack.empty()) {
       auto* go = static_cast<GameObject*>(Resolve(stack.back()));
       stack.pop_back();
-      if (!go || !go->activeInHierarchy_) continue;
-      for (size_t i = 0; i < go->components_.size() && go->activeInHierarchy_; ++i) {
-        Component* c = go->components_[i].get();
-        c->InternalAwake();
-        if (go->activeInHierarchy_) c->InternalEnable();
-      }
+      if (!go || !go->alive_ || !go->activeInHierarchy_) continue;
+      wake(go);
       const auto& ch = go->transform_->children();
       for (size_t i = ch.size(); i-- > 0;) stack.push_back(ch[i]->gameObject()->GetHandle());
     }
+  }
+  // Components added to objects outside the built trees (the calls are idempotent).
+  for (Handle h : attached) {
+    auto* go = static_cast<GameObject*>(Resolve(h));
+    if (go && go->alive_ && go->activeInHierarchy_) wake(go);
   }
 }
 
@@ -205,6 +211,10 @@ void Runtime::DestroyComponent(Component* c) {
     c->destroyRequested_ = false;
     return;
   }
+  // Already on its way out (its own OnDestroy, or its object is being destroyed and will take
+  // it along): removing it now would free it under the caller.
+  if (c->destroying_ || !go->alive_) return;
+  c->destroying_ = true;
   if (go->activeInHierarchy_) c->InternalDisable();
   c->InternalDestroy();
   auto& list = go->components_;
@@ -216,6 +226,8 @@ void Runtime::DestroyComponent(Component* c) {
 }
 
 void Runtime::DestroyGameObjectTree(GameObject* root) {
+  // A dying object is no longer alive_: a nested destroy of any part of the tree (from an
+  // OnDisable/OnDestroy) returns here instead of freeing objects the outer call still walks.
   if (!root || !root->alive_) return;
   std::vector<GameObject*> tree;
   std::vector<GameObject*> stack{root};
@@ -226,15 +238,36 @@ void Runtime::DestroyGameObjectTree(GameObject* root) {
     const auto& ch = g->transform_->children();
     for (size_t i = ch.size(); i-- > 0;) stack.push_back(ch[i]->gameObject());
   }
-  for (GameObject* g : tree) g->destroyRequested_ = true;
+  for (GameObject* g : tree) {
+    g->destroyRequested_ = true;
+    g->alive_ = false;
+  }
   // Disable, then destroy calls; the objects stay resolvable while these run.
   for (GameObject* g : tree) {
     if (!g->activeInHierarchy_) continue;
     g->activeInHierarchy_ = false;
-    for (size_t i = 0; i < g->components_.size(); ++i) g->components_[i]->InternalDisable();
+    for (size_t i = 0; i < g->components_.size(); ++i) {
+      g->components_[i]->destroying_ = true;
+      g->components_[i]->InternalDisable();
+    }
   }
   for (GameObject* g : tree)
-    for (size_t i = 0; i < g->components_.size(); ++i) g->components_[i]->InternalDestroy();
+    for (size_t i = 0; i < g->components_.size(); ++i) {
+      g->components_[i]->destroying_ = true;
+      g->components_[i]->InternalDestroy();
+    }
+  // Children made under a dying object by those callbacks go with it.
+  for (GameObject* g : tree) {
+    auto& ch = g->transform_->children_;
+    for (size_t i = 0; i < ch.size();) {
+      GameObject* c = ch[i]->gameObject();
+      if (c->alive_) {
+        DestroyGameObjectTree(c);  // detaches c from g
+      } else {
+        ++i;
+      }
+    }
+  }
   // Detach the root from its parent or scene.
   if (Transform* p = root->transform_->parent_) {
     auto& list = p->children_;
@@ -245,7 +278,6 @@ void Runtime::DestroyGameObjectTree(GameObject* root) {
   }
   for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
     GameObject* g = *it;
-    g->alive_ = false;
     for (auto oit = objects_.begin(); oit != objects_.end(); ++oit)
       if (oit->get() == g) {
         std::unique_ptr<GameObject> dying = std::move(*oit);
@@ -254,6 +286,16 @@ void Runtime::DestroyGameObjectTree(GameObject* root) {
         dying.reset();
         break;
       }
+  }
+}
+
+void Runtime::DestroyRoots(Scene* s) {
+  while (!s->roots_.empty()) {
+    GameObject* g = s->roots_.back();
+    if (g->alive_)
+      DestroyGameObjectTree(g);  // removes it from the roots
+    else
+      s->roots_.pop_back();  // already being destroyed by an outer call
   }
 }
 
@@ -276,7 +318,11 @@ void Runtime::FlushDestroys() {
 // ---- frame ----
 
 void Runtime::Step(float unscaledDt) {
-  if (unscaledDt < 0) unscaledDt = 0;
+  if (!std::isfinite(unscaledDt) || unscaledDt < 0) {
+    // One bad reading must not poison every clock for the rest of the run.
+    Log::Warning("Runtime.Step: frame time " + std::to_string(unscaledDt) + " is not a finite non-negative value; using 0");
+    unscaledDt = 0;
+  }
   ++frameCount;
   unscaledDeltaTime = unscaledDt;
   deltaTime = std::min(unscaledDt, maximumDeltaTime) * timeScale;
@@ -304,9 +350,13 @@ void Runtime::Run(float seconds, float dt) {
 void Runtime::RunFixedSteps() {
   fixedAccumulator += deltaTime;
   int steps = 0;
-  // At most a handful of steps a frame, so one long frame cannot snowball.
+  // deltaTime is already clamped to maximumDeltaTime (times the scale), which is what keeps a
+  // long frame from snowballing; every step that clamped time asks for runs. The cap only
+  // guards against absurd settings (a tiny fixed step with a huge time scale).
+  const double wanted = std::ceil(std::max(1.0f, timeScale) * maximumDeltaTime / fixedDeltaTime) + 1.0;
+  const int maxSteps = static_cast<int>(std::min(wanted, 10000.0));
   while (fixedAccumulator + 1e-7 >= fixedDeltaTime && fixedDeltaTime > 0) {
-    if (steps == 8) {
+    if (steps >= maxSteps) {
       fixedAccumulator = 0;
       break;
     }
@@ -450,12 +500,31 @@ void Runtime::ResumeRoutines(bool endOfFrame) {
     bool ready = false;
     switch (p.wait) {
       case WaitKind::None: ready = !endOfFrame; break;
-      case WaitKind::Seconds: ready = !endOfFrame && time + 1e-9 >= p.resumeAt; break;
-      case WaitKind::Realtime: ready = !endOfFrame && unscaledTime + 1e-9 >= p.resumeAt; break;
+      // Timed waits last at least until the next frame, even when zero long.
+      case WaitKind::Seconds: ready = !endOfFrame && frameCount > p.frame && time + 1e-9 >= p.resumeAt; break;
+      case WaitKind::Realtime:
+        ready = !endOfFrame && frameCount > p.frame && unscaledTime + 1e-9 >= p.resumeAt;
+        break;
       case WaitKind::Frame: ready = !endOfFrame && frameCount > p.frame; break;
       case WaitKind::EndOfFrame: ready = endOfFrame && (!p.armedInEndPass || frameCount > p.frame); break;
-      case WaitKind::Until: ready = !endOfFrame && (!p.predicate || p.predicate()); break;
-      case WaitKind::While: ready = !endOfFrame && (!p.predicate || !p.predicate()); break;
+      case WaitKind::Until:
+      case WaitKind::While:
+        if (endOfFrame) break;
+        try {
+          // Without a condition both kinds go straight on.
+          bool holds = p.predicate ? p.predicate() : p.wait == WaitKind::Until;
+          ready = p.wait == WaitKind::Until ? holds : !holds;
+        } catch (const std::exception& e) {
+          // A throwing condition ends its routine, as an exception inside the routine would.
+          Log::Error(std::string("Exception in routine wait condition: ") + e.what());
+          FinishRecord(r);
+          continue;
+        } catch (...) {
+          Log::Error("Exception in routine wait condition");
+          FinishRecord(r);
+          continue;
+        }
+        break;
       case WaitKind::Routine: ready = !endOfFrame && !IsRoutineRunning(p.child); break;
     }
     if (ready) ResumeRecord(r);
@@ -474,11 +543,13 @@ Routine RoutinePromise::get_return_object() {
 std::suspend_always RoutinePromise::await_transform(const WaitForSeconds& w) {
   wait = WaitKind::Seconds;
   resumeAt = Runtime::Current()->time + w.seconds;
+  frame = Runtime::Current()->frameCount;
   return {};
 }
 std::suspend_always RoutinePromise::await_transform(const WaitForSecondsRealtime& w) {
   wait = WaitKind::Realtime;
   resumeAt = Runtime::Current()->unscaledTime + w.seconds;
+  frame = Runtime::Current()->frameCount;
   return {};
 }
 std::suspend_always RoutinePromise::await_transform(WaitForEndOfFrame) {
@@ -545,7 +616,7 @@ void Runtime::DestroyScene(Scene* s) {
   if (!s || s->unloading_) return;
   s->unloading_ = true;
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->SceneUnloading(s);
-  while (!s->roots_.empty()) DestroyGameObjectTree(s->roots_.back());
+  DestroyRoots(s);
   s->isLoaded = false;
   sceneOrder_.erase(std::remove(sceneOrder_.begin(), sceneOrder_.end(), s), sceneOrder_.end());
   if (activeScene_ == s) activeScene_ = sceneOrder_.empty() ? nullptr : sceneOrder_.front();
@@ -562,20 +633,28 @@ static Scene* LoadNow(Runtime* rt, int buildIndex, LoadSceneMode mode) {
     Log::Error("Scene with build index " + std::to_string(buildIndex) + " is not in the build");
     return nullptr;
   }
-  if (mode == LoadSceneMode::Single) {
-    for (Scene* s : std::vector<Scene*>(rt->scenes())) rt->DestroyScene(s);
-  }
-  const std::string& path = rt->buildScenes[static_cast<size_t>(buildIndex)];
+  const std::string path = rt->buildScenes[static_cast<size_t>(buildIndex)];  // a copy: the loader may change the list
   std::string name = path;
   if (auto slash = name.find_last_of('/'); slash != std::string::npos) name = name.substr(slash + 1);
   if (auto dot = name.find_last_of('.'); dot != std::string::npos) name = name.substr(0, dot);
   Scene* s = rt->CreateScene(name, buildIndex);
   s->path = path;
-  if (!rt->activeScene() || mode == LoadSceneMode::Single) rt->SetActiveSceneInternal(s);
+  if (mode == LoadSceneMode::Single) {
+    // The new scene is active before the old ones go, so anything their OnDestroy calls make
+    // has a scene to live in.
+    rt->SetActiveSceneInternal(s);
+    for (Scene* old : std::vector<Scene*>(rt->scenes()))
+      if (old != s) rt->DestroyScene(old);
+  }
+  if (!rt->activeScene()) rt->SetActiveSceneInternal(s);
   Scene* previousActive = rt->activeScene();
-  // Objects made while loading belong to the new scene.
+  // Objects made while loading belong to the new scene, and get Awake/OnEnable once the whole
+  // scene is built, so they see each other's fields set.
   rt->SetActiveSceneInternal(s);
+  rt->BeginBuild();
   bool ok = rt->loader ? rt->loader(*s) : true;
+  for (GameObject* root : std::vector<GameObject*>(s->GetRootGameObjects())) rt->QueueAwake(root);
+  rt->EndBuild(nullptr);
   rt->SetActiveSceneInternal(previousActive);
   if (!ok) Log::Error("Scene " + path + " failed to load");
   s->isLoaded = true;
@@ -598,9 +677,15 @@ void Runtime::ProcessSceneOps() {
     if (op->load) {
       LoadNow(this, op->buildIndex, op->mode);
     } else {
-      Scene* target = op->target;
-      bool stillThere = std::find(sceneOrder_.begin(), sceneOrder_.end(), target) != sceneOrder_.end();
-      if (stillThere) DestroyScene(target);
+      // By handle: the scene may be gone already, and a new one may sit at its address.
+      auto it = std::find_if(sceneOrder_.begin(), sceneOrder_.end(),
+                             [&](const Scene* s) { return s->handle == op->targetHandle; });
+      if (it != sceneOrder_.end()) {
+        if (sceneOrder_.size() == 1)
+          Log::Warning("UnloadSceneAsync: unloading the last loaded scene '" + (*it)->name + "' is not supported");
+        else
+          DestroyScene(*it);
+      }
     }
     op->op->progress = 1.0f;
     op->op->isDone = true;
@@ -636,7 +721,7 @@ AsyncOperationPtr SceneManager::UnloadSceneAsync(Scene* scene) {
   auto* rt = Runtime::Current();
   auto op = std::make_unique<Runtime::PendingSceneOp>();
   op->load = false;
-  op->target = scene;
+  op->targetHandle = scene ? scene->handle : 0;
   op->op = std::make_shared<AsyncOperation>();
   op->requestedFrame = rt->frameCount;
   AsyncOperationPtr result = op->op;
@@ -712,7 +797,13 @@ float Time::unscaledTime() { return static_cast<float>(Runtime::Current()->unsca
 float Time::fixedDeltaTime() { return Runtime::Current()->fixedDeltaTime; }
 void Time::set_fixedDeltaTime(float dt) { Runtime::Current()->fixedDeltaTime = dt > 0.0001f ? dt : 0.0001f; }
 float Time::timeScale() { return Runtime::Current()->timeScale; }
-void Time::set_timeScale(float s) { Runtime::Current()->timeScale = s < 0 ? 0 : s; }
+void Time::set_timeScale(float s) {
+  if (!std::isfinite(s)) {
+    Log::Warning("Time.timeScale must be a finite number; ignored");
+    return;
+  }
+  Runtime::Current()->timeScale = s < 0 ? 0 : s;
+}
 float Time::maximumDeltaTime() { return Runtime::Current()->maximumDeltaTime; }
 uint64_t Time::frameCount() { return Runtime::Current()->frameCount; }
 
@@ -810,7 +901,7 @@ void Pool::Despawn(GameObject* go) {
 int Pool::CountAvailable(const Prefab* prefab) {
   auto& list = Runtime::Current()->pool[prefab];
   int n = 0;
-  for (auto& r : list) n += r.Get() != nullptr;
+  for (auto& r : list) n += r.Get() != nullptr && !r->IsDestroyRequested();  // as Spawn would skip them
   return n;
 }
 

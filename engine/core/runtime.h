@@ -101,7 +101,14 @@ class Runtime {
   bool building() const { return buildDepth_ > 0; }
   void EndBuild(GameObject* root);
   /// Another root whose lifecycle calls run at the next outermost EndBuild.
-  void QueueAwake(GameObject* root) { pendingAwake_.push_back(root); }
+  void QueueAwake(GameObject* root) {
+    if (root) pendingAwake_.push_back(root->GetHandle());
+  }
+  /// A component was added during a build to an object that may lie outside the built tree.
+  void QueueAttached(GameObject* go) {
+    if (pendingAttached_.empty() || !(pendingAttached_.back() == go->GetHandle()))
+      pendingAttached_.push_back(go->GetHandle());
+  }
 
   // Routines.
   RoutineHandle StartRoutine(Behaviour* host, Routine r);
@@ -152,6 +159,7 @@ class Runtime {
   void FlushDestroys();
   void DestroyNow(Object* o);
   void DestroyGameObjectTree(GameObject* go);
+  void DestroyRoots(Scene* s);
   void DestroyComponent(Component* c);
 
   struct Slot {
@@ -178,7 +186,8 @@ class Runtime {
   };
   std::vector<Handle> destroyQueue_;
   std::vector<DelayedDestroy> delayedDestroys_;
-  std::vector<GameObject*> pendingAwake_;
+  std::vector<Handle> pendingAwake_;    ///< roots whose trees awake at the outermost EndBuild
+  std::vector<Handle> pendingAttached_;  ///< objects given components during a build (no descent)
   int buildDepth_ = 0;
 
   struct RoutineRecord {

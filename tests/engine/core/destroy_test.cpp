@@ -1,0 +1,224 @@
+// Deferred and immediate destruction, weak handles.
+#include <gtest/gtest.h>
+
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "tests/engine/core/probe.h"
+
+using namespace engine;
+using coretest::AddProbe;
+using coretest::Journal;
+using coretest::Probe;
+
+namespace {
+
+class Destroy : public ::testing::Test {
+ protected:
+  Journal j;  // outlives the runtime, whose teardown still reports OnDisable/OnDestroy
+  Runtime rt;
+};
+
+TEST_F(Destroy, IsDeferredToTheEndOfTheFrame) {
+  auto* go = GameObject::Create("a");
+  auto* p = AddProbe(go, j, "a");
+  Ref<GameObject> ref = go;
+  Ref<Probe> pref = p;
+  size_t before = rt.ObjectCount();
+  Object::Destroy(go);
+  EXPECT_TRUE(go->IsDestroyRequested());
+  EXPECT_TRUE(ref);
+  EXPECT_TRUE(Exists(go));
+  EXPECT_EQ(j.Count("a.OnDestroy"), 0);
+  // The object still takes part in the rest of the frame it was destroyed in.
+  rt.Step(0.02f);
+  EXPECT_EQ(j.Count("a.Update"), 1);
+  EXPECT_FALSE(ref);
+  EXPECT_FALSE(pref);
+  EXPECT_EQ(ref.Get(), nullptr);
+  EXPECT_EQ(rt.ObjectCount(), before - 1);
+  EXPECT_EQ(j.lines.back(), "a.OnDestroy");
+  EXPECT_EQ(j.Count("a.OnDisable"), 1);
+}
+
+TEST_F(Destroy, RequestedFromUpdateHappensAfterLateUpdate) {
+  auto* go = GameObject::Create("a");
+  auto* p = AddProbe(go, j, "a");
+  p->onUpdate = [](Probe& s) { Object::Destroy(s.gameObject()); };
+  j.Clear();
+  rt.Step(0.02f);
+  EXPECT_EQ(j.Join(), "a.Start a.FixedUpdate a.Update a.LateUpdate a.OnDisable a.OnDestroy");
+}
+
+TEST_F(Destroy, ParentTakesItsChildrenAndEachCallbackRunsOnce) {
+  auto* root = GameObject::Create("root");
+  auto* child = GameObject::Create("child", root->transform());
+  auto* grand = GameObject::Create("grand", child->transform());
+  auto* hidden = GameObject::Create("hidden", root->transform());
+  AddProbe(root, j, "r");
+  AddProbe(child, j, "c");
+  AddProbe(grand, j, "g");
+  AddProbe(hidden, j, "h");
+  hidden->SetActive(false);  // awoken, then disabled: OnDestroy but no second OnDisable
+  j.Clear();
+  Ref<GameObject> rc = child, rg = grand, rh = hidden;
+  Object::Destroy(root);
+  Object::Destroy(child);  // also queued on its own: must not run twice
+  Object::Destroy(root);
+  rt.Step(0.02f);
+  for (const char* l : {"r", "c", "g"}) {
+    EXPECT_EQ(j.Count(std::string(l) + ".OnDisable"), 1) << l;
+    EXPECT_EQ(j.Count(std::string(l) + ".OnDestroy"), 1) << l;
+  }
+  EXPECT_EQ(j.Count("h.OnDisable"), 0);
+  EXPECT_EQ(j.Count("h.OnDestroy"), 1);
+  EXPECT_FALSE(rc);
+  EXPECT_FALSE(rg);
+  EXPECT_FALSE(rh);
+  EXPECT_EQ(rt.scenes().front()->rootCount(), 0);
+}
+
+TEST_F(Destroy, NeverAwokenBehaviourGetsNoOnDestroy) {
+  auto* go = GameObject::Create("a");
+  go->SetActive(false);
+  AddProbe(go, j, "a");
+  Object::Destroy(go);
+  rt.Step(0.02f);
+  EXPECT_TRUE(j.lines.empty());
+}
+
+TEST_F(Destroy, OnDestroyMayDestroyAndCreateOtherObjects) {
+  auto* a = GameObject::Create("a");
+  auto* b = GameObject::Create("b");
+  auto* pa = AddProbe(a, j, "a");
+  AddProbe(b, j, "b");
+  Ref<GameObject> made;
+  pa->onDestroy = [&](Probe&) {
+    Object::Destroy(b);  // queued while the queue drains: still this frame
+    made = GameObject::Create("made");
+    AddProbe(made.Get(), j, "m");
+  };
+  Ref<GameObject> rb = b;
+  Object::Destroy(a);
+  rt.Step(0.02f);
+  EXPECT_FALSE(rb);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(j.Count("m.Awake"), 1);
+  rt.Step(0.02f);
+  EXPECT_EQ(j.Count("m.Update"), 1);
+}
+
+TEST_F(Destroy, ImmediateDestructionFromInsideOnDestroyIsSafe) {
+  struct Case {
+    const char* name;
+    std::function<void(Probe& child, GameObject* root, GameObject* sibling)> arm;
+  };
+  const Case cases[] = {
+      {"child destroys its parent", [](Probe& c, GameObject* root,
+                                       GameObject*) { c.onDestroy = [root](Probe&) { Runtime::Current()->DestroyImmediate(root); }; }},
+      {"child destroys itself", [](Probe& c, GameObject*, GameObject*) {
+         c.onDestroy = [](Probe& s) { Runtime::Current()->DestroyImmediate(s.gameObject()); };
+       }},
+      {"child destroys its sibling", [](Probe& c, GameObject*, GameObject* sib) {
+         c.onDestroy = [sib](Probe&) { Runtime::Current()->DestroyImmediate(sib); };
+       }},
+      {"child destroys its own component", [](Probe& c, GameObject*, GameObject*) {
+         c.onDestroy = [](Probe& s) { Runtime::Current()->DestroyImmediate(&s); };
+       }},
+      {"child moves out of the dying tree", [](Probe& c, GameObject*, GameObject*) {
+         c.onDestroy = [](Probe& s) { s.transform()->SetParent(nullptr); };
+       }},
+      {"child adds a grandchild", [](Probe& c, GameObject*, GameObject*) {
+         c.onDestroy = [](Probe& s) { GameObject::Create("late", s.transform()); };
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture log;
+    Journal local;
+    auto* root = GameObject::Create("root");
+    auto* child = GameObject::Create("child", root->transform());
+    auto* sib = GameObject::Create("sib", root->transform());
+    AddProbe(root, local, "r");
+    auto* cp = AddProbe(child, local, "c");
+    AddProbe(sib, local, "s");
+    c.arm(*cp, root, sib);
+    size_t before = rt.ObjectCount();
+    rt.DestroyImmediate(root);
+    for (const char* l : {"r", "c", "s"}) EXPECT_EQ(local.Count(std::string(l) + ".OnDestroy"), 1) << l;
+    // Nothing of the tree is left behind as a root or an object.
+    EXPECT_EQ(rt.ObjectCount(), before - 3);
+    EXPECT_EQ(rt.scenes().front()->rootCount(), 0);
+    rt.Step(0.02f);
+  }
+}
+
+TEST_F(Destroy, ComponentDestructionLeavesTheObject) {
+  auto* go = GameObject::Create("a");
+  auto* p = AddProbe(go, j, "a");
+  Ref<Probe> ref = p;
+  Object::Destroy(p);
+  Object::Destroy(p);
+  EXPECT_EQ(go->GetComponent<Probe>(), nullptr);
+  rt.Step(0.02f);
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(j.Count("a.OnDisable"), 1);
+  EXPECT_EQ(j.Count("a.OnDestroy"), 1);
+  EXPECT_TRUE(Exists(go));
+  EXPECT_EQ(go->components().size(), 1u);
+  // Destroying the transform is refused and leaves everything in place.
+  LogCapture log;
+  Object::Destroy(go->transform());
+  rt.Step(0.02f);
+  EXPECT_TRUE(log.Contains(LogSeverity::Error, "transform"));
+  EXPECT_TRUE(Exists(go));
+  EXPECT_NE(go->transform(), nullptr);
+  Object::Destroy(nullptr);
+  rt.DestroyImmediate(nullptr);
+}
+
+TEST_F(Destroy, DelayUsesGameTime) {
+  auto* go = GameObject::Create("a");
+  Ref<GameObject> ref = go;
+  Object::Destroy(go, 1.0f);
+  rt.Run(0.9f, 0.1f);
+  EXPECT_TRUE(ref);
+  Time::set_timeScale(0.0f);
+  rt.Run(5.0f, 0.1f);
+  EXPECT_TRUE(ref) << "a paused game does not advance the delay";
+  Time::set_timeScale(1.0f);
+  rt.Run(0.15f, 0.05f);
+  EXPECT_FALSE(ref);
+}
+
+TEST_F(Destroy, HandlesStayEmptyWhenTheSlotIsReused) {
+  auto* a = GameObject::Create("a");
+  Ref<GameObject> ra = a;
+  Handle ha = a->GetHandle();
+  rt.DestroyImmediate(a);
+  std::vector<Ref<GameObject>> fresh;
+  for (int i = 0; i < 8; ++i) fresh.emplace_back(GameObject::Create("n"));
+  EXPECT_FALSE(ra);
+  EXPECT_EQ(Object::Resolve(ha), nullptr);
+  for (auto& r : fresh) EXPECT_TRUE(r);
+  Ref<GameObject> empty;
+  EXPECT_FALSE(empty);
+  EXPECT_EQ(empty, Ref<GameObject>(nullptr));
+  EXPECT_FALSE(Exists<GameObject>(nullptr));
+}
+
+TEST_F(Destroy, RuntimeTeardownRunsOnDestroy) {
+  Journal outer;
+  {
+    Runtime inner;
+    auto* go = GameObject::Create("a");
+    AddProbe(go, outer, "a");
+    auto* kept = GameObject::Create("kept");
+    SceneManager::DontDestroyOnLoad(kept);
+    AddProbe(kept, outer, "k");
+  }
+  EXPECT_EQ(outer.Count("a.OnDestroy"), 1);
+  EXPECT_EQ(outer.Count("k.OnDestroy"), 1);
+  EXPECT_EQ(Runtime::Current(), &rt);
+}
+
+}  // namespace
