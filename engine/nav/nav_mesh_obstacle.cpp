@@ -19,6 +19,7 @@ void NavMeshObstacle::OnDisable() {
 void NavMeshSystem::RegisterObstacle(NavMeshObstacle* o) {
   auto& list = impl_->obstacles;
   if (std::find(list.begin(), list.end(), o) == list.end()) list.push_back(o);
+  // Carved at the next query or frame, so fields set right after AddComponent count.
   impl_->obstaclesDirty = true;
 }
 
@@ -70,15 +71,19 @@ void NavMeshSystem::SyncObstacles(bool checkMoves) {
     }
     if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z) || dims.x <= 0 || dims.y <= 0) continue;
     dtObstacleRef ref = 0;
+    // The baked mesh keeps an agent radius from walls; carve the same margin round obstacles,
+    // and reach down a step so the floor they stand on is cut despite voxel rounding.
+    const float pad = m.settings.agentRadius;
+    const float below = m.settings.agentClimb;
     auto add = [&]() -> dtStatus {
       if (o->shape == NavMeshObstacleShape::Box) {
-        const float c[3] = {at.x, at.y, at.z};
-        const float half[3] = {dims.x * 0.5f, dims.y * 0.5f, dims.z * 0.5f};
-        // Detour turns boxes the other way round the y axis.
-        return m.tileCache->addBoxObstacle(c, half, -yaw * Mathf::Deg2Rad, &ref);
+        const float c[3] = {at.x, at.y - below * 0.5f, at.z};
+        const float half[3] = {dims.x * 0.5f + pad, (dims.y + below) * 0.5f, dims.z * 0.5f + pad};
+        // Detour's box angle turns +z toward +x, as a positive yaw does here.
+        return m.tileCache->addBoxObstacle(c, half, yaw * Mathf::Deg2Rad, &ref);
       }
-      const float base[3] = {at.x, at.y - dims.y * 0.5f, at.z};
-      return m.tileCache->addObstacle(base, dims.x, dims.y, &ref);
+      const float base[3] = {at.x, at.y - dims.y * 0.5f - below, at.z};
+      return m.tileCache->addObstacle(base, dims.x + pad, dims.y + below, &ref);
     };
     dtStatus st = add();
     if (dtStatusDetail(st, DT_BUFFER_TOO_SMALL)) {

@@ -1,6 +1,7 @@
 #pragma once
 // A moving or placed object that cuts a hole in the navigation mesh while enabled (carving):
-// agents path around it. Moves beyond carvingMoveThreshold re-carve.
+// agents path around it. A new obstacle is cut before the next mesh query or frame update;
+// changes to its fields and moves beyond carvingMoveThreshold are applied once per frame.
 #include <cstdint>
 
 #include "engine/core/component.h"
