@@ -326,17 +326,20 @@ void GameObject::RefreshActiveInHierarchy() {
 
 void GameObject::PropagateActivation(bool nowActive) {
   auto* rt = Runtime::Current();
-  if (!rt->building()) {
-    // By index: a lifecycle call may add components.
-    for (size_t i = 0; i < components_.size(); ++i) {
-      if (activeInHierarchy_ != nowActive) return;  // a callback changed it again
-      Component* c = components_[i].get();
-      if (nowActive) {
-        c->InternalAwake();
-        if (activeInHierarchy_) c->InternalEnable();
-      } else {
-        c->InternalDisable();
-      }
+  // During a build, components not yet awoken wait for EndBuild; ones already live still get
+  // their OnDisable/OnEnable at once, or their state would drift from the object's.
+  const bool building = rt->building();
+  if (building && nowActive) rt->QueueAttached(this);
+  // By index: a lifecycle call may add components.
+  for (size_t i = 0; i < components_.size(); ++i) {
+    if (activeInHierarchy_ != nowActive) return;  // a callback changed it again
+    Component* c = components_[i].get();
+    if (nowActive) {
+      if (building && !c->awoken_) continue;
+      c->InternalAwake();
+      if (activeInHierarchy_) c->InternalEnable();
+    } else {
+      c->InternalDisable();
     }
   }
   for (size_t i = 0; i < transform_->children().size(); ++i) {

@@ -151,6 +151,26 @@ TEST_F(Lifecycle, ComponentAddedDuringABuildToAnExistingObjectAwakesAtTheEnd) {
   EXPECT_EQ(p->valueSeenInAwake, 3);
 }
 
+TEST_F(Lifecycle, LiveObjectsToggledDuringABuildKeepTheirCallbacks) {
+  auto* live = GameObject::Create("live");
+  auto* lp = AddProbe(live, j, "live");
+  auto* sleeper = GameObject::Create("sleeper");
+  sleeper->SetActive(false);
+  auto* sp = AddProbe(sleeper, j, "sleeper");
+  sp->value = 4;
+  j.Clear();
+  rt.BeginBuild();
+  live->SetActive(false);
+  EXPECT_EQ(j.Join(), "live.OnDisable");
+  live->SetActive(true);
+  sleeper->SetActive(true);  // never awoken: waits for the end of the build
+  EXPECT_EQ(j.Join(), "live.OnDisable live.OnEnable");
+  rt.EndBuild(nullptr);
+  EXPECT_EQ(j.Join(), "live.OnDisable live.OnEnable sleeper.Awake sleeper.OnEnable");
+  EXPECT_TRUE(lp->isActiveAndEnabled());
+  EXPECT_EQ(sp->valueSeenInAwake, 4);
+}
+
 TEST_F(Lifecycle, BehaviourMadeDuringUpdateStartsNextFrame) {
   auto* go = GameObject::Create("spawner");
   auto* spawner = AddProbe(go, j, "s");
