@@ -190,6 +190,18 @@ TEST_F(Scenes, PendingUnloadOfAReplacedSceneLeavesTheNewSceneAlone) {
   EXPECT_EQ(j.Count("level.OnDestroy"), 0);
 }
 
+TEST_F(Scenes, ObjectsMadeWhileTheOldSceneGoesLandInTheNewOne) {
+  Scene* menu = SceneManager::LoadScene(0);
+  Ref<GameObject> made;
+  menu->Find("menu")->GetComponent<Probe>()->onDestroy = [&](Probe&) { made = GameObject::Create("made"); };
+  SceneManager::LoadSceneAsync(1);
+  rt.Step(0.001f);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->scene(), SceneManager::GetActiveScene());
+  EXPECT_EQ(made->scene()->name, "level");
+  EXPECT_EQ(SceneManager::sceneCount(), 1);
+}
+
 TEST_F(Scenes, SystemsHearAboutUnloadingScenes) {
   struct Watcher : EngineSystem {
     std::vector<std::string> names;
