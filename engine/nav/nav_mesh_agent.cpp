@@ -428,8 +428,11 @@ Vector3 NavMeshSystem::AgentVelocity(const NavMeshAgent* a, bool desired) const 
 void NavMeshSystem::UpdateAgents(float dt) {
   Impl& m = *impl_;
   if (!m.crowd) return;
-  std::vector<NavMeshAgent*> slots = m.slots;
-  std::vector<Vector3> before(slots.size());
+  // Work on a copy: warping an agent may move it to another slot.
+  std::vector<NavMeshAgent*>& slots = m.frameSlots;
+  slots = m.slots;
+  std::vector<Vector3>& before = m.framePositions;
+  before.resize(slots.size());
   for (size_t i = 0; i < slots.size(); ++i) {
     NavMeshAgent* a = slots[i];
     if (!a) continue;
@@ -439,6 +442,7 @@ void NavMeshSystem::UpdateAgents(float dt) {
       if (a->crowdIndex_ < 0) continue;
     }
     ApplyAgentParams(a);
+    if (before.size() < m.slots.size()) before.resize(m.slots.size());  // a warp grew the crowd
     before[static_cast<size_t>(a->crowdIndex_)] = FromDt(m.crowd->getAgent(a->crowdIndex_)->npos);
   }
   slots = m.slots;

@@ -50,6 +50,8 @@ struct NavMeshSystem::Impl {
   std::vector<dtPolyRef> polys;           // query scratch
   std::vector<float> straight;
   std::vector<unsigned char> straightFlags;
+  std::vector<NavMeshAgent*> frameSlots;  // frame update scratch, kept to avoid allocating
+  std::vector<Vector3> framePositions;
 
   Subscription loaded, unloaded;
 
