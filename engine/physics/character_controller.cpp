@@ -32,8 +32,9 @@ struct ControllerSweep final : btCollisionWorld::ClosestConvexResultCallback {
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
     btVector3 n = normalInWorld ? r.m_hitNormalLocal
                                 : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    // Surfaces we are leaving or sliding along do not stop us.
-    if (n.dot(dir) > -1e-4f) return m_closestHitFraction;
+    // Surfaces we are leaving or sliding along do not stop us. Bullet's sweep normals near
+    // edges tilt by a few degrees, so "along" means within about 3 degrees.
+    if (n.dot(dir) > -0.05f) return m_closestHitFraction;
     part = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
     return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
   }
@@ -77,6 +78,7 @@ struct CharacterController::Sweep {
   Collider* collider = nullptr;
 };
 
+CharacterController::CharacterController() = default;
 CharacterController::~CharacterController() = default;
 
 void CharacterController::set_radius(float r) {
@@ -138,16 +140,6 @@ bool CharacterController::SweepOnce(const Vector3& from, const Vector3& delta, S
   return true;
 }
 
-int CharacterController::Classify(const Vector3& pos, const Vector3& point) const {
-  float r, h;
-  ScaledDims(r, h);
-  float half = h * 0.5f - r;  // centre to cap sphere centres
-  float dy = point.y - pos.y;
-  if (dy < -half - r * 0.1f) return CollidedBelow;
-  if (dy > half + r * 0.1f) return CollidedAbove;
-  return CollidedSides;
-}
-
 void CharacterController::RecordHit(const Sweep& s, const Vector3& dir, float len) {
   if (!s.collider) return;
   for (auto& h : hits_)
@@ -163,7 +155,8 @@ void CharacterController::RecordHit(const Sweep& s, const Vector3& dir, float le
   hits_.push_back(hit);
 }
 
-void CharacterController::SlideMove(Vector3& pos, Vector3 move, int iterations, bool horizontal, float cosSlope) {
+void CharacterController::SlideMove(Vector3& pos, Vector3 move, int iterations, bool horizontal, float cosSlope,
+                                    float stepTop) {
   float gap = Mathf::Clamp(skinWidth * 0.25f, 0.001f, 0.02f);
   Vector3 firstDir = move.normalized();
   for (int it = 0; it < iterations; ++it) {
@@ -172,18 +165,25 @@ void CharacterController::SlideMove(Vector3& pos, Vector3 move, int iterations, 
     Vector3 dir = move / len;
     // Never turn back against the requested motion (no jitter in corners).
     if (it > 0 && Vector3::Dot(dir, firstDir) <= 0) return;
+    // Sweep a little past the move: a surface met right at the end would leave no gap.
     Sweep s;
-    if (!SweepOnce(pos, move, s)) {
+    float reach = len + 2.0f * gap;
+    float along = 1.0f, travel = len;
+    if (SweepOnce(pos, dir * reach, s)) {
+      along = std::max(0.1f, -Vector3::Dot(dir, s.normal));
+      travel = std::min(len, std::max(0.0f, s.fraction * reach - gap / along));
+    }
+    if (!s.hit || (travel >= len && s.fraction * reach >= len + gap / along)) {
       pos += move;
       return;
     }
-    float along = -Vector3::Dot(dir, s.normal);
-    float travel = std::max(0.0f, s.fraction * len - gap / std::max(0.1f, along));
     pos += dir * travel;
-    flags_ |= Classify(pos, s.point);
     RecordHit(s, dir, len);
     Vector3 n = s.normal;
-    if (horizontal && n.y < cosSlope) {
+    // A gentle normal above the step height is the rounded edge of a ledge, not a slope.
+    bool walkable = n.y >= cosSlope && s.point.y <= stepTop;
+    flags_ |= !horizontal ? (dir.y > 0 ? CollidedAbove : CollidedBelow) : (walkable ? CollidedBelow : CollidedSides);
+    if (horizontal && !walkable) {
       // Too steep to walk: treat it as an upright wall.
       n.y = 0;
       if (n.sqrMagnitude() < 1e-8f) return;
@@ -191,7 +191,7 @@ void CharacterController::SlideMove(Vector3& pos, Vector3 move, int iterations, 
     }
     Vector3 rest = dir * (len - travel);
     move = rest - n * Vector3::Dot(rest, n);
-    if (horizontal && n.y < cosSlope) move.y = 0;
+    if (horizontal && !walkable) move.y = 0;
   }
 }
 
@@ -242,22 +242,22 @@ int CharacterController::Move(Vector3 motion) {
       lift = SweepOnce(pos, Vector3::up() * step, up) ? std::max(0.0f, up.fraction * step - 0.001f) : step;
       pos.y += lift;
     }
-    SlideMove(pos, side, 4, true, cosSlope);
-    if (piece.y > 0) SlideMove(pos, Vector3::up() * piece.y, 2, false, cosSlope);
+    float feet = pos.y - lift - h * 0.5f;
+    SlideMove(pos, side, 4, true, cosSlope, feet + step + 0.01f);
+    if (piece.y > 0) SlideMove(pos, Vector3::up() * piece.y, 2, false, cosSlope, Mathf::Infinity);
     // Down: undo the lift, fall, and (when walking on ground) snap down small drops.
     float down = lift + std::max(0.0f, -piece.y);
     float snap = (wasGrounded && piece.y <= 0) ? step : 0.0f;
     if (down + snap > 0) {
       Sweep s;
-      Vector3 dv = Vector3::down() * (down + snap);
-      if (SweepOnce(pos, dv, s)) {
-        float dist = s.fraction * (down + snap);
-        float gap = Mathf::Clamp(skinWidth * 0.25f, 0.001f, 0.02f);
-        pos.y -= std::max(0.0f, dist - gap);
-        int where = Classify(pos, s.point);
-        flags_ |= where;
+      float gap = Mathf::Clamp(skinWidth * 0.25f, 0.001f, 0.02f);
+      float reach = down + snap + gap;
+      if (SweepOnce(pos, Vector3::down() * reach, s)) {
+        float dist = s.fraction * reach;
+        pos.y -= std::clamp(dist - gap, 0.0f, down + snap);
+        flags_ |= s.normal.y > 0.05f ? CollidedBelow : CollidedSides;
         RecordHit(s, Vector3::down(), down + snap);
-        if (where == CollidedBelow && s.normal.y >= cosSlope) wasGrounded = true;
+        if (s.normal.y >= cosSlope) wasGrounded = true;
       } else {
         pos.y -= down;
         wasGrounded = false;

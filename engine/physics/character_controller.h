@@ -13,6 +13,7 @@ namespace engine {
 
 class CharacterController final : public Collider {
  public:
+  CharacterController();
   ~CharacterController() override;
 
   float slopeLimit = 45.0f;     ///< steepest walkable slope, degrees [Limit: 0..90]
@@ -48,10 +49,10 @@ class CharacterController final : public Collider {
  private:
   struct Sweep;
   bool SweepOnce(const Vector3& from, const Vector3& delta, Sweep& out) const;
-  void SlideMove(Vector3& pos, Vector3 move, int iterations, bool horizontal, float cosSlope);
+  /// `stepTop`: world height above which a hit counts as a wall whatever its normal.
+  void SlideMove(Vector3& pos, Vector3 move, int iterations, bool horizontal, float cosSlope, float stepTop);
   void Depenetrate(Vector3& pos);
   void RecordHit(const Sweep& s, const Vector3& dir, float len);
-  int Classify(const Vector3& pos, const Vector3& point) const;
   void ScaledDims(float& r, float& h) const;
 
   float radius_ = 0.5f;

@@ -21,6 +21,8 @@ Vector3 Abs(Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}
 
 // ---- Collider ----
 
+Collider::Collider() = default;
+
 Collider::~Collider() {
   if (world_) world_->ForgetCollider(this);
 }
@@ -44,7 +46,7 @@ void Collider::set_isTrigger(bool t) {
 
 void Collider::set_center(Vector3 c) {
   center_ = c;
-  if (inWorld_ && world_) world_->ColliderChanged(this);
+  ShapeChanged();  // a body's compound holds the offset
 }
 
 void Collider::ShapeChanged() {
@@ -187,6 +189,8 @@ std::unique_ptr<btCollisionShape> CapsuleCollider::CreateShape(Vector3 s) {
 }
 
 // ---- MeshCollider ----
+
+MeshCollider::MeshCollider() = default;
 
 MeshCollider::~MeshCollider() {
   // The world must let go of the shapes before the mesh data they point at goes.

@@ -20,6 +20,7 @@ class Rigidbody;
 
 class Collider : public Component {
  public:
+  Collider();
   ~Collider() override;
 
   bool enabled() const { return enabled_; }
@@ -131,6 +132,7 @@ class CapsuleCollider final : public Collider {
 /// A static triangle mesh (walls, floors, level geometry).
 class MeshCollider final : public Collider {
  public:
+  MeshCollider();
   ~MeshCollider() override;
   /// Replaces the mesh; indices are triangles (3 a triangle) into `vertices`. Bad input
   /// (out-of-range index, count not a multiple of 3) is reported and leaves the mesh empty.

@@ -29,6 +29,8 @@ Quaternion BasisXY(Vector3 x, Vector3 y) {
 }
 }  // namespace
 
+Joint::Joint() = default;
+
 Joint::~Joint() {
   if (world_) world_->RemoveJoint(this);
 }

@@ -17,6 +17,7 @@ class Rigidbody;
 
 class Joint : public Component {
  public:
+  Joint();
   ~Joint() override;
   Rigidbody* connectedBody() const { return connected_.Get(); }
   void set_connectedBody(Rigidbody* rb);

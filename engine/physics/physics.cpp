@@ -149,8 +149,8 @@ struct SphereOverlap final : btDbvt::ICollide {
         if (SphereTouchesShape(cs->getChildShape(i), o->getWorldTransform() * cs->getChildTransform(i), c, r))
           out[count++] = parts[static_cast<size_t>(i)];
       }
-    } else if (o->getUserIndex() == KindCollider && SphereTouchesShape(s, o->getWorldTransform(), c, r)) {
-      out[count++] = static_cast<Collider*>(o->getUserPointer());
+    } else if (SphereTouchesShape(s, o->getWorldTransform(), c, r)) {
+      out[count++] = PhysicsWorld::ColliderOf(o, -1);
     }
   }
   bool Descent(const btDbvtNode*) override { return count < cap; }

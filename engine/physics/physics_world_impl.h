@@ -124,7 +124,9 @@ struct TouchTest final : btCollisionWorld::ContactResultCallback {
                            const btCollisionObjectWrapper* w1, int, int i1) override {
     if (cp.getDistance() > 0) return 0;
     int idx = w0->getCollisionObject() == other ? i0 : (w1->getCollisionObject() == other ? i1 : -1);
-    if (other->getUserIndex() != KindRigidbody) idx = 0;
+    if (other->getUserIndex() != KindRigidbody ||
+        other->getCollisionShape()->getShapeType() != COMPOUND_SHAPE_PROXYTYPE)
+      idx = 0;
     if (idx >= 0 && idx < 64) touched |= uint64_t(1) << idx;
     return 0;
   }

@@ -19,6 +19,8 @@ namespace {
 Vector3 Abs(Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 }  // namespace
 
+Rigidbody::Rigidbody() = default;
+
 Rigidbody::~Rigidbody() {
   if (world_) world_->ForgetRigidbody(this);
 }
@@ -161,6 +163,9 @@ void Rigidbody::RebuildShape() {
     compound->addChildShape(local, c->shape_.get());
   }
   btCollisionShape* use = compound.get();
+  // One centred collider: its own shape, so Bullet can sweep it (CCD needs a convex shape).
+  if (parts_.size() == 1 && parts_[0]->center_ == Vector3::zero() && parts_[0]->shape_->isConvex())
+    use = parts_[0]->shape_.get();
   if (parts_.empty()) {
     if (!placeholder_) placeholder_ = std::make_unique<btSphereShape>(0.05f);
     use = placeholder_.get();
@@ -191,7 +196,7 @@ void Rigidbody::ApplySettings(float dt) {
   } else if (appliedMass_ != m) {
     btVector3 inertia(1, 1, 1);
     if (!parts_.empty()) {
-      compound_->calculateLocalInertia(m, inertia);
+      body_->getCollisionShape()->calculateLocalInertia(m, inertia);
     } else {
       inertia *= 0.4f * m * 0.25f;  // a 0.5 m sphere: some inertia even with no solid shape
     }

@@ -20,6 +20,7 @@ class Joint;
 
 class Rigidbody final : public Component {
  public:
+  Rigidbody();
   ~Rigidbody() override;
 
   float mass = 1.0f;          ///< kg [Limit: > 0]

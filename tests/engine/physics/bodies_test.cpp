@@ -33,7 +33,7 @@ TEST(RigidbodyTest, ImpulseDependsOnMassVelocityChangeDoesNot) {
     rb->AddForce({4, 0, 0}, c.mode);
     EXPECT_NEAR(rb->velocity().x, c.expect, 1e-4f);
     Vector3 before = rb->transform()->position();
-    rt.Step(DT);
+    rt.Step(Time::fixedDeltaTime());
     EXPECT_NEAR(rb->velocity().x, c.expect, 1e-3f);
     EXPECT_NEAR(rb->transform()->position().x - before.x, c.expect * Time::fixedDeltaTime(), 1e-3f);
   }
@@ -113,8 +113,9 @@ TEST(RigidbodyTest, KinematicBodyFollowsItsTransformAndPushes) {
   }
   EXPECT_NEAR(pusher->transform()->position().x, 3.0f, 1e-4f);
   EXPECT_GT(crate->transform()->position().x, 3.0f);
+  Vector3 v = pusher->velocity();
   pusher->AddForce({100, 0, 0}, ForceMode::Impulse);  // no effect on kinematic bodies
-  EXPECT_EQ(pusher->velocity(), Vector3::zero());
+  EXPECT_EQ(pusher->velocity(), v);
 }
 
 TEST(RigidbodyTest, TeleportAndFreezeConstraints) {
@@ -281,11 +282,17 @@ TEST(JointTest, HingeLimitsAndConnectedBodyLoss) {
   hinge->maxLimit = 45;
   rt.Step(DT);
   door->AddForce({0, 0, 5}, ForceMode::VelocityChange);
-  rt.Run(1.0f);
+  float widest = 0;
+  for (int i = 0; i < 60; ++i) {
+    rt.Step(DT);
+    widest = std::max(widest, std::fabs(hinge->angle()));
+    // Hangs on the hinge: the centre stays half a door from it and does not fall.
+    Vector3 c = door->transform()->position();
+    EXPECT_NEAR(Vector3::Distance(c, {0, 1, 0}), 0.5f, 0.03f);
+  }
   EXPECT_TRUE(hinge->active());
-  EXPECT_LE(std::fabs(hinge->angle()), 47.0f);
-  EXPECT_GT(std::fabs(hinge->angle()), 20.0f);
-  EXPECT_NEAR(door->transform()->position().y, 1.0f, 0.05f);  // hangs on the hinge, does not fall
+  EXPECT_LE(widest, 52.0f);  // Bullet limits are a little soft
+  EXPECT_GT(widest, 40.0f);
   // A joint whose connected body is destroyed lets go instead of touching freed memory.
   auto* frame = DynamicBox("Frame", {5, 1, 0});
   auto* j = frame->gameObject()->AddComponent<CharacterJoint>();

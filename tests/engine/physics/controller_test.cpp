@@ -10,7 +10,7 @@ using namespace physics_test;
 
 namespace {
 
-constexpr float DT = 1.0f / 60.0f;
+constexpr float DT = 1.0f / 60.0f;  // frames; physics steps every 0.02 s
 
 class HitRecorder : public Behaviour {
  public:
@@ -59,7 +59,7 @@ TEST_F(ControllerTest, StoppedByAWallAtAnySpeed) {
   Box("Wall", {0, 1, 3}, {10, 4, 0.2f});  // face at z = 2.9
   for (float speed : {2.0f, 10.0f, 30.0f}) {
     player->transform()->set_position({0, 1, 0});
-    Walk({0, 0, speed}, 1.0f);
+    Walk({0, 0, speed}, 3.0f / speed + 0.5f);
     float z = player->transform()->position().z;
     EXPECT_LT(z, 2.9f - 0.5f + 1e-3f) << "speed " << speed;
     EXPECT_GT(z, 2.9f - 0.5f - 0.05f) << "speed " << speed;
@@ -125,13 +125,15 @@ TEST_F(ControllerTest, SimpleMoveFallsAndLandsGrounded) {
 TEST_F(ControllerTest, StepsUpSmallLedgesNotTallOnes) {
   Box("Step", {0, 0.1f, 3}, {4, 0.2f, 2});   // 0.2 high: walkable with stepOffset 0.3
   Box("Ledge", {6, 0.4f, 3}, {4, 0.8f, 2});  // 0.8 high: a wall
-  Walk({0, 0, 3}, 1.5f);
+  Walk({0, 0, 3}, 1.0f);
   EXPECT_NEAR(player->transform()->position().y, 1.2f, 0.05f);
   EXPECT_GT(player->transform()->position().z, 2.5f);
   player->transform()->set_position({6, 1, 0});
   Walk({0, 0, 3}, 1.5f);
   EXPECT_NEAR(player->transform()->position().y, 1.0f, 0.05f);
   EXPECT_LT(player->transform()->position().z, 2.0f - 0.5f + 0.01f);
+  EXPECT_TRUE(cc->collisionFlags() & CollidedSides);
+  EXPECT_TRUE(cc->isGrounded());
 }
 
 TEST_F(ControllerTest, ReportsHitsToBehaviours) {

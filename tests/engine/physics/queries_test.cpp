@@ -173,6 +173,8 @@ TEST_F(QueryTest, OverlapAndRaycastAllocateNothing) {
   int found = 0;
   // Warm up once (first calls may size internal stacks).
   found += Physics::OverlapSphereNonAlloc({0, 0.5f, 16}, 4.0f, buf, 64);
+  found += Physics::OverlapSphereNonAlloc({0, 0.5f, 0}, 1.0f, buf, 64);
+  found += Physics::Raycast({0, 5, 0}, {0, -1, 0}, hit, 10.0f) ? 1 : 0;
   g_allocs = 0;
   g_counting = true;
   for (int i = 0; i < 100; ++i) {

@@ -11,7 +11,7 @@ using namespace physics_test;
 
 namespace {
 
-constexpr float DT = 1.0f / 60.0f;
+constexpr float DT = 0.02f;  // one physics step a frame
 std::vector<std::string>* g_log = nullptr;
 
 class TriggerLog : public Behaviour {
