@@ -68,6 +68,10 @@ TEST_F(QueryTest, MaxDistanceAndDegenerateRays) {
   RaycastHit hit;
   ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 7}, hit, 100.0f, Physics::AllLayers, QueryTriggerInteraction::Ignore));
   EXPECT_NEAR(hit.distance, 5.5f, 1e-3f);
+  // A ray that starts inside a collider does not report it.
+  ASSERT_TRUE(Physics::Raycast({0, 0, 6}, {0, 0, 1}, hit, 100.0f));
+  EXPECT_EQ(hit.gameObject(), wall);
+  EXPECT_NEAR(hit.distance, 3.5f, 1e-3f);
   // Ignore Raycast is not in the default mask.
   zombie->layer = 2;
   ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
