@@ -155,6 +155,18 @@ struct SphereOverlap final : btDbvt::ICollide {
   }
   bool Descent(const btDbvtNode*) override { return count < cap; }
 };
+// Rays and sweeps report their closest hit the same way.
+void FillHit(RaycastHit* hit, const btCollisionObject* obj, int part, const btVector3& point, const btVector3& normal,
+             btScalar fraction, float maxDistance) {
+  if (!hit) return;
+  bool compound = obj->getUserIndex() == KindRigidbody;
+  hit->collider = PhysicsWorld::ColliderOf(obj, compound ? part : -1);
+  hit->point = FromBt(point);
+  hit->normal = FromBt(normal.normalized());
+  hit->distance = fraction * maxDistance;
+  hit->triangleIndex = compound ? -1 : part;
+}
+
 }  // namespace
 
 bool PhysicsWorld::Raycast(Vector3 origin, Vector3 dir, float maxDistance, int mask, QueryTriggerInteraction q,
@@ -167,14 +179,8 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 dir, float maxDistance, int m
   cb.filter.hitTriggers = HitsTriggers(this, q);
   impl_->world.rayTest(from, to, cb);
   if (!cb.hasHit()) return false;
-  if (hit) {
-    bool compound = cb.m_collisionObject->getUserIndex() == KindRigidbody;
-    hit->collider = ColliderOf(cb.m_collisionObject, compound ? cb.part : -1);
-    hit->point = FromBt(cb.m_hitPointWorld);
-    hit->normal = FromBt(cb.m_hitNormalWorld.normalized());
-    hit->distance = cb.m_closestHitFraction * maxDistance;
-    hit->triangleIndex = compound ? -1 : cb.part;
-  }
+  FillHit(hit, cb.m_collisionObject, cb.part, cb.m_hitPointWorld, cb.m_hitNormalWorld, cb.m_closestHitFraction,
+          maxDistance);
   return true;
 }
 
@@ -215,14 +221,8 @@ bool PhysicsWorld::SphereCast(Vector3 origin, float radius, Vector3 dir, float m
   cb.filter.hitTriggers = HitsTriggers(this, q);
   impl_->world.convexSweepTest(&impl_->castSphere, from, to, cb);
   if (!cb.hasHit()) return false;
-  if (hit) {
-    bool compound = cb.m_hitCollisionObject->getUserIndex() == KindRigidbody;
-    hit->collider = ColliderOf(cb.m_hitCollisionObject, compound ? cb.part : -1);
-    hit->point = FromBt(cb.m_hitPointWorld);
-    hit->normal = FromBt(cb.m_hitNormalWorld.normalized());
-    hit->distance = cb.m_closestHitFraction * maxDistance;
-    hit->triangleIndex = compound ? -1 : cb.part;
-  }
+  FillHit(hit, cb.m_hitCollisionObject, cb.part, cb.m_hitPointWorld, cb.m_hitNormalWorld, cb.m_closestHitFraction,
+          maxDistance);
   return true;
 }
 

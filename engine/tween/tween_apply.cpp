@@ -85,14 +85,18 @@ float SetDuration(TweenCore& c, float distance) {
   return c.duration;
 }
 
+// Transform tweens need their target alive; other kinds have none.
+bool ResolveTransform(TweenCore& c, Transform*& tr) {
+  if (c.kind < TweenKind::Position || c.kind > TweenKind::LocalPath) return true;
+  tr = c.transform.Get();
+  return tr != nullptr;
+}
+
 }  // namespace
 
 bool CaptureStart(TweenCore& c) {
   Transform* tr = nullptr;
-  if (c.kind >= TweenKind::Position && c.kind <= TweenKind::LocalPath) {
-    tr = c.transform.Get();
-    if (!tr) return false;
-  }
+  if (!ResolveTransform(c, tr)) return false;
   switch (c.kind) {
     case TweenKind::Callback:
     case TweenKind::Sequence:
@@ -190,10 +194,7 @@ bool CaptureStart(TweenCore& c) {
 
 bool ApplyValue(TweenCore& c, float u, float offset) {
   Transform* tr = nullptr;
-  if (c.kind >= TweenKind::Position && c.kind <= TweenKind::LocalPath) {
-    tr = c.transform.Get();
-    if (!tr) return false;
-  }
+  if (!ResolveTransform(c, tr)) return false;
   switch (c.kind) {
     case TweenKind::Callback:
     case TweenKind::Sequence:
