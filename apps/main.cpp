@@ -2,12 +2,15 @@
 // for tests and bots, and the save inspector.
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/storage/player_prefs.h"
 #include "engine/storage/prefs_tool.h"
+#include "game/game/level_map.h"
 #include "runner.h"
 
 namespace {
@@ -33,6 +36,28 @@ const char* kUsage =
     "  --help            this text\n"
     "A headless run with neither a script, autoplay nor a limit stops after 30 s of game time.\n"
     "Exit status: 0 clean run, 1 a script step failed, 2 bad arguments or content.\n";
+
+/// Validates level maps as the build does; errors as "file:line:col: message".
+int CheckLevels(const std::vector<std::string>& files) {
+  int bad = 0;
+  for (const auto& f : files) {
+    std::ifstream in(f);
+    if (!in) {
+      std::fprintf(stderr, "%s:1:1: cannot read the file\n", f.c_str());
+      ++bad;
+      continue;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    game::LevelMap map;
+    std::vector<game::LevelMapError> errors;
+    if (!game::LevelMapParser::Parse(ss.str(), map, errors)) {
+      std::fputs(game::LevelMapParser::Format(f, errors).c_str(), stderr);
+      ++bad;
+    }
+  }
+  return bad ? 2 : 0;
+}
 
 int BadArgs(const std::string& msg) {
   std::fprintf(stderr, "hidehunt: %s\n(see hidehunt --help)\n", msg.c_str());
@@ -109,7 +134,10 @@ int main(int argc, char** argv) {
       engine::PlayerPrefs::Close();
       return rc;
     } else if (a == "levels") {
-      return BadArgs("levels check: level maps are not part of this build yet");
+      if (i + 1 >= args.size() || args[i + 1] != "check") return BadArgs("usage: hidehunt levels check FILE...");
+      std::vector<std::string> files(args.begin() + static_cast<long>(i) + 2, args.end());
+      if (files.empty()) return BadArgs("levels check needs at least one map file");
+      return CheckLevels(files);
     } else {
       return BadArgs("unknown argument '" + a + "'");
     }

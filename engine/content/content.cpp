@@ -1,5 +1,6 @@
 #include "engine/content/content.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -10,6 +11,7 @@
 namespace engine {
 
 std::function<int(const std::string&)> ContentDatabase::layerResolver;
+std::map<std::string, ContentDatabase::SceneConverter> ContentDatabase::sceneConverters;
 
 namespace {
 ContentDatabase* g_current = nullptr;
@@ -265,7 +267,21 @@ void ContentDatabase::ResolvePending(size_t from) {
 bool ContentDatabase::LoadScene(Scene& scene) {
   Json j;
   int errorsBefore = errorCount;
-  if (!ReadJsonFile(root_ + "/" + scene.path, j)) return false;
+  std::string ext = scene.path.substr(std::min(scene.path.size(), scene.path.find_last_of('.')));
+  auto conv = sceneConverters.find(ext);
+  if (conv != sceneConverters.end()) {
+    std::ifstream in(root_ + "/" + scene.path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string errors;
+    if (!in || !conv->second(scene.path, ss.str(), j, errors)) {
+      Log::Error("content: " + (in ? errors : "cannot read " + root_ + "/" + scene.path));
+      ++errorCount;
+      return false;
+    }
+  } else if (!ReadJsonFile(root_ + "/" + scene.path, j)) {
+    return false;
+  }
   if (!j.contains("objects") || !j["objects"].is_array()) {
     Log::Error("content: " + scene.path + " has no object list");
     ++errorCount;

@@ -99,6 +99,10 @@ class ContentDatabase {
   GameObject* BuildObject(const Json& obj, Transform* parent, const std::string& where);
   /// Content errors seen so far (also logged).
   int errorCount = 0;
+  /// Scene files of other formats (by extension, e.g. ".map"): text in, scene JSON out;
+  /// false with the error text ("file:line:col: ..." lines) on failure.
+  using SceneConverter = std::function<bool(const std::string& path, const std::string& text, Json& out, std::string& errors)>;
+  static std::map<std::string, SceneConverter> sceneConverters;
   /// Maps layer names in content to numbers (the physics module installs its table).
   static std::function<int(const std::string&)> layerResolver;
 

@@ -2,6 +2,10 @@
 
 #include "engine/content/content.h"
 #include "engine/nav/nav_mesh_source.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_types.h"
+#include "game/game/level_map.h"
+#include "game/game/level_marker.h"
 #include "game/characters/camera_controller.h"
 #include "game/characters/character.h"
 #include "game/collectibles/collectible.h"
@@ -19,6 +23,18 @@
 namespace game {
 
 void RegisterGameContent() {
+  engine::ContentDatabase::layerResolver = [](const std::string& name) { return engine::LayerMask::NameToLayer(name); };
+  engine::ContentDatabase::sceneConverters[".map"] = [](const std::string& path, const std::string& text,
+                                                        engine::Json& out, std::string& errors) {
+    LevelMap map;
+    std::vector<LevelMapError> found;
+    if (!LevelMapParser::Parse(text, map, found)) {
+      errors = LevelMapParser::Format(path, found);
+      return false;
+    }
+    out = LevelMapParser::ToScene(map);
+    return true;
+  };
   using engine::AssetRegistry;
   using engine::ComponentRegistry;
   ComponentRegistry::Register<engine::NavMeshSource>("NavMeshSource", [](engine::NavMeshSource& s, engine::ContentReader& r) {
@@ -26,6 +42,17 @@ void RegisterGameContent() {
     r("size", s.size);
     r("walkable", s.walkable);
   });
+  ComponentRegistry::Register<engine::BoxCollider>("BoxCollider", [](engine::BoxCollider& b, engine::ContentReader& r) {
+    engine::Vector3 center = b.center(), size = b.size();
+    bool trigger = b.isTrigger();
+    r("center", center);
+    r("size", size);
+    r("isTrigger", trigger);
+    b.set_center(center);
+    b.set_size(size);
+    b.set_isTrigger(trigger);
+  });
+  ComponentRegistry::Register<LevelMarker>("LevelMarker");
   ComponentRegistry::Register<LoadingStartManager>("LoadingStartManager");
   ComponentRegistry::Register<GameManager>("GameManager");
   ComponentRegistry::Register<PlayerDataManager>("PlayerDataManager");

@@ -1,0 +1,301 @@
+#include "game/game/level_map.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <queue>
+#include <sstream>
+
+namespace game {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string Trim(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t\r");
+  if (a == std::string::npos) return "";
+  size_t b = s.find_last_not_of(" \t\r");
+  return s.substr(a, b - a + 1);
+}
+
+bool ParseNumber(const std::string& s, float& out) {
+  char* end = nullptr;
+  out = std::strtof(s.c_str(), &end);
+  return !s.empty() && end && *end == 0;
+}
+
+bool ParseBool(const std::string& s, bool& out) {
+  if (s == "true" || s == "yes") return out = true, true;
+  if (s == "false" || s == "no") return out = false, true;
+  return false;
+}
+
+const char* kSymbols = "#. _SoTBGKPIRHDW";
+
+const char* SpotName(char c) {
+  switch (c) {
+    case 'S': return "Spawn";
+    case 'o': return "Crate";
+    case 'T': return "Pillar";
+    case 'B': return "Pot";
+    case 'G': return "Gold";
+    case 'K': return "Key";
+    case 'P': return "Speed";
+    case 'I': return "Invisible";
+    case 'R': return "ReduceDetectRange";
+    case 'H': return "Stealth";
+    case 'D': return "Shield";
+    case 'W': return "WeaponPicker";
+    default: return "Spot";
+  }
+}
+
+Json Vec(engine::Vector3 v) { return Json::array({v.x, v.y, v.z}); }
+Json VecObj(engine::Vector3 v) { return Json{{"x", v.x}, {"y", v.y}, {"z", v.z}}; }
+
+Json Box(const std::string& name, engine::Vector3 centre, engine::Vector3 size, bool walkable, int layer,
+         const std::string& tag = "") {
+  Json o{{"name", name}, {"position", Vec(centre)}, {"scale", Vec(size)}};
+  if (!tag.empty()) o["tag"] = tag;
+  if (layer) o["layer"] = layer;
+  o["components"] = Json::array({
+      Json{{"type", "BoxCollider"}, {"fields", {{"size", VecObj({1, 1, 1})}}}},
+      Json{{"type", "NavMeshSource"}, {"fields", {{"size", VecObj({1, 1, 1})}, {"walkable", walkable}}}},
+  });
+  return o;
+}
+
+}  // namespace
+
+bool LevelMap::IsWalkable(char c) { return c != '#' && c != ' ' && c != '_' && c != 'o' && c != 'T' && c != 'B'; }
+
+int LevelMap::CharacterCount() const {
+  int n = 0;
+  for (auto& g : groups) n += g.second;
+  return n;
+}
+
+engine::Vector3 LevelMap::CellCentre(int row, int column) const {
+  float x = (static_cast<float>(column) - (Width() - 1) * 0.5f) * cell;
+  float z = ((Height() - 1) * 0.5f - static_cast<float>(row)) * cell;
+  return {x, 0, z};
+}
+
+bool LevelMapParser::Parse(const std::string& text, LevelMap& map, std::vector<LevelMapError>& errors) {
+  map = LevelMap{};
+  errors.clear();
+  std::istringstream in(text);
+  std::string line;
+  int n = 0;
+  bool inGrid = false;
+  bool sawGroups = false;
+  std::vector<std::pair<int, std::string>> grid;
+  while (std::getline(in, line)) {
+    ++n;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!inGrid) {
+      std::string t = Trim(line);
+      if (t.empty() || t[0] == '#') continue;
+      if (t == "---") {
+        inGrid = true;
+        continue;
+      }
+      size_t colon = line.find(':');
+      if (colon == std::string::npos) {
+        errors.push_back({n, 1, "expected 'key: value' or '---' before the grid"});
+        continue;
+      }
+      std::string key = Trim(line.substr(0, colon));
+      std::string value = Trim(line.substr(colon + 1));
+      int valueCol = static_cast<int>(line.find_first_not_of(" \t", colon + 1)) + 1;
+      if (valueCol <= 0) valueCol = static_cast<int>(colon) + 2;
+      if (key == "time" || key == "cell") {
+        float v;
+        if (!ParseNumber(value, v) || v <= 0) {
+          errors.push_back({n, valueCol, key + " needs a number above 0"});
+        } else if (key == "time") {
+          map.time = v;
+        } else {
+          map.cell = v;
+        }
+      } else if (key == "ads" || key == "ai_attack") {
+        bool b;
+        if (!ParseBool(value, b))
+          errors.push_back({n, valueCol, key + " needs true or false"});
+        else
+          (key == "ads" ? map.ads : map.aiAttack) = b;
+      } else if (key == "sky") {
+        map.sky = value;
+      } else if (key == "groups") {
+        sawGroups = true;
+        std::stringstream ss(value);
+        std::string item;
+        int col = valueCol;
+        while (std::getline(ss, item, ',')) {
+          std::istringstream is(item);
+          std::string roleName;
+          int count = -1;
+          is >> roleName >> count;
+          std::string rest;
+          is >> rest;
+          Role role = Role::Human;
+          bool known = false;
+          for (int r = 0; r <= 4; ++r)
+            if (RoleName(static_cast<Role>(r)) == roleName) {
+              role = static_cast<Role>(r);
+              known = true;
+            }
+          if (!known || count < 0 || !rest.empty())
+            errors.push_back({n, col, "a group is a role (Human, Sword, Hunter, Monster, Bat) and a count"});
+          else
+            map.groups.emplace_back(role, count);
+          col += static_cast<int>(item.size()) + 1;
+        }
+      } else {
+        errors.push_back({n, 1, "unknown header field '" + key + "'"});
+      }
+    } else {
+      grid.emplace_back(n, line);
+    }
+  }
+  if (!inGrid) {
+    errors.push_back({n > 0 ? n : 1, 1, "the map has no '---' line and no grid"});
+    return false;
+  }
+  if (!sawGroups) errors.push_back({1, 1, "the header has no 'groups' line"});
+  while (!grid.empty() && Trim(grid.back().second).empty()) grid.pop_back();
+  if (grid.empty()) {
+    errors.push_back({n, 1, "the grid is empty"});
+    return false;
+  }
+  size_t width = 0;
+  for (auto& [ln, row] : grid) width = std::max(width, row.size());
+  map.gridLine = grid.front().first;
+  for (size_t r = 0; r < grid.size(); ++r) {
+    auto [ln, row] = grid[r];
+    row.resize(width, ' ');
+    for (size_t c = 0; c < row.size(); ++c) {
+      char ch = row[c];
+      if (!std::strchr(kSymbols, ch) || ch == 0) {
+        errors.push_back({ln, static_cast<int>(c) + 1, std::string("unknown symbol '") + ch + "'"});
+        row[c] = '.';
+        continue;
+      }
+      if (ch != '#' && ch != '.' && ch != ' ' && ch != '_')
+        map.spots.push_back({ch, static_cast<int>(r), static_cast<int>(c), ln});
+    }
+    map.rows.push_back(row);
+  }
+  std::vector<const LevelMapSpot*> spawns;
+  for (auto& s : map.spots)
+    if (s.symbol == 'S') spawns.push_back(&s);
+  if (spawns.empty()) {
+    errors.push_back({map.gridLine, 1, "the map has no spawn position 'S'"});
+  } else if (static_cast<int>(spawns.size()) < map.CharacterCount()) {
+    const LevelMapSpot* last = spawns.back();
+    errors.push_back({last->line, last->column + 1,
+                      "the map has " + std::to_string(spawns.size()) + " spawn positions for " +
+                          std::to_string(map.CharacterCount()) + " characters"});
+  }
+  if (!spawns.empty()) {
+    // Every spawn must be reachable from the first over walkable cells (4 neighbours).
+    int h = map.Height(), w = map.Width();
+    std::vector<char> seen(static_cast<size_t>(h * w), 0);
+    std::queue<std::pair<int, int>> q;
+    q.push({spawns.front()->row, spawns.front()->column});
+    seen[static_cast<size_t>(spawns.front()->row * w + spawns.front()->column)] = 1;
+    while (!q.empty()) {
+      auto [r, c] = q.front();
+      q.pop();
+      const int dr[] = {1, -1, 0, 0}, dc[] = {0, 0, 1, -1};
+      for (int k = 0; k < 4; ++k) {
+        int nr = r + dr[k], nc = c + dc[k];
+        if (nr < 0 || nc < 0 || nr >= h || nc >= w) continue;
+        size_t idx = static_cast<size_t>(nr * w + nc);
+        if (seen[idx] || !LevelMap::IsWalkable(map.rows[static_cast<size_t>(nr)][static_cast<size_t>(nc)])) continue;
+        seen[idx] = 1;
+        q.push({nr, nc});
+      }
+    }
+    for (auto* s : spawns)
+      if (!seen[static_cast<size_t>(s->row * w + s->column)])
+        errors.push_back({s->line, s->column + 1, "spawn position cannot be reached from the first spawn"});
+  }
+  return errors.empty();
+}
+
+std::string LevelMapParser::Format(const std::string& file, const std::vector<LevelMapError>& errors) {
+  std::string out;
+  for (auto& e : errors)
+    out += file + ":" + std::to_string(e.line) + ":" + std::to_string(e.column) + ": " + e.message + "\n";
+  return out;
+}
+
+Json LevelMapParser::ToScene(const LevelMap& map) {
+  Json geometry{{"name", "Geometry"}, {"children", Json::array()}};
+  Json& parts = geometry["children"];
+  const float wallHeight = 3.0f;
+  int h = map.Height(), w = map.Width();
+  // Row runs keep the object count low: one floor box and one wall box per run of cells.
+  for (int r = 0; r < h; ++r) {
+    const std::string& row = map.rows[static_cast<size_t>(r)];
+    for (int kind = 0; kind < 2; ++kind) {
+      int c = 0;
+      while (c < w) {
+        auto wanted = [&](char ch) { return kind == 0 ? (ch != ' ' && ch != '_') : ch == '#'; };
+        if (!wanted(row[static_cast<size_t>(c)])) {
+          ++c;
+          continue;
+        }
+        int start = c;
+        while (c < w && wanted(row[static_cast<size_t>(c)])) ++c;
+        engine::Vector3 a = map.CellCentre(r, start), b = map.CellCentre(r, c - 1);
+        engine::Vector3 mid = (a + b) * 0.5f;
+        float len = static_cast<float>(c - start) * map.cell;
+        if (kind == 0)
+          parts.push_back(Box("Floor_" + std::to_string(r) + "_" + std::to_string(start), {mid.x, -0.5f, mid.z},
+                              {len, 1.0f, map.cell}, true, 0));
+        else
+          parts.push_back(Box("Wall_" + std::to_string(r) + "_" + std::to_string(start),
+                              {mid.x, wallHeight * 0.5f, mid.z}, {len, wallHeight, map.cell}, false, 0));
+      }
+    }
+  }
+  Json markers{{"name", "Markers"}, {"children", Json::array()}};
+  Json positions = Json::array();
+  int index = 0;
+  for (auto& s : map.spots) {
+    engine::Vector3 p = map.CellCentre(s.row, s.column);
+    std::string name = std::string(SpotName(s.symbol)) + "_" + std::to_string(index++);
+    switch (s.symbol) {
+      case 'S': positions.push_back({{"position", VecObj(p)}}); break;
+      case 'o': parts.push_back(Box(name, {p.x, 0.6f, p.z}, {map.cell * 0.6f, 1.2f, map.cell * 0.6f}, false, 0)); break;
+      case 'T':
+        parts.push_back(Box(name, {p.x, 1.5f, p.z}, {map.cell * 0.5f, 3.0f, map.cell * 0.5f}, false, 0));
+        break;
+      case 'B':
+        // Breakable props sit on their own layer with the tag weapons look for.
+        parts.push_back(Box(name, {p.x, 0.45f, p.z}, {map.cell * 0.4f, 0.9f, map.cell * 0.4f}, false, 11, "Breakable"));
+        break;
+      default:
+        markers["children"].push_back(
+            {{"name", name}, {"position", Vec(p)}, {"components", Json::array({Json{{"type", "LevelMarker"},
+                                                                                       {"fields", {{"kind", SpotName(s.symbol)}}}}})}});
+    }
+  }
+  Json groups = Json::array();
+  for (auto& [role, count] : map.groups) groups.push_back({{"role", static_cast<int>(role)}, {"amount", count}});
+  float size = static_cast<float>(std::max(w, h)) * map.cell;
+  Json level{{"name", "LevelManager"},
+             {"components", Json::array({Json{{"type", "LevelManager"},
+                                              {"fields",
+                                               {{"mapSize", size},
+                                                {"levelTime", map.time},
+                                                {"adsInMiddle", map.ads},
+                                                {"canAIAttack", map.aiAttack},
+                                                {"characterProperty", groups},
+                                                {"characterPositions", positions}}}}})}};
+  return Json{{"objects", Json::array({level, geometry, markers})}};
+}
+
+}  // namespace game

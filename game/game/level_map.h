@@ -1,0 +1,72 @@
+#pragma once
+// Levels authored as text maps: a header of the level's fields and a grid of cells. A map
+// becomes a scene: floor and wall boxes with colliders and navigation sources, the level
+// manager with its groups and spawn positions, and a marker object for every spot.
+//
+//   time: 60                   seconds of play for a human-side player
+//   groups: Human 7, Monster 4 character groups (role and count)
+//   cell: 2                    cell size in units (default 2)
+//   ads: false                 the level may offer the mid-level advertisement
+//   ai_attack: true            computer-controlled characters may kill
+//   sky: sky_day               sky material name (optional)
+//   ---
+//   #########
+//   #S..G..S#
+//   #########
+//
+// Cells: '#' wall, '.' floor, ' ' or '_' nothing, 'S' spawn position, 'o' crate,
+// 'T' pillar, 'B' breakable pot, 'G' gold, 'K' key, 'P' speed, 'I' invisibility,
+// 'R' reduced detection, 'H' hiding box, 'D' shield, 'W' weapon picker spot.
+// Everything but '#', ' ' and '_' stands on floor.
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/math/math.h"
+#include "game/game/game_types.h"
+
+namespace game {
+
+struct LevelMapError {
+  int line = 0;    ///< 1-based
+  int column = 0;  ///< 1-based
+  std::string message;
+};
+
+struct LevelMapSpot {
+  char symbol = '.';
+  int row = 0, column = 0;  ///< cell, 0-based
+  int line = 0;             ///< 1-based line in the file
+};
+
+struct LevelMap {
+  float time = 60.0f;
+  float cell = 2.0f;
+  bool ads = false;
+  bool aiAttack = true;
+  std::string sky;
+  std::vector<std::pair<Role, int>> groups;
+  std::vector<std::string> rows;  ///< the grid, padded to the widest row with ' '
+  int gridLine = 0;               ///< file line of the grid's first row
+  std::vector<LevelMapSpot> spots;
+
+  int Width() const { return rows.empty() ? 0 : static_cast<int>(rows.front().size()); }
+  int Height() const { return static_cast<int>(rows.size()); }
+  int CharacterCount() const;
+  /// Centre of a cell on the floor (y = 0), the grid centred on the origin, row 0 at +z.
+  engine::Vector3 CellCentre(int row, int column) const;
+  static bool IsWalkable(char c);
+};
+
+class LevelMapParser {
+ public:
+  /// Parses and validates; answers false with every error found.
+  static bool Parse(const std::string& text, LevelMap& out, std::vector<LevelMapError>& errors);
+  /// "file:line:col: message" lines.
+  static std::string Format(const std::string& file, const std::vector<LevelMapError>& errors);
+  /// The scene JSON for content loading.
+  static nlohmann::ordered_json ToScene(const LevelMap& map);
+};
+
+}  // namespace game

@@ -1,0 +1,104 @@
+// Level maps: what a map becomes, and the errors a person editing one is shown.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "game/game/level_map.h"
+
+namespace game {
+namespace {
+
+const char* kGood =
+    "time: 50\n"
+    "groups: Human 2, Monster 1\n"
+    "ads: true\n"
+    "---\n"
+    "#######\n"
+    "#S.G.S#\n"
+    "#..o..#\n"
+    "#S.K.W#\n"
+    "#######\n";
+
+TEST(LevelMap, GoodMapBecomesALevelScene) {
+  LevelMap map;
+  std::vector<LevelMapError> errors;
+  ASSERT_TRUE(LevelMapParser::Parse(kGood, map, errors)) << LevelMapParser::Format("good.map", errors);
+  EXPECT_FLOAT_EQ(map.time, 50);
+  EXPECT_TRUE(map.ads);
+  EXPECT_EQ(map.CharacterCount(), 3);
+  EXPECT_EQ(map.Width(), 7);
+  EXPECT_EQ(map.Height(), 5);
+  auto scene = LevelMapParser::ToScene(map);
+  auto& objects = scene["objects"];
+  ASSERT_EQ(objects.size(), 3u);
+  auto& fields = objects[0]["components"][0]["fields"];
+  EXPECT_EQ(fields["levelTime"], 50.0);
+  EXPECT_EQ(fields["characterPositions"].size(), 3u);
+  EXPECT_EQ(fields["characterProperty"][1]["role"], static_cast<int>(Role::Monster));
+  // Walls and floors come in row runs: 5 floor runs, top and bottom walls whole.
+  int floors = 0, walls = 0, crates = 0;
+  for (auto& part : objects[1]["children"]) {
+    std::string name = part["name"];
+    floors += name.rfind("Floor_", 0) == 0;
+    walls += name.rfind("Wall_", 0) == 0;
+    crates += name.rfind("Crate_", 0) == 0;
+  }
+  EXPECT_EQ(floors, 5);
+  EXPECT_EQ(walls, 2 + 3 * 2);
+  EXPECT_EQ(crates, 1);
+  // Markers for the gold, the key and the weapon picker spot.
+  EXPECT_EQ(objects[2]["children"].size(), 3u);
+  // The grid is centred: the left spawn column and the right one mirror each other.
+  auto& pos = fields["characterPositions"];
+  EXPECT_FLOAT_EQ(pos[0]["position"]["x"].get<float>(), -pos[1]["position"]["x"].get<float>());
+}
+
+struct BadMap {
+  const char* what;
+  std::string text;
+  int line, column;
+  const char* message;
+};
+
+TEST(LevelMap, ErrorsNameTheirLineAndColumn) {
+  std::vector<BadMap> cases = {
+      {"unknown symbol", "groups: Human 1\n---\n####\n#S?#\n####\n", 4, 3, "unknown symbol '?'"},
+      {"no spawn", "groups: Human 1\n---\n####\n#..#\n####\n", 3, 1, "no spawn position"},
+      {"too few spawns", "groups: Human 2, Monster 1\n---\n#####\n#S.S#\n#####\n", 4, 4, "2 spawn positions for 3"},
+      {"unreachable spawn", "groups: Human 2\n---\n#######\n#S.#.S#\n#######\n", 4, 6, "cannot be reached"},
+      {"bad header value", "time: soon\ngroups: Human 1\n---\n###\n#S#\n###\n", 1, 7, "time needs a number"},
+      {"unknown header", "colour: red\ngroups: Human 1\n---\n###\n#S#\n###\n", 1, 1, "unknown header field"},
+      {"bad group", "groups: Wizard 2\n---\n###\n#S#\n###\n", 1, 9, "a group is a role"},
+      {"no grid", "groups: Human 1\n", 1, 1, "no '---'"},
+  };
+  for (auto& c : cases) {
+    LevelMap map;
+    std::vector<LevelMapError> errors;
+    EXPECT_FALSE(LevelMapParser::Parse(c.text, map, errors)) << c.what;
+    bool found = false;
+    for (auto& e : errors)
+      if (e.line == c.line && e.column == c.column && e.message.find(c.message) != std::string::npos) found = true;
+    EXPECT_TRUE(found) << c.what << ":\n" << LevelMapParser::Format("m.map", errors);
+  }
+}
+
+TEST(LevelMap, ShippedMapsAreValid) {
+  int count = 0;
+  for (auto& entry : std::filesystem::directory_iterator(std::string(HH_CONTENT_DIR) + "/levels")) {
+    if (entry.path().extension() != ".map") continue;
+    std::ifstream in(entry.path());
+    std::stringstream ss;
+    ss << in.rdbuf();
+    LevelMap map;
+    std::vector<LevelMapError> errors;
+    EXPECT_TRUE(LevelMapParser::Parse(ss.str(), map, errors))
+        << LevelMapParser::Format(entry.path().string(), errors);
+    ++count;
+  }
+  EXPECT_GE(count, 5);
+}
+
+}  // namespace
+}  // namespace game
