@@ -1,0 +1,58 @@
+#pragma once
+// The animator parameters of characters, and the seam through which a character drives its
+// animator. The parameter values are kept here as well, so game rules can read them back
+// (and headless runs can follow them) whether or not an animator is attached.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace game {
+
+/// Animator parameter names of characters and pets, spelled as the parameters.
+enum class CharacterAction : int32_t {
+  Attack = 0,
+  Tremble = 1,
+  Victory = 2,
+  Run = 3,
+  Idle = 4,
+  Die = 5,
+  Action = 6,
+  Skill = 7,
+  Taunt = 8,
+  TauntOption = 9,
+  Jumping = 10,
+  Jump = 11,
+  IsTauntAfterAttack = 12,
+  RandomValue = 13,
+  Cry = 14,
+};
+
+std::string_view CharacterActionName(CharacterAction a);
+
+/// Parameter values set on one character's animator.
+class CharacterAnimator {
+ public:
+  void SetBool(std::string_view name, bool v);
+  void SetInteger(std::string_view name, int v);
+  void SetFloat(std::string_view name, float v);
+  void SetTrigger(std::string_view name);
+  void SetBool(CharacterAction a, bool v) { SetBool(CharacterActionName(a), v); }
+  void SetInteger(CharacterAction a, int v) { SetInteger(CharacterActionName(a), v); }
+  void SetTrigger(CharacterAction a) { SetTrigger(CharacterActionName(a)); }
+  /// Evaluates the animator at once (zero elapsed time).
+  void Update(float deltaTime);
+
+  bool GetBool(std::string_view name) const;
+  int GetInteger(std::string_view name) const;
+  float GetFloat(std::string_view name, float fallback = 0.0f) const;
+  bool GetBool(CharacterAction a) const { return GetBool(CharacterActionName(a)); }
+  /// How many times a trigger was fired.
+  int TriggerCount(std::string_view name) const;
+
+ private:
+  std::map<std::string, float, std::less<>> values_;
+  std::map<std::string, int, std::less<>> triggers_;
+};
+
+}  // namespace game

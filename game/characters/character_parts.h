@@ -1,0 +1,78 @@
+#pragma once
+// The parts a character talks to that arrive with later modules: weapon logic, skins, pets,
+// the ragdoll, the eye anchor and the weapon pickers. Each is a small interface whose
+// defaults do nothing, so a character without the part behaves as if the call succeeded.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/math/math.h"
+#include "game/game/game_types.h"
+
+namespace game {
+
+class Character;
+
+/// Weapon logic of a role; started on construction, undone by CleanUp.
+class Weapon {
+ public:
+  virtual ~Weapon() = default;
+  virtual void CleanUp() {}
+  virtual void Renew() {}
+  /// One tick while the owner is in play.
+  virtual void OnUpdate() {}
+  virtual bool CanAttack() const { return false; }
+  /// The attack animation's hit moment.
+  virtual void OnAttackFrame() {}
+
+  /// Makes the weapon logic of a character's current role; none until weapons exist.
+  static std::function<std::unique_ptr<Weapon>(Character*)> factory;
+  static std::unique_ptr<Weapon> GetWeapon(Character* character) {
+    return factory ? factory(character) : nullptr;
+  }
+};
+
+/// Skins, hats, weapon models and the zombie look.
+class SkinChanger : public engine::Behaviour {
+ public:
+  virtual void SetZombie(bool) {}
+  virtual void ChangeWeapon(Role) {}
+  virtual void InitSkill() {}
+  virtual void Init(bool /*isPlayer*/) {}
+  /// Skin change of `duration` seconds after `delay` seconds.
+  virtual void TransformToZombie(float /*duration*/, float /*delay*/) {}
+  engine::GameObject* weapon = nullptr;  ///< the weapon model shown now, or none
+};
+
+class RagdollController : public engine::Behaviour {
+ public:
+  virtual void SetRagdollActive(bool) {}
+};
+
+class PetController : public engine::Behaviour {
+ public:
+  virtual void Init(Character*) {}
+  int id = -1;  ///< TypePet value of this pet, -1 for none
+};
+
+enum class Perspective : int32_t { FirstPerson = 0, ThirdPerson = 1 };
+
+/// The eye anchor of a character.
+class PerspectiveCamera : public engine::Behaviour {
+ public:
+  virtual void SetPerspective(Perspective p) { perspective = p; }
+  Perspective perspective = Perspective::ThirdPerson;
+};
+
+/// The level's weapon pickers as the AI and dying characters use them; the weapon-picker
+/// module fills these in.
+struct WeaponPickers {
+  /// Appends the pickers lying in the level, in the manager's order.
+  static std::function<void(std::vector<engine::Transform*>&)> list;
+  /// Drops a picker of `role` with `weaponModel` at a point.
+  static std::function<void(Role, engine::GameObject* weaponModel, engine::Vector3)> spawn;
+};
+
+}  // namespace game

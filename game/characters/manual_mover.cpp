@@ -1,0 +1,75 @@
+#include "game/characters/manual_mover.h"
+
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/core/runtime.h"
+#include "engine/nav/nav_mesh_obstacle.h"
+#include "engine/physics/character_controller.h"
+#include "game/characters/camera_controller.h"
+#include "game/characters/character.h"
+#include "game/foundation/constants.h"
+#include "game/game/game_manager.h"
+#include "game/sound/sound_manager.h"
+
+namespace game {
+
+engine::Vector2 ManualMover::joystickOverride;
+engine::Vector2 ManualMover::lookDelta;
+
+ManualMover::ManualMover(Character* owner)
+    : MoveBehaviour(owner),
+      m_character(owner),
+      transform(owner->transform()),
+      cameraTransform(owner->perspectiveCamera ? owner->perspectiveCamera->transform() : owner->transform()),
+      CamTransform(nullptr) {
+  auto* obstacle = owner->GetComponent<engine::NavMeshObstacle>();
+  if (!obstacle) obstacle = owner->gameObject()->AddComponent<engine::NavMeshObstacle>();
+  obstacle->shape = engine::NavMeshObstacleShape::Capsule;
+  obstacle->radius = 1.0f;
+  obstacle->set_enabled(true);
+  if (GameManager::Instance && GameManager::Instance->mainCamera)
+    CamTransform = GameManager::Instance->mainCamera->transform();
+  engine::Vector3 e = cameraTransform->eulerAngles();
+  rotationX = e.y;
+  // Euler angles come in [0, 360): a pitch of 350 is 10 degrees up.
+  float pitch = e.x > 180.0f ? e.x - 360.0f : e.x;
+  rotationY = -pitch;
+}
+
+void ManualMover::Move() {
+  MoveBehaviour::Move();
+  engine::Vector2 delta = lookDelta;
+  lookDelta = {};
+  rotationX = std::fmod(rotationX + delta.x * sensitivityX, 360.0f);
+  rotationY = engine::Mathf::Clamp(rotationY + delta.y * sensitivityY, minimumY, maximumY);
+  if (CamTransform) {
+    engine::Quaternion look = engine::Quaternion::Euler(-rotationY, rotationX, 0);
+    CamTransform->set_rotation(
+        engine::Quaternion::Slerp(CamTransform->rotation(), look, engine::Time::deltaTime() * 20.0f));
+  }
+  engine::Vector3 v = GetNextPosition();
+  bool moving = v.sqrMagnitude() > 0;
+  if (moving) transform->set_rotation(engine::Quaternion::LookRotation(v));
+  if (characterController) characterController->SimpleMove(v);
+  SetMovingState(moving);
+}
+
+engine::Vector3 ManualMover::GetNextPosition() {
+  float h = joystickOverride.x, w = joystickOverride.y;
+  SoundManager* sound = SoundManager::Instance();
+  if ((h == 0 && w == 0) || !m_character->CanMove()) {
+    if (sound) sound->StopFootStep();
+    return engine::Vector3::zero();
+  }
+  // The footstep loop is kept as a flag until the audio module plays the owner's step clip.
+  if (sound) sound->isPlayFootStep = true;
+  engine::Vector3 forward = CamTransform ? CamTransform->forward() : engine::Vector3::forward();
+  engine::Vector3 right = CamTransform ? CamTransform->right() : engine::Vector3::right();
+  engine::Vector3 dir = forward * w + right * h;
+  dir.y = 0;
+  if (dir.sqrMagnitude() == 0) return engine::Vector3::zero();
+  return dir.normalized() * m_character->Speed();
+}
+
+}  // namespace game
