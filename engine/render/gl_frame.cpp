@@ -1,0 +1,429 @@
+// One frame: shadow map, sky, opaque meshes, transparent meshes, sprites and particles, overlay.
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/render/camera.h"
+#include "engine/render/gl_backend_impl.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/render_registry.h"
+#include "engine/render/render_settings.h"
+#include "engine/render/renderers.h"
+
+namespace engine {
+namespace {
+
+const Light* MainLight() {
+  for (Light* l : RenderRegistry::Get().lights)
+    if (l->type == LightType::Directional) return l;
+  return nullptr;
+}
+
+void Uniform(GLint loc, Color c) { glUniform3f(loc, c.r, c.g, c.b); }
+void Uniform(GLint loc, Vector3 v) { glUniform3f(loc, v.x, v.y, v.z); }
+
+const Color* PropColor(const MaterialPropertyBlock& b, const Material& m, const char* n) {
+  if (auto* c = b.properties().FindColor(n)) return c;
+  return m.properties().FindColor(n);
+}
+Texture2D* PropTexture(const MaterialPropertyBlock& b, const Material& m, const char* n) {
+  if (auto* t = b.properties().FindTexture(n)) return t->get();
+  if (auto* t = m.properties().FindTexture(n)) return t->get();
+  return nullptr;
+}
+float PropFloat(const MaterialPropertyBlock& b, const Material& m, const char* n, float fallback) {
+  if (auto* f = b.properties().FindFloat(n)) return *f;
+  if (auto* f = m.properties().FindFloat(n)) return *f;
+  return fallback;
+}
+
+}  // namespace
+
+void GlBackend::Impl::ShadowPass(const Camera& cam, const Light* light) {
+  shadowReady = false;
+  if (!light || !light->shadows || !RenderSettings::shadows) return;
+  // A box round the part of the view nearest the camera, aligned with the light.
+  float dist = std::max(5.0f, std::min(RenderSettings::shadowDistance, cam.farClipPlane));
+  Vector3 camPos = cam.transform()->position(), fwd = cam.transform()->forward();
+  Vector3 centre = camPos + fwd * (dist * 0.45f);
+  float radius = dist * 0.6f;
+  // Snap the centre to shadow texels so the edges do not crawl while the camera moves.
+  Vector3 dir = light->direction().normalized();
+  Quaternion rot = Quaternion::LookRotation(dir, std::fabs(dir.y) > 0.99f ? Vector3::forward() : Vector3::up());
+  Matrix4x4 view = Matrix4x4::View(centre - dir * (radius * 2.5f), rot);
+  float texel = 2 * radius / SHADOW_SIZE;
+  Vector3 lc = view.MultiplyPoint3x4(centre);
+  Vector3 snapped(std::floor(lc.x / texel) * texel, std::floor(lc.y / texel) * texel, lc.z);
+  Matrix4x4 proj = Matrix4x4::Ortho(snapped.x - radius, snapped.x + radius, snapped.y - radius, snapped.y + radius,
+                                    0.1f, radius * 5.0f);
+  lightVP = proj * view;
+  Plane planes[6];
+  FrustumPlanes(lightVP, planes);
+
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+  glViewport(0, 0, SHADOW_SIZE, SHADOW_SIZE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glUseProgram(depthProg);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.0f);
+  glDisable(GL_CULL_FACE);  // thin walls and planes cast from both sides
+  for (MeshRenderer* r : RenderRegistry::Get().meshRenderers) {
+    if (!r->castShadows) continue;
+    Mesh* m = r->drawnMesh();
+    if (!m || m->triangleCount() == 0) continue;
+    auto mat = r->sharedMaterial();
+    if (mat && (mat->shader() == ShaderKind::Transparent || mat->shader() == ShaderKind::Sky)) continue;
+    if (!Visible(planes, r->bounds())) continue;
+    Transform* t = r->transform();
+    Matrix4x4 mvp = lightVP * Matrix4x4::TRS(t->position(), t->rotation(), t->lossyScale());
+    glUniformMatrix4fv(depthMVP, 1, GL_FALSE, mvp.m);
+    BindMesh(*m);
+    glDrawElements(GL_TRIANGLES, m->triangleCount() * 3, GL_UNSIGNED_INT, nullptr);
+    ++draws;
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  shadowReady = true;
+}
+
+void GlBackend::Impl::DrawSky(const Camera& cam, const Matrix4x4& vp, const Light* light) {
+  Material* sky = RenderSettings::skybox.get();
+  if (!sky || cam.clearFlags != CameraClearFlags::Skybox) return;
+  glUseProgram(skyProg);
+  Matrix4x4 inv = vp.inverse();
+  glUniformMatrix4fv(skyInv, 1, GL_FALSE, inv.m);
+  Uniform(skyTop, sky->GetColor("_TopColor"));
+  Uniform(skyHorizon, sky->GetColor("_HorizonColor"));
+  Uniform(skyBottom, sky->GetColor("_BottomColor"));
+  float e = sky->GetFloat("_Exponent");
+  glUniform1f(skyExp, e > 0 ? e : 1.0f);
+  Vector3 sun = light ? -light->direction().normalized() : Vector3(0, 1, 0);
+  Uniform(skySun, sun);
+  Color sc = light ? light->color : Color::black();
+  glUniform3f(skySunColor, sc.r, sc.g, sc.b);
+  glDepthMask(GL_FALSE);
+  glDepthFunc(GL_LEQUAL);
+  glBindVertexArray(emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDepthMask(GL_TRUE);
+  glDepthFunc(GL_LESS);
+  ++draws;
+}
+
+void GlBackend::Impl::SetFrameUniforms(const Camera& cam, const Matrix4x4& vp, const Light* light) {
+  glUseProgram(sceneProg);
+  glUniformMatrix4fv(su.viewProj, 1, GL_FALSE, vp.m);
+  glUniformMatrix4fv(su.lightVP, 1, GL_FALSE, lightVP.m);
+  Vector3 ld = light ? light->direction().normalized() : Vector3(0, -1, 0);
+  Uniform(su.lightDir, ld);
+  Color lc = light ? light->color : Color::black();
+  float li = light ? light->intensity : 0.0f;
+  glUniform3f(su.lightColor, lc.r * li, lc.g * li, lc.b * li);
+  float ai = RenderSettings::ambientIntensity;
+  auto amb = [&](GLint loc, Color c) { glUniform3f(loc, c.r * ai, c.g * ai, c.b * ai); };
+  amb(su.ambSky, RenderSettings::ambientSkyColor);
+  amb(su.ambEq, RenderSettings::ambientEquatorColor);
+  amb(su.ambGround, RenderSettings::ambientGroundColor);
+  glUniform1i(su.shadowOn, shadowReady ? 1 : 0);
+  glUniform1f(su.shadowStrength, Mathf::Clamp01(RenderSettings::shadowStrength));
+  glUniform2f(su.shadowTexel, 1.0f / SHADOW_SIZE, 1.0f / SHADOW_SIZE);
+  Uniform(su.camPos, cam.transform()->position());
+  Uniform(su.fogColor, RenderSettings::fogColor);
+  glUniform3f(su.fog, RenderSettings::fogStartDistance, RenderSettings::fogEndDistance, RenderSettings::fogDensity);
+  glUniform1i(su.fogMode, !RenderSettings::fog ? 0 : (RenderSettings::fogMode == FogMode::Linear ? 1 : 2));
+  glUniform1i(su.mainTex, 0);
+  glUniform1i(su.subTex, 1);
+  glUniform1i(su.shadowMap, 2);
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, shadowTex);
+}
+
+void GlBackend::Impl::DrawItemNow(const DrawItem& it) {
+  const Material& mat = *it.material;
+  const MaterialPropertyBlock& block = it.renderer->propertyBlock();
+  Transform* t = it.renderer->transform();
+  Matrix4x4 model = Matrix4x4::TRS(t->position(), t->rotation(), t->lossyScale());
+  glUniformMatrix4fv(su.model, 1, GL_FALSE, model.m);
+  Matrix4x4 nm = model.inverse().transpose();
+  float n3[9] = {nm.m[0], nm.m[1], nm.m[2], nm.m[4], nm.m[5], nm.m[6], nm.m[8], nm.m[9], nm.m[10]};
+  glUniformMatrix3fv(su.normalMat, 1, GL_FALSE, n3);
+  int mode = 0;
+  switch (mat.shader()) {
+    case ShaderKind::Unlit: mode = 1; break;
+    case ShaderKind::Transparent: mode = 2; break;
+    case ShaderKind::CutOff: mode = 3; break;
+    default: mode = 0;
+  }
+  glUniform1i(su.mode, mode);
+  const Color* c = PropColor(block, mat, "_Color");
+  Color col = c ? *c : Color::white();
+  glUniform4f(su.color, col.r, col.g, col.b, col.a);
+  Vector2 sc = mat.GetTextureScale("_MainTex"), off = mat.GetTextureOffset("_MainTex");
+  glUniform4f(su.mainST, sc.x, sc.y, off.x, off.y);
+  BindTexture(PropTexture(block, mat, "_MainTex"), 0);
+  if (mode == 3) {
+    const Color* s = PropColor(block, mat, "_SubColor");
+    Color subc = s ? *s : Color::white();
+    glUniform4f(su.subColor, subc.r, subc.g, subc.b, subc.a);
+    BindTexture(PropTexture(block, mat, "_SubTex"), 1);
+    glUniform1f(su.cutOff, PropFloat(block, mat, "_CutOffHeight", 0.0f));
+    glUniform1f(su.cutBlend, std::max(0.001f, PropFloat(block, mat, "_CutOffBlend", 0.03f)));
+  }
+  BindMesh(*it.mesh);
+  glDrawElements(GL_TRIANGLES, it.mesh->triangleCount() * 3, GL_UNSIGNED_INT, nullptr);
+  ++draws;
+}
+
+void GlBackend::Impl::FlushBatch(Texture2D* tex) {
+  if (batch.empty()) return;
+  BindTexture(tex, 0);
+  UploadStream(batchVbo, batchCapacity, batch);
+  glBindVertexArray(batchVao);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch.size() / 9));
+  batch.clear();
+  ++draws;
+}
+
+namespace {
+void PushQuad(std::vector<float>& out, Vector3 c, Vector3 right, Vector3 up, Color col, bool flip) {
+  const float us[4] = {0, 1, 1, 0}, vs[4] = {0, 0, 1, 1};
+  const float sx[4] = {-0.5f, 0.5f, 0.5f, -0.5f}, sy[4] = {-0.5f, -0.5f, 0.5f, 0.5f};
+  const int order[6] = {0, 1, 2, 0, 2, 3};
+  for (int k : order) {
+    Vector3 p = c + right * sx[k] + up * sy[k];
+    float u = flip ? 1 - us[k] : us[k];
+    out.insert(out.end(), {p.x, p.y, p.z, u, vs[k], col.r, col.g, col.b, col.a});
+  }
+}
+}  // namespace
+
+void GlBackend::Impl::DrawBillboards(const Camera& cam, const Matrix4x4& vp) {
+  auto& reg = RenderRegistry::Get();
+  if (reg.sprites.empty() && reg.particles.empty()) return;
+  glUseProgram(batchProg);
+  glUniformMatrix4fv(batchVP, 1, GL_FALSE, vp.m);
+  glUniform1i(batchTex, 0);
+  Uniform(batchCam, cam.transform()->position());
+  Uniform(batchFogColor, RenderSettings::fogColor);
+  glUniform3f(batchFog, RenderSettings::fogStartDistance, RenderSettings::fogEndDistance, RenderSettings::fogDensity);
+  glUniform1i(batchFogMode, !RenderSettings::fog ? 0 : (RenderSettings::fogMode == FogMode::Linear ? 1 : 2));
+  Quaternion camRot = cam.transform()->rotation();
+  Vector3 camRight = camRot * Vector3::right(), camUp = camRot * Vector3::up();
+  Vector3 camPos = cam.transform()->position();
+
+  sprites.assign(reg.sprites.begin(), reg.sprites.end());
+  std::sort(sprites.begin(), sprites.end(), [&](SpriteRenderer* a, SpriteRenderer* b) {
+    if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+    return (a->transform()->position() - camPos).sqrMagnitude() > (b->transform()->position() - camPos).sqrMagnitude();
+  });
+  Texture2D* current = nullptr;
+  for (SpriteRenderer* s : sprites) {
+    Texture2D* tex = s->sprite.get();
+    if (tex != current) {
+      FlushBatch(current);
+      current = tex;
+    }
+    Transform* t = s->transform();
+    Vector3 scale = t->lossyScale();
+    Vector3 right = s->billboard ? camRight : t->right(), up = s->billboard ? camUp : t->up();
+    PushQuad(batch, t->position(), right * (s->size.x * scale.x), up * (s->size.y * scale.y), s->color, s->flipX);
+  }
+  FlushBatch(current);
+
+  static std::shared_ptr<Texture2D> soft = Texture2D::SoftCircle();
+  glDepthMask(GL_FALSE);
+  for (ParticleSystem* ps : reg.particles) {
+    if (ps->particleCount() == 0) continue;
+    const ParticleSystem::Particle* p = ps->particles();
+    for (int i = 0; i < ps->particleCount(); ++i) {
+      float size = ps->SizeOf(p[i]);
+      PushQuad(batch, p[i].position, camRight * size, camUp * size, ps->ColorOf(p[i]), false);
+    }
+    FlushBatch(ps->texture ? ps->texture.get() : soft.get());
+  }
+  glDepthMask(GL_TRUE);
+}
+
+void GlBackend::Impl::DrawOverlay(RenderSystem& rs, const std::vector<RenderSystem::TextCommand>& text, int w,
+                                  int h) {
+  (void)rs;
+  glDisable(GL_DEPTH_TEST);
+  glUseProgram(overlayProg);
+  glUniform2f(overlayScreen, static_cast<float>(w), static_cast<float>(h));
+  glUniform1i(overlayTex, 0);
+  glBindVertexArray(overlayVao);
+  auto quad = [&](float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, Color c) {
+    const float q[6][4] = {{x0, y0, u0, v0}, {x1, y0, u1, v0}, {x1, y1, u1, v1},
+                           {x0, y0, u0, v0}, {x1, y1, u1, v1}, {x0, y1, u0, v1}};
+    for (auto& v : q) overlay.insert(overlay.end(), {v[0], v[1], v[2], v[3], c.r, c.g, c.b, c.a});
+  };
+  overlay.clear();
+  for (auto& r : rects) quad(r.x, r.y, r.x + r.w, r.y + r.h, 0, 0, 0, 0, r.color);
+  if (!overlay.empty()) {
+    glUniform1i(overlaySolid, 1);
+    UploadStream(overlayVbo, overlayCapacity, overlay);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(overlay.size() / 8));
+    ++draws;
+  }
+  std::shared_ptr<Font> font = text.empty() ? nullptr : Font::Default();
+  if (!font) {
+    glEnable(GL_DEPTH_TEST);
+    return;
+  }
+  overlay.clear();
+  for (auto& cmd : text) {
+    TextLayoutSettings st;
+    st.pixelSize = cmd.pixelSize;
+    st.alignment = cmd.align;
+    st.maxWidth = cmd.maxWidth;
+    TextLayout::Layout(*font, cmd.text, st, layout);
+    for (auto& g : layout.glyphs) {
+      if (g.width == 0) continue;
+      float x0 = std::round(cmd.x + g.x), y0 = std::round(cmd.y + g.y);
+      quad(x0, y0, x0 + g.width, y0 + g.height, float(g.atlasX), float(g.atlasY), float(g.atlasX + g.width),
+           float(g.atlasY + g.height), cmd.color);
+    }
+  }
+  // The atlas may have grown while laying out: upload, then turn texel coordinates into uvs.
+  glActiveTexture(GL_TEXTURE0);
+  if (font->gpu.context != contextId) font->gpu = {};
+  if (!font->gpu.id) {
+    glGenTextures(1, &font->gpu.id);
+    font->gpu.context = contextId;
+  }
+  glBindTexture(GL_TEXTURE_2D, font->gpu.id);
+  if (font->gpu.version != font->atlasVersion()) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font->atlasWidth(), font->atlasHeight(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                 font->atlas().data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    font->gpu.version = font->atlasVersion();
+  }
+  float iw = 1.0f / font->atlasWidth(), ih = 1.0f / font->atlasHeight();
+  for (size_t i = 0; i < overlay.size(); i += 8) {
+    overlay[i + 2] *= iw;
+    overlay[i + 3] *= ih;
+  }
+  if (!overlay.empty()) {
+    glUniform1i(overlaySolid, 0);
+    UploadStream(overlayVbo, overlayCapacity, overlay);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(overlay.size() / 8));
+    ++draws;
+  }
+  glEnable(GL_DEPTH_TEST);
+}
+
+void GlBackend::DrawFrame(RenderSystem& rs, int w, int h) {
+  Impl& g = *impl_;
+  g.draws = 0;
+  g.rects.assign(rs.rects_.begin(), rs.rects_.end());
+  auto& reg = RenderRegistry::Get();
+  g.cameras.assign(reg.cameras.begin(), reg.cameras.end());
+  std::stable_sort(g.cameras.begin(), g.cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  const Light* light = MainLight();
+
+  g.EnsureTarget(w, h);
+  glViewport(0, 0, w, h);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  Color bg = RenderSettings::fogColor;
+  glClearColor(bg.r, bg.g, bg.b, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  for (MeshRenderer* r : reg.meshRenderers) r->isVisible = false;
+  bool shadowsDone = false;
+  for (Camera* cam : g.cameras) {
+    if (!shadowsDone) {
+      g.ShadowPass(*cam, light);
+      shadowsDone = true;
+      g.EnsureTarget(w, h);
+      glViewport(0, 0, w, h);
+    }
+    Matrix4x4 vp = cam->projectionMatrix() * cam->worldToCameraMatrix();
+    if (cam->clearFlags == CameraClearFlags::SolidColor ||
+        (cam->clearFlags == CameraClearFlags::Skybox && !RenderSettings::skybox)) {
+      Color c = cam->backgroundColor;
+      glClearColor(c.r, c.g, c.b, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else if (cam->clearFlags != CameraClearFlags::Nothing) {
+      glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    g.DrawSky(*cam, vp, light);
+
+    Plane planes[6];
+    FrustumPlanes(vp, planes);
+    g.opaque.clear();
+    g.transparent.clear();
+    Vector3 camPos = cam->transform()->position();
+    for (MeshRenderer* r : reg.meshRenderers) {
+      Mesh* m = r->drawnMesh();
+      if (!m || m->triangleCount() == 0) continue;
+      Bounds b = r->bounds();
+      if (!Visible(planes, b)) continue;
+      r->isVisible = true;
+      for (auto& mat : r->sharedMaterials()) {
+        if (!mat || mat->shader() == ShaderKind::Sky) continue;
+        DrawItem it{r, m, mat.get(), (b.center - camPos).sqrMagnitude()};
+        (mat->renderQueue >= 2500 ? g.transparent : g.opaque).push_back(it);
+      }
+    }
+    // Opaque front to front-ish by material to save state; transparent strictly back to front.
+    std::sort(g.opaque.begin(), g.opaque.end(), [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
+    std::sort(g.transparent.begin(), g.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
+      if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
+      return a.distance > b.distance;
+    });
+    g.SetFrameUniforms(*cam, vp, light);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    for (auto& it : g.opaque) g.DrawItemNow(it);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (auto& it : g.transparent) g.DrawItemNow(it);
+    glDepthMask(GL_TRUE);
+    g.DrawBillboards(*cam, vp);
+    glDisable(GL_BLEND);
+  }
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  g.DrawOverlay(rs, rs.text_, w, h);
+  glDisable(GL_BLEND);
+  drawCalls_ = g.draws;
+}
+
+void GlBackend::Present() {
+  if (impl_->offscreen)
+    glFinish();
+  else
+    ctx_->Swap();
+}
+
+bool GlBackend::ReadPixels(int w, int h, std::vector<uint8_t>& rgb) {
+  glFinish();
+  if (impl_->offscreen) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->fbo);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+  } else {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+  }
+  static thread_local std::vector<uint8_t> raw;
+  raw.resize(static_cast<size_t>(w) * h * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, raw.data());
+  rgb.resize(raw.size());
+  size_t row = static_cast<size_t>(w) * 3;
+  for (int y = 0; y < h; ++y)  // GL rows start at the bottom
+    std::copy_n(&raw[static_cast<size_t>(h - 1 - y) * row], row, &rgb[static_cast<size_t>(y) * row]);
+  return glGetError() == GL_NO_ERROR;
+}
+
+}  // namespace engine
