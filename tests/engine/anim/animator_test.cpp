@@ -350,6 +350,20 @@ TEST_F(AnimatorFixture, ListenerThatPlaysAnotherStateStopsThePass) {
   EXPECT_TRUE(anim->IsInState(0, "Loop"));
 }
 
+// An event may end its character (a hit kills it): the Animator must stop cleanly.
+TEST_F(AnimatorFixture, ListenerThatDestroysTheObjectEndsTheUpdate) {
+  Use(LOOPER);
+  int heard = 0;
+  auto sub = anim->onEvent.Subscribe([&](const std::string&) {
+    ++heard;
+    rt.DestroyImmediate(go);
+  });
+  GameObject* keep = go;
+  anim->Update(3.0f);
+  EXPECT_EQ(heard, 1);
+  EXPECT_FALSE(engine::Exists(keep));
+}
+
 TEST_F(AnimatorFixture, AttackFrameComesSoonerAtHigherAtkSpeed) {
   UseCharacter();
   const int upper = anim->GetLayerIndex("UpperBody");
