@@ -164,7 +164,8 @@ void LevelManager::SetUpCharacter(Character* c, engine::Vector3 p, bool isPlayer
     // The crash reporter's log line: found point, the asked point and the character's name.
     engine::Log::Warning(found.ToString() + " " + p.ToString() + " " + c->gameObject()->name);
   }
-  c->transform()->set_position(found);
+  // Through the character, so its navigation agent is warped along.
+  c->SetPosition(found);
   c->transform()->set_rotation(engine::Quaternion::Euler(0, isPlayerCharacter ? 0.0f : 180.0f, 0));
   c->EndReTransform();
   c->gameObject()->SetActive(true);
