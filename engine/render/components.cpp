@@ -25,9 +25,9 @@ void RenderSettings::Reset() {
   fogStartDistance = 25;
   fogEndDistance = 90;
   fogDensity = 0.015f;
-  ambientSkyColor = {0.62f, 0.70f, 0.82f, 1};
-  ambientEquatorColor = {0.50f, 0.50f, 0.50f, 1};
-  ambientGroundColor = {0.36f, 0.32f, 0.28f, 1};
+  ambientSkyColor = {0.46f, 0.52f, 0.62f, 1};
+  ambientEquatorColor = {0.40f, 0.40f, 0.42f, 1};
+  ambientGroundColor = {0.28f, 0.25f, 0.22f, 1};
   ambientIntensity = 1.0f;
   shadows = true;
   shadowDistance = 45;

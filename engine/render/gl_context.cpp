@@ -196,14 +196,12 @@ std::unique_ptr<GlContext> MakeEgl(const RenderConfig& c, std::string& error) {
     error = "EGL cannot bind desktop OpenGL";
     return nullptr;
   }
-  const EGLint cfgAttr[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
-  EGLConfig cfg;
+  // Surfaceless displays offer pbuffer configs only (the default asks for window ones); without
+  // any, a config-less context still works where EGL_KHR_no_config_context exists.
+  const EGLint cfgAttr[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
+  EGLConfig cfg = nullptr;
   EGLint n = 0;
-  if (!eglChooseConfig(dpy, cfgAttr, &cfg, 1, &n) || n < 1) {
-    eglTerminate(dpy);
-    error = "EGL has no OpenGL config";
-    return nullptr;
-  }
+  if (!eglChooseConfig(dpy, cfgAttr, &cfg, 1, &n) || n < 1) cfg = nullptr;
   const EGLint ctxAttr[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
                             EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
   EGLContext ctx = eglCreateContext(dpy, cfg, EGL_NO_CONTEXT, ctxAttr);

@@ -380,6 +380,8 @@ void GlBackend::DrawFrame(RenderSystem& rs, int w, int h) {
       return a.distance > b.distance;
     });
     g.SetFrameUniforms(*cam, vp, light);
+    // The view flips z (the world is left-handed), so front faces reach the screen clockwise.
+    glFrontFace(GL_CW);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     for (auto& it : g.opaque) g.DrawItemNow(it);

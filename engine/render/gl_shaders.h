@@ -103,6 +103,8 @@ void main() {
   vec3 v = normalize(uCamPos - vWorld);
   float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0) * 0.12;
   vec3 c = albedo.rgb * (amb + uLightColor * diff * sh) + albedo.rgb * rim;
+  // Soft shoulder so sunlit pale surfaces keep their colour instead of clipping to white.
+  c = c / (1.0 + max(c - 0.8, 0.0) * 1.2);
   fragColor = vec4(Fog(c), 1.0);
 }
 )";
@@ -141,7 +143,7 @@ void main() {
   vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
   vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
   float t = d.y;
-  vec3 c = t >= 0.0 ? mix(uHorizon, uTop, pow(clamp(t, 0.0, 1.0), max(uExponent, 0.01) * 0.6))
+  vec3 c = t >= 0.0 ? mix(uHorizon, uTop, pow(clamp(t, 0.0, 1.0), max(uExponent, 0.01) * 0.45))
                     : mix(uHorizon, uBottom, clamp(-t * 4.0, 0.0, 1.0));
   float sun = max(dot(d, uSunDir), 0.0);
   c += uSunColor * (pow(sun, 400.0) * 0.8 + pow(sun, 12.0) * 0.12);

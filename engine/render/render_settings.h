@@ -17,9 +17,9 @@ struct RenderSettings {
   static inline float fogStartDistance = 25;  ///< metres [Limit: >= 0]
   static inline float fogEndDistance = 90;    ///< metres [Limit: > fogStartDistance]
   static inline float fogDensity = 0.015f;    ///< per metre, exponential mode [Limit: >= 0]
-  static inline Color ambientSkyColor{0.62f, 0.70f, 0.82f, 1};      ///< ambient from above
-  static inline Color ambientEquatorColor{0.50f, 0.50f, 0.50f, 1};  ///< ambient from the sides
-  static inline Color ambientGroundColor{0.36f, 0.32f, 0.28f, 1};   ///< ambient from below
+  static inline Color ambientSkyColor{0.46f, 0.52f, 0.62f, 1};      ///< ambient from above
+  static inline Color ambientEquatorColor{0.40f, 0.40f, 0.42f, 1};  ///< ambient from the sides
+  static inline Color ambientGroundColor{0.28f, 0.25f, 0.22f, 1};   ///< ambient from below
   static inline float ambientIntensity = 1.0f;  ///< scales the ambient colours [Limit: >= 0]
   static inline bool shadows = true;            ///< the directional light casts shadows
   static inline float shadowDistance = 45;      ///< metres around the camera that get shadows [Limit: > 0]

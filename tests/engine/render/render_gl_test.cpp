@@ -1,0 +1,175 @@
+// Renders a scene through the offscreen backend and checks the picture where things should be.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/render/render_system.h"
+#include "test_scene.h"
+
+using namespace engine;
+
+namespace {
+
+struct Image {
+  std::vector<uint8_t> rgb;
+  int w = 0, h = 0;
+  Color At(int x, int y) const {  // y from the top
+    const uint8_t* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+    return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, 1};
+  }
+};
+
+float Dist(Color a, Color b) { return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b); }
+float Luma(Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
+
+class OffscreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    LogCapture quiet;
+    rs = RenderSystem::Create({RenderBackend::Offscreen, 640, 360, "test", false, false, false}, &error);
+    if (!rs) GTEST_SKIP() << "no GL context here: " << error;
+  }
+  void TearDown() override {
+    rs.reset();
+    RenderSettings::Reset();
+  }
+  Image Render() {
+    rt.Step(1.0f / 60);
+    Image img{{}, rs->width(), rs->height()};
+    EXPECT_TRUE(rs->ReadPixels(img.rgb));
+    return img;
+  }
+  Runtime rt;
+  std::unique_ptr<RenderSystem> rs;
+};
+
+TEST_F(OffscreenTest, LevelShowsSkyFloorAndShadedWalls) {
+  Camera* cam = render_test::BuildLevel();
+  rs->RequestScreenshot("/tmp/hh_render_level.png");
+  Image img = Render();
+  ASSERT_EQ(img.rgb.size(), size_t(640 * 360 * 3));
+  EXPECT_EQ(rs->screenshotStatus(), ScreenshotStatus::Done) << rs->screenshotMessage();
+  EXPECT_TRUE(std::filesystem::exists("/tmp/hh_render_level.png"));
+
+  // Not blank, not one colour: many distinct colours.
+  std::set<uint32_t> colours;
+  for (size_t i = 0; i < img.rgb.size(); i += 3 * 7)
+    colours.insert(img.rgb[i] << 16 | img.rgb[i + 1] << 8 | img.rgb[i + 2]);
+  EXPECT_GT(colours.size(), 50u);
+
+  // The sky at the top rows: bluish and near the sky gradient, not the floor.
+  Color top = img.At(320, 4);
+  EXPECT_GT(top.b, top.r) << "top row should be sky blue";
+  float nearestSky = 9;
+  for (float t = 0; t <= 1.0f; t += 0.05f)
+    nearestSky = std::min(nearestSky, Dist(top, Color::Lerp(render_test::SKY_HORIZON, render_test::SKY_TOP, t)));
+  EXPECT_LT(nearestSky, 0.15f) << "top row should be on the sky's gradient";
+
+  // The floor near the bottom centre: green dominates.
+  Color floor = img.At(320, 350);
+  EXPECT_GT(floor.g, floor.r);
+  EXPECT_GT(floor.g, floor.b);
+  EXPECT_LT(Dist(floor, render_test::FLOOR), 0.6f);
+
+  // A wall face where the camera projects it: warm and lit differently from its neighbour face.
+  auto pixelOf = [&](Vector3 world) {
+    Vector3 s = cam->WorldToScreenPoint(world);
+    return img.At(static_cast<int>(s.x), img.h - 1 - static_cast<int>(s.y));
+  };
+  Color north = pixelOf({3, 2.0f, 14.7f});  // the north wall's inner face, facing the camera
+  EXPECT_GT(north.r, north.b) << "the wall should read warm, not sky";
+  EXPECT_LT(Dist(north, render_test::WALL), 0.7f);
+  Color west = pixelOf({-14.7f, 2.0f, 6});  // the west wall's inner face, side-on to the camera
+  EXPECT_GT(std::fabs(Luma(north) - Luma(west)), 0.03f) << "two wall faces should be shaded apart";
+  // The crate is its own colour, distinct from the floor round it.
+  Color crate = pixelOf({-4, 1.2f, 4.25f});
+  EXPECT_GT(crate.r, crate.g + 0.1f);
+}
+
+TEST_F(OffscreenTest, TextOverlayDrawsOverTheScene) {
+  render_test::BuildLevel();
+  Image before = Render();
+  rs->DrawText("关卡 3", 20, 20, 48, Color::white());
+  rs->DrawRect(400, 20, 100, 50, {0, 0, 0, 1});
+  rs->RequestScreenshot("/tmp/hh_render_text.png");
+  Image after = Render();
+  int changed = 0;
+  for (int y = 20; y < 80; ++y)
+    for (int x = 20; x < 200; ++x) changed += Dist(before.At(x, y), after.At(x, y)) > 0.3f;
+  EXPECT_GT(changed, 200) << "the text should cover pixels in its box";
+  EXPECT_LT(Luma(after.At(450, 45)), 0.02f) << "the rectangle is drawn black";
+  ASSERT_EQ(rs->queuedText().size(), 1u);
+  EXPECT_EQ(rs->queuedText()[0].text, "关卡 3");
+}
+
+TEST_F(OffscreenTest, ScreenshotToABadPathReportsFailure) {
+  render_test::BuildLevel();
+  bool called = false, ok = true;
+  LogCapture log;
+  rs->RequestScreenshot("/nonexistent-dir/x.png", [&](bool success, const std::string&) {
+    called = true;
+    ok = success;
+  });
+  Render();
+  EXPECT_TRUE(called);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(rs->screenshotStatus(), ScreenshotStatus::Failed);
+}
+
+TEST_F(OffscreenTest, RunTimeMeshUpdatesReachTheScreen) {
+  render_test::BuildLevel();
+  auto* go = GameObject::Create("Dynamic");
+  auto mesh = std::make_shared<Mesh>("dyn");
+  go->AddComponent<MeshFilter>()->mesh = mesh;
+  auto* r = go->AddComponent<MeshRenderer>();
+  r->set_sharedMaterial(Material::Create("Unlit", {1, 0, 1, 1}));
+  Camera* cam = Camera::main();
+  std::vector<Vector3> v = {{-1, 0.1f, 0}, {1, 0.1f, 0}, {1, 3, 0}, {-1, 3, 0}};
+  std::vector<int> t = {0, 2, 1, 0, 3, 2};
+  mesh->SetVertices(v);
+  mesh->SetTriangles(t);
+  mesh->RecalculateBounds();
+  Image a = Render();
+  Vector3 s = cam->WorldToScreenPoint({0, 1.5f, 0});
+  Color c = a.At(static_cast<int>(s.x), a.h - 1 - static_cast<int>(s.y));
+  EXPECT_GT(c.r, 0.8f);
+  EXPECT_LT(c.g, 0.2f);
+  // Move it aside with the same vertex count; the old spot shows the scene again.
+  for (auto& p : v) p.x += 6;
+  mesh->SetVertices(v);
+  mesh->RecalculateBounds();
+  Image b = Render();
+  Color c2 = b.At(static_cast<int>(s.x), b.h - 1 - static_cast<int>(s.y));
+  EXPECT_FALSE(c2.r > 0.8f && c2.g < 0.2f);
+}
+
+TEST(RenderSystemNull, ScreenshotIsAClearErrorAndOnlyOneSystemExists) {
+  Runtime rt;
+  auto rs = RenderSystem::Create({});
+  ASSERT_TRUE(rs);
+  EXPECT_EQ(RenderSystem::Find(), rs.get());
+  LogCapture log;
+  std::string msg;
+  rs->RequestScreenshot("/tmp/x.png", [&](bool ok, const std::string& m) {
+    EXPECT_FALSE(ok);
+    msg = m;
+  });
+  EXPECT_EQ(rs->screenshotStatus(), ScreenshotStatus::Failed);
+  EXPECT_NE(msg.find("Null"), std::string::npos);
+  std::vector<uint8_t> px;
+  EXPECT_FALSE(rs->ReadPixels(px));
+  std::string err;
+  EXPECT_FALSE(RenderSystem::Create({}, &err));
+  EXPECT_NE(err.find("already exists"), std::string::npos);
+  rs->DrawText("开始", 10, 10, 32, Color::white());
+  rt.Step(0.016f);
+  ASSERT_EQ(rs->queuedText().size(), 1u);
+  rs.reset();
+  EXPECT_EQ(RenderSystem::Find(), nullptr);
+}
+
+}  // namespace
