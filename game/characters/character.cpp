@@ -52,6 +52,7 @@ void Character::Awake() {
   if (!skinChanger) skinChanger = GetComponentInChildren<SkinChanger>(true);
   if (!ragdollController) ragdollController = GetComponentInChildren<RagdollController>(true);
   if (!perspectiveCamera) perspectiveCamera = GetComponentInChildren<PerspectiveCamera>(true);
+  if (!aliveAnimator.target) aliveAnimator.target = GetComponentInChildren<engine::Animator>(true);
 }
 
 void Character::OnEnable() {

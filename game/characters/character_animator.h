@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "engine/anim/animator.h"
+#include "engine/core/object.h"
+
 namespace game {
 
 /// Animator parameter names of characters and pets, spelled as the parameters.
@@ -49,6 +52,8 @@ class CharacterAnimator {
   bool GetBool(CharacterAction a) const { return GetBool(CharacterActionName(a)); }
   /// How many times a trigger was fired.
   int TriggerCount(std::string_view name) const;
+
+  engine::Ref<engine::Animator> target;  ///< the model's animator, or none
 
  private:
   std::map<std::string, float, std::less<>> values_;

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "character_world.h"
+#include "engine/anim/animator.h"
+#include "engine/anim/animator_controller.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/collider.h"
 #include "game/characters/ai_movers.h"
@@ -212,6 +214,11 @@ class WallWalk : public ::testing::Test {
     Box("Wall", {0, 1.5f, 5}, {20, 3, 1});  // near face at z = 4.5
     auto* go = engine::GameObject::Create("Player");
     go->transform()->set_position({0, 1, 0});
+    std::string error;
+    auto controller = engine::AnimatorController::LoadFile(std::string(HH_CONTENT_DIR) + "/anim/character.json", error);
+    ASSERT_TRUE(controller) << error;
+    animator = go->AddComponent<engine::Animator>();
+    animator->set_runtimeAnimatorController(controller);
     auto* cc = go->AddComponent<engine::CharacterController>();
     cc->set_radius(0.5f);
     cc->set_height(2.0f);
@@ -236,6 +243,7 @@ class WallWalk : public ::testing::Test {
   static constexpr float DT = 1.0f / 60.0f;
   engine::Runtime rt;
   Character* player = nullptr;
+  engine::Animator* animator = nullptr;
   float maxZ = -1e9f;
 };
 
@@ -246,6 +254,7 @@ TEST_F(WallWalk, StopsAtTheWallAndSlidesAlongIt) {
   EXPECT_LT(maxZ, 4.05f);
   EXPECT_NEAR(p.x, 0.0f, 0.05f);
   EXPECT_TRUE(player->Animator().GetBool(CharacterAction::Run));
+  EXPECT_TRUE(animator->GetBool("Run"));  // reaches the model's animator
   Walk({1, 1}, 1.0f);
   p = player->transform()->position();
   EXPECT_GT(p.x, 4.0f);  // slid sideways
@@ -253,6 +262,7 @@ TEST_F(WallWalk, StopsAtTheWallAndSlidesAlongIt) {
   EXPECT_GT(p.y, 0.5f);  // still on the floor
   Walk({0, 0}, 0.1f);
   EXPECT_FALSE(player->Animator().GetBool(CharacterAction::Run));
+  EXPECT_FALSE(animator->GetBool("Run"));
 }
 
 TEST_F(WallWalk, LookNeverLeavesThePitchLimits) {
