@@ -133,10 +133,9 @@ std::shared_ptr<Mesh> MakeCylinder() {
 std::shared_ptr<Mesh> MakeCone() {
   const int seg = 24;
   Builder b;
-  float slope = 0.5f / std::sqrt(1.25f);  // normal tilt for radius 0.5 over height 1
   for (int s = 0; s <= seg; ++s) {
     float a = 2 * Mathf::PI * s / seg;
-    Vector3 n = Vector3(std::cos(a), slope * 2, std::sin(a)).normalized();
+    Vector3 n = Vector3(std::cos(a), 0.5f, std::sin(a)).normalized();  // radius 0.5 over height 1
     b.Add({std::cos(a) * 0.5f, -0.5f, std::sin(a) * 0.5f}, n, {float(s) / seg, 0});
     b.Add({0, 0.5f, 0}, n, {float(s) / seg, 1});
   }
