@@ -342,11 +342,20 @@ TEST_F(AnimatorFixture, ListenerThatPlaysAnotherStateStopsThePass) {
   EXPECT_TRUE(anim->IsInState(0, "Once"));
   EXPECT_FLOAT_EQ(anim->GetCurrentNormalizedTime(0), 0.0f);
 
+  // The state it chose is not judged by the old state's playback time.
+  Use(R"({"layers":[{"name":"L","states":[{"name":"Loop","loop":true,"events":[{"time":0.25,"name":"A"}]},
+      {"name":"Once"},{"name":"Last"}],
+    "transitions":[{"from":"Once","to":"Last","hasExitTime":true,"exitTime":0.5}]}]})");
+  anim->Update(3.0f);
+  EXPECT_TRUE(anim->IsInState(0, "Once"));
+  anim->Play("Loop");
+
   // Swapping the controller from a listener is safe too.
   sub.Reset();
   auto swap = anim->onEvent.Subscribe([&](const std::string&) { Use(LOOPER); });
+  rec->got.clear();
   anim->Update(1.0f);
-  EXPECT_EQ(rec->got, (std::vector<std::string>{"A"})) << "receivers after the swap hear nothing stale";
+  EXPECT_TRUE(rec->got.empty()) << "receivers after the swap hear nothing stale";
   EXPECT_TRUE(anim->IsInState(0, "Loop"));
 }
 
@@ -358,10 +367,10 @@ TEST_F(AnimatorFixture, ListenerThatDestroysTheObjectEndsTheUpdate) {
     ++heard;
     rt.DestroyImmediate(go);
   });
-  GameObject* keep = go;
+  engine::Ref<GameObject> keep = go;
   anim->Update(3.0f);
   EXPECT_EQ(heard, 1);
-  EXPECT_FALSE(engine::Exists(keep));
+  EXPECT_FALSE(keep);
 }
 
 TEST_F(AnimatorFixture, AttackFrameComesSoonerAtHigherAtkSpeed) {
