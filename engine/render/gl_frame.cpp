@@ -354,7 +354,6 @@ void GlBackend::DrawFrame(RenderSystem& rs, int w, int h) {
     } else if (cam->clearFlags != CameraClearFlags::Nothing) {
       glClear(GL_DEPTH_BUFFER_BIT);
     }
-    g.DrawSky(*cam, vp, light);
 
     Plane planes[6];
     FrustumPlanes(vp, planes);
@@ -386,6 +385,8 @@ void GlBackend::DrawFrame(RenderSystem& rs, int w, int h) {
     glCullFace(GL_BACK);
     for (auto& it : g.opaque) g.DrawItemNow(it);
     glDisable(GL_CULL_FACE);
+    // The sky after the opaque pass, at the far plane: only uncovered pixels pay for it.
+    g.DrawSky(*cam, vp, light);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);

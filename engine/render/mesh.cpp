@@ -89,17 +89,17 @@ void AddCap(Builder& b, float y, float r, int segments, bool up) {
 
 std::shared_ptr<Mesh> MakeSphere() {
   std::vector<Vector3> p;
-  const int rings = 16;
+  const int rings = 12;
   for (int i = 0; i <= rings; ++i) {
     float phi = -Mathf::PI / 2 + Mathf::PI * i / rings;
     p.push_back({0.5f * std::sin(phi), 0.5f * std::cos(phi), std::sin(phi)});
   }
-  return Lathe("Sphere", p, 24);
+  return Lathe("Sphere", p, 20);
 }
 
 std::shared_ptr<Mesh> MakeCapsule() {
   std::vector<Vector3> p;
-  const int half = 8;
+  const int half = 6;
   for (int i = 0; i <= half; ++i) {
     float phi = -Mathf::PI / 2 + (Mathf::PI / 2) * i / half;
     p.push_back({-0.5f + 0.5f * std::sin(phi), 0.5f * std::cos(phi), std::sin(phi)});
@@ -108,7 +108,7 @@ std::shared_ptr<Mesh> MakeCapsule() {
     float phi = (Mathf::PI / 2) * i / half;
     p.push_back({0.5f + 0.5f * std::sin(phi), 0.5f * std::cos(phi), std::sin(phi)});
   }
-  return Lathe("Capsule", p, 24);
+  return Lathe("Capsule", p, 20);
 }
 
 std::shared_ptr<Mesh> MakeCylinder() {

@@ -47,8 +47,8 @@ TEST_P(PrimitiveTest, CountsBoundsAndOutwardFaces) {
 INSTANTIATE_TEST_SUITE_P(
     All, PrimitiveTest,
     ::testing::Values(PrimitiveCase{"Cube", 24, 12, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
-                      PrimitiveCase{"Sphere", 17 * 25, 16 * 24 * 2, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
-                      PrimitiveCase{"Capsule", 18 * 25, 17 * 24 * 2, {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
+                      PrimitiveCase{"Sphere", 13 * 21, 12 * 20 * 2, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+                      PrimitiveCase{"Capsule", 14 * 21, 13 * 20 * 2, {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
                       PrimitiveCase{"Cylinder", 2 * 25 + 2 * 26, 48 + 2 * 24, {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
                       PrimitiveCase{"Cone", 50 + 26, 24 + 24, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
                       PrimitiveCase{"Plane", 121, 200, {-5, 0, -5}, {5, 0, 5}},

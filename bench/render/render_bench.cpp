@@ -1,0 +1,49 @@
+// Frame time at 1280x720 offscreen (llvmpipe here) for the test level with 11 and with 200
+// figures of six primitives each; frames end with glFinish, so the time is the whole frame.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/render/render_system.h"
+#include "test_scene.h"
+
+using namespace engine;
+
+namespace {
+
+void BM_RenderFigures(benchmark::State& state) {
+  Runtime rt;
+  std::string error;
+  auto rs = RenderSystem::Create({RenderBackend::Offscreen, 1280, 720, "bench", false, false, false}, &error);
+  if (!rs) {
+    state.SkipWithError(("no GL context: " + error).c_str());
+    return;
+  }
+  render_test::BuildLevel();
+  int n = static_cast<int>(state.range(0));
+  int side = static_cast<int>(std::ceil(std::sqrt(float(n))));
+  for (int i = 0; i < n; ++i) {
+    float x = -12 + 24.0f * (i % side) / std::max(1, side - 1);
+    float z = -6 + 18.0f * (i / side) / std::max(1, side - 1);
+    render_test::AddFigure({x, 0, z}, Color::HSVToRGB(float(i % 7) / 7, 0.6f, 0.9f));
+  }
+  rs->DrawText("关卡 1", 20, 20, 32, Color::white());
+  rt.Step(1.0f / 60);  // first frame uploads meshes and glyphs
+  for (auto _ : state) {
+    rs->DrawText("关卡 1  钥匙 2/3", 20, 20, 32, Color::white());
+    rt.Step(1.0f / 60);
+  }
+  state.counters["draws"] = rs->drawCalls();
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.SetLabel(rs->rendererInfo());
+  rs->RequestScreenshot("/tmp/hh_bench_" + std::to_string(n) + ".png");
+  rt.Step(1.0f / 60);
+}
+BENCHMARK(BM_RenderFigures)->Arg(11)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
