@@ -416,6 +416,10 @@ TEST_F(AnimatorFixture, CharacterStateMachine) {
   anim->SetTrigger("TransformToZombie");
   anim->Update(0);
   EXPECT_TRUE(anim->IsInState(0, "Fall"));
+  anim->SetTrigger("Jump");
+  anim->Update(0);
+  EXPECT_TRUE(anim->IsInState(0, "Fall")) << "a jump never cuts the zombie fall short";
+  anim->ResetTrigger("Jump");
   Advance(1.0f);
   EXPECT_TRUE(anim->IsInState(0, "StandUpZombie"));
   Advance(1.5f);
