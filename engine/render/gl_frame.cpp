@@ -390,6 +390,7 @@ void GlBackend::DrawFrame(RenderSystem& rs, int w, int h) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
+    glUseProgram(g.sceneProg);  // the sky pass switched programs
     for (auto& it : g.transparent) g.DrawItemNow(it);
     glDepthMask(GL_TRUE);
     g.DrawBillboards(*cam, vp);
@@ -411,6 +412,8 @@ void GlBackend::Present() {
 
 bool GlBackend::ReadPixels(int w, int h, std::vector<uint8_t>& rgb) {
   glFinish();
+  // Only errors from the read itself decide the answer.
+  for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) Log::Warning("RenderSystem: GL error " + std::to_string(e) + " during the frame");
   if (impl_->offscreen) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->fbo);
     glReadBuffer(GL_COLOR_ATTACHMENT0);

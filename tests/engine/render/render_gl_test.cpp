@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/render_system.h"
 #include "test_scene.h"
 
@@ -34,6 +35,8 @@ class OffscreenTest : public ::testing::Test {
     if (!rs) GTEST_SKIP() << "no GL context here: " << error;
   }
   void TearDown() override {
+    for (auto& line : glLog.Lines())
+      EXPECT_EQ(line.text.find("GL error"), std::string::npos) << line.text;
     rs.reset();
     RenderSettings::Reset();
   }
@@ -45,6 +48,7 @@ class OffscreenTest : public ::testing::Test {
   }
   Runtime rt;
   std::unique_ptr<RenderSystem> rs;
+  LogCapture glLog;  ///< GL errors of any frame are reported when pixels are read
 };
 
 TEST_F(OffscreenTest, LevelShowsSkyFloorAndShadedWalls) {
@@ -170,6 +174,56 @@ TEST(RenderSystemNull, ScreenshotIsAClearErrorAndOnlyOneSystemExists) {
   ASSERT_EQ(rs->queuedText().size(), 1u);
   rs.reset();
   EXPECT_EQ(RenderSystem::Find(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OffscreenTest, TransparentCutOffSpritesAndParticlesDraw) {
+  Camera* cam = render_test::BuildLevel();
+  Image plain = Render();
+  auto at = [&](const Image& img, Vector3 world) {
+    Vector3 s = cam->WorldToScreenPoint(world);
+    return img.At(static_cast<int>(s.x), img.h - 1 - static_cast<int>(s.y));
+  };
+  // A half-transparent red slab over the floor: the floor shows through, tinted.
+  auto* cone = render_test::AddBox("ViewCone", {-6, 0.05f, -2}, {3, 0.05f, 3}, {1, 0, 0, 0.5f});
+  cone->shaderName = "Transparent";
+  // A cut-off pillar: white below 1 m, black above.
+  auto* zombie = render_test::AddBox("Zombie", {6, 1, -2}, {1, 2, 1}, Color::black());
+  zombie->shaderName = "CutOff";
+  zombie->sharedMaterial()->SetColor("_SubColor", Color::white());
+  zombie->sharedMaterial()->SetFloat("_CutOffHeight", 1.0f);
+  auto* spriteGo = GameObject::Create("Marker");
+  spriteGo->transform()->set_position({0, 4, 0});
+  auto* sprite = spriteGo->AddComponent<SpriteRenderer>();
+  sprite->color = {0, 0, 1, 1};
+  sprite->size = {2, 2};
+  auto* fxGo = GameObject::Create("Sparks");
+  fxGo->transform()->set_position({3, 4, 0});
+  auto* fx = fxGo->AddComponent<ParticleSystem>();
+  fx->playOnAwake = false;
+  fx->startColor = fx->endColor = {1, 1, 0, 1};
+  fx->startSpeed = 0;
+  fx->gravityModifier = 0;
+  fx->startSize = 1.5f;
+  fx->startLifetime = 10;
+  fx->Play();
+  rs->RequestScreenshot("/tmp/hh_render_effects.png");
+  Image img = Render();
+  EXPECT_EQ(rs->screenshotStatus(), ScreenshotStatus::Done) << rs->screenshotMessage();
+
+  Color floorBefore = at(plain, {-6, 0.1f, -2}), tinted = at(img, {-6, 0.1f, -2});
+  EXPECT_GT(tinted.r, floorBefore.r + 0.15f) << "red blended in";
+  EXPECT_GT(tinted.g, 0.15f) << "the floor still shows through";
+  Color low = at(img, {6, 0.4f, -2.5f}), high = at(img, {6, 1.7f, -2.5f});
+  EXPECT_GT(Luma(low), Luma(high) + 0.3f) << "below the cut-off height shows the sub colour";
+  Color blue = at(img, {0, 4, 0});
+  EXPECT_GT(blue.b, blue.r + 0.3f);
+  Color yellow = at(img, {3, 4, 0});
+  EXPECT_GT(yellow.r + yellow.g, 1.4f);
+  EXPECT_LT(yellow.b, 0.5f);
 }
 
 }  // namespace
