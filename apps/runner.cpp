@@ -9,6 +9,7 @@
 #include "engine/core/random.h"
 #include "engine/core/runtime.h"
 #include "engine/diag/event_log.h"
+#include "engine/input/input.h"
 #include "engine/nav/nav_mesh_system.h"
 #include "engine/storage/player_prefs.h"
 #include "game/game/content_registration.h"
@@ -106,11 +107,9 @@ class ScriptPlayer {
         return true;
       }
       case K::Tap: return Fail(st, c, "tap: unknown or inactive widget '" + c.text + "'");
-      case K::Stick:
-      case K::Look:
-      case K::Release:
-        // Input reaches characters once the movement machine exists; the command is accepted.
-        return true;
+      case K::Stick: engine::Input::FeedJoystick("Movement", {c.a, c.b}); return true;
+      case K::Look: engine::Input::FeedLook({c.a, c.b}); return true;
+      case K::Release: engine::Input::FeedRelease(); return true;
       case K::Screenshot: return Fail(st, c, "screenshot: this build has no renderer");
       case K::Quit: st.done = true; return true;
     }
@@ -215,7 +214,10 @@ int RunGame(const RunOptions& opt) {
     double maxSeconds = opt.maxSeconds;
     if (maxSeconds < 0 && opt.levels < 0 && !script && !opt.autoplay) maxSeconds = 30;  // a plain headless run
 
+    engine::Input::Reset();
     while (!st.done && !st.failed) {
+      // Headless runs have no window to poll: scripted input reaches the game frame by frame.
+      engine::Input::NewFrame(static_cast<float>(rt.unscaledTime));
       rt.Step(opt.frameTime);
       if (!levelEndSub.Active() && game::GameManager::Instance) {
         levelEndSub = game::GameManager::Instance->OnLevelEnd.Subscribe([&st](game::LevelResult r) {

@@ -1,5 +1,8 @@
 #include "game/characters/manual_mover.h"
 
+#include "engine/input/input.h"
+#include "game/foundation/constants.h"
+
 #include <cmath>
 
 #include "engine/core/game_object.h"
@@ -39,7 +42,8 @@ ManualMover::ManualMover(Character* owner)
 
 void ManualMover::Move() {
   MoveBehaviour::Move();
-  engine::Vector2 delta = lookDelta;
+  // Look-area drag: the window's mouse drag and scripted looks both arrive through Input.
+  engine::Vector2 delta = lookDelta + engine::Input::lookDelta();
   lookDelta = {};
   rotationX = std::fmod(rotationX + delta.x * sensitivityX, 360.0f);
   rotationY = engine::Mathf::Clamp(rotationY + delta.y * sensitivityY, minimumY, maximumY);
@@ -56,7 +60,9 @@ void ManualMover::Move() {
 }
 
 engine::Vector3 ManualMover::GetNextPosition() {
-  float h = joystickOverride.x, w = joystickOverride.y;
+  engine::Vector2 stick = joystickOverride;
+  if (stick.x == 0 && stick.y == 0) stick = engine::Input::GetJoystick(Constants::MAIN_JOINSTICK).value;
+  float h = stick.x, w = stick.y;
   SoundManager* sound = SoundManager::Instance();
   if ((h == 0 && w == 0) || !m_character->CanMove()) {
     if (sound) sound->StopFootStep();

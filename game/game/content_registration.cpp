@@ -1,6 +1,9 @@
 #include "game/game/content_registration.h"
 
+#include "engine/anim/animator.h"
+#include "engine/anim/animator_controller.h"
 #include "engine/content/content.h"
+#include "game/characters/character_registration.h"
 #include "engine/nav/nav_mesh_source.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_types.h"
@@ -53,6 +56,27 @@ void RegisterGameContent() {
     b.set_isTrigger(trigger);
   });
   ComponentRegistry::Register<LevelMarker>("LevelMarker");
+  // Animators name their controller asset by its content path; each asset loads once.
+  ComponentRegistry::Register<engine::Animator>("Animator", [](engine::Animator& a, engine::ContentReader& r) {
+    static std::map<std::string, std::shared_ptr<engine::AnimatorController>> loaded;
+    std::string path;
+    r("controller", path);
+    if (path.empty()) return;
+    auto it = loaded.find(path);
+    if (it == loaded.end()) {
+      std::string error;
+      auto* db = engine::ContentDatabase::Current();
+      auto c = path.find("..") == std::string::npos && db
+                   ? engine::AnimatorController::LoadFile(db->Root() + "/" + path, error)
+                   : nullptr;
+      if (!c) {
+        r.Error("Animator.controller", "cannot load '" + path + "': " + error);
+        return;
+      }
+      it = loaded.emplace(path, c).first;
+    }
+    a.set_runtimeAnimatorController(it->second);
+  });
   ComponentRegistry::Register<LoadingStartManager>("LoadingStartManager");
   ComponentRegistry::Register<GameManager>("GameManager");
   ComponentRegistry::Register<PlayerDataManager>("PlayerDataManager");
@@ -62,7 +86,7 @@ void RegisterGameContent() {
   ComponentRegistry::Register<SoundManager>("SoundManager");
   ComponentRegistry::Register<AdManager>("AdManager");
   ComponentRegistry::Register<LevelManager>("LevelManager");
-  ComponentRegistry::Register<Character>("Character");
+  RegisterCharacterContent();
   ComponentRegistry::Register<Collectible>("Collectible");
   AssetRegistry::Register<RoleData>("RoleData");
   AssetRegistry::Register<LevelDifficulty>("LevelDifficulty");
