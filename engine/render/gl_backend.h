@@ -24,7 +24,9 @@ class GlBackend {
 
   GlContext& context() { return *ctx_; }
   /// Draws every camera, the sprites, particles and the overlay into the target framebuffer.
-  void DrawFrame(RenderSystem& rs, int width, int height);
+  void DrawFrame(const std::vector<RenderSystem::TextCommand>& text, const std::vector<OverlayRect>& rects, int width,
+                 int height);
+  bool offscreen() const;
   /// Shows the frame (windows) or waits for it (offscreen).
   void Present();
   /// RGB rows from the top of the target framebuffer as last drawn.

@@ -106,7 +106,7 @@ struct GlBackend::Impl {
   void DrawItemNow(const DrawItem& it);
   void FlushBatch(Texture2D* tex);
   void DrawBillboards(const Camera& cam, const Matrix4x4& vp);
-  void DrawOverlay(RenderSystem& rs, const std::vector<RenderSystem::TextCommand>& text, int w, int h);
+  void DrawOverlay(const std::vector<RenderSystem::TextCommand>& text, int w, int h);
   void UploadStream(GLuint vbo, size_t& capacity, const std::vector<float>& data);
 };
 

@@ -247,9 +247,7 @@ void GlBackend::Impl::DrawBillboards(const Camera& cam, const Matrix4x4& vp) {
   glDepthMask(GL_TRUE);
 }
 
-void GlBackend::Impl::DrawOverlay(RenderSystem& rs, const std::vector<RenderSystem::TextCommand>& text, int w,
-                                  int h) {
-  (void)rs;
+void GlBackend::Impl::DrawOverlay(const std::vector<RenderSystem::TextCommand>& text, int w, int h) {
   glDisable(GL_DEPTH_TEST);
   glUseProgram(overlayProg);
   glUniform2f(overlayScreen, static_cast<float>(w), static_cast<float>(h));
@@ -319,10 +317,13 @@ void GlBackend::Impl::DrawOverlay(RenderSystem& rs, const std::vector<RenderSyst
   glEnable(GL_DEPTH_TEST);
 }
 
-void GlBackend::DrawFrame(RenderSystem& rs, int w, int h) {
+bool GlBackend::offscreen() const { return impl_->offscreen; }
+
+void GlBackend::DrawFrame(const std::vector<RenderSystem::TextCommand>& text, const std::vector<OverlayRect>& rects,
+                          int w, int h) {
   Impl& g = *impl_;
   g.draws = 0;
-  g.rects.assign(rs.rects_.begin(), rs.rects_.end());
+  g.rects.assign(rects.begin(), rects.end());
   auto& reg = RenderRegistry::Get();
   g.cameras.assign(reg.cameras.begin(), reg.cameras.end());
   std::stable_sort(g.cameras.begin(), g.cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
@@ -398,7 +399,7 @@ void GlBackend::DrawFrame(RenderSystem& rs, int w, int h) {
   }
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  g.DrawOverlay(rs, rs.text_, w, h);
+  g.DrawOverlay(text, w, h);
   glDisable(GL_BLEND);
   drawCalls_ = g.draws;
 }

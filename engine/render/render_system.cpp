@@ -102,6 +102,8 @@ bool RenderSystem::ReadPixels(std::vector<uint8_t>& rgb) {
     rgb.clear();
     return false;
   }
+  // A window's back buffer is undefined after the swap, so draw the last frame again to read it.
+  if (!gl_->offscreen()) gl_->DrawFrame(lastText_, lastRects_, width_, height_);
   return gl_->ReadPixels(width_, height_, rgb);
 }
 
@@ -139,7 +141,7 @@ void RenderSystem::RenderNow() {
     drawCalls_ = 0;
     return;
   }
-  gl_->DrawFrame(*this, width_, height_);
+  gl_->DrawFrame(text_, rects_, width_, height_);
   drawCalls_ = gl_->drawCalls();
   if (shotStatus_ == ScreenshotStatus::Pending) {
     std::vector<uint8_t> rgb;
@@ -159,6 +161,7 @@ void RenderSystem::Render() {
   RenderNow();
   // What was drawn stays readable for tests until the next frame's text replaces it.
   std::swap(lastText_, text_);
+  std::swap(lastRects_, rects_);
   text_.clear();
   rects_.clear();
 }

@@ -62,7 +62,8 @@ class RenderSystem final : public EngineSystem {
   void RequestScreenshot(const std::string& path, std::function<void(bool, const std::string&)> done = {});
   ScreenshotStatus screenshotStatus() const { return shotStatus_; }
   const std::string& screenshotMessage() const { return shotMessage_; }
-  /// The last rendered frame as RGB rows from the top; false on the Null backend.
+  /// The last rendered frame as RGB rows from the top (a window draws it again to read it);
+  /// false on the Null backend.
   bool ReadPixels(std::vector<uint8_t>& rgb);
 
   /// Queues screen text for this frame, drawn over the scene. (x, y) are pixels from the top-left
@@ -106,7 +107,7 @@ class RenderSystem final : public EngineSystem {
   ScreenshotStatus shotStatus_ = ScreenshotStatus::None;
   std::string shotMessage_;
   std::vector<TextCommand> text_, lastText_;
-  std::vector<OverlayRect> rects_;
+  std::vector<OverlayRect> rects_, lastRects_;
   int drawCalls_ = 0;
 };
 
