@@ -70,7 +70,7 @@ class Material {
   void set_mainTexture(std::shared_ptr<Texture2D> t) { SetTexture("_MainTex", std::move(t)); }
 
   void SetColor(std::string_view n, Color c) { props_.SetColor(n, c); }
-  /// A colour that was never set reads white ("_Color") or clear, as the engine does.
+  /// A colour that was never set reads clear ("_Color" starts white).
   Color GetColor(std::string_view n) const;
   void SetFloat(std::string_view n, float f) { props_.SetFloat(n, f); }
   float GetFloat(std::string_view n) const;
