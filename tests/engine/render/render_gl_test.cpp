@@ -98,6 +98,7 @@ TEST_F(OffscreenTest, TextOverlayDrawsOverTheScene) {
   render_test::BuildLevel();
   Image before = Render();
   rs->DrawText("关卡 3", 20, 20, 48, Color::white());
+  rs->DrawText("fps 60  钥匙不足", 630, 340, 14, {0.1f, 0.1f, 0.1f, 1}, TextAlignment::Right);
   rs->DrawRect(400, 20, 100, 50, {0, 0, 0, 1});
   rs->RequestScreenshot("/tmp/hh_render_text.png");
   Image after = Render();
@@ -106,7 +107,7 @@ TEST_F(OffscreenTest, TextOverlayDrawsOverTheScene) {
     for (int x = 20; x < 200; ++x) changed += Dist(before.At(x, y), after.At(x, y)) > 0.3f;
   EXPECT_GT(changed, 200) << "the text should cover pixels in its box";
   EXPECT_LT(Luma(after.At(450, 45)), 0.02f) << "the rectangle is drawn black";
-  ASSERT_EQ(rs->queuedText().size(), 1u);
+  ASSERT_EQ(rs->queuedText().size(), 2u);
   EXPECT_EQ(rs->queuedText()[0].text, "关卡 3");
 }
 
