@@ -326,7 +326,9 @@ void GlBackend::DrawFrame(const std::vector<RenderSystem::TextCommand>& text, co
   g.rects.assign(rects.begin(), rects.end());
   auto& reg = RenderRegistry::Get();
   g.cameras.assign(reg.cameras.begin(), reg.cameras.end());
-  std::stable_sort(g.cameras.begin(), g.cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  // Insertion sort: stable by depth and, unlike std::stable_sort, needs no scratch memory.
+  for (size_t i = 1; i < g.cameras.size(); ++i)
+    for (size_t j = i; j > 0 && g.cameras[j]->depth < g.cameras[j - 1]->depth; --j) std::swap(g.cameras[j], g.cameras[j - 1]);
   const Light* light = MainLight();
 
   g.EnsureTarget(w, h);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "alloc_counter.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/render/particle_system.h"
@@ -150,6 +151,33 @@ TEST_F(OffscreenTest, RunTimeMeshUpdatesReachTheScreen) {
   Image b = Render();
   Color c2 = b.At(static_cast<int>(s.x), b.h - 1 - static_cast<int>(s.y));
   EXPECT_FALSE(c2.r > 0.8f && c2.g < 0.2f);
+}
+
+TEST_F(OffscreenTest, WarmedFramesWithAnUpdatedMeshDoNotAllocate) {
+  render_test::BuildLevel();
+  auto* go = GameObject::Create("Ribbon");
+  auto mesh = std::make_shared<Mesh>("ribbon");
+  go->AddComponent<MeshFilter>()->mesh = mesh;
+  go->AddComponent<MeshRenderer>()->color = {0.9f, 0.8f, 0.2f, 1};
+  std::vector<Vector3> v(200);
+  std::vector<int> t;
+  for (int i = 0; i + 2 < 200; ++i) t.insert(t.end(), {i, i + 1, i + 2});
+  auto update = [&](float phase) {
+    for (int i = 0; i < 200; ++i) v[i] = {-5 + i * 0.05f, 1 + 0.5f * std::sin(i * 0.1f + phase) + (i & 1) * 0.3f, 2};
+    mesh->SetVertices(v);
+    mesh->SetTriangles(t);
+    mesh->RecalculateNormals();
+    mesh->RecalculateBounds();
+  };
+  update(0);
+  for (int i = 0; i < 3; ++i) rs->RenderNow();  // warm every buffer and list
+  render_test::AllocScope count;
+  for (int frame = 0; frame < 10; ++frame) {
+    update(frame * 0.2f);
+    rs->RenderNow();
+  }
+  EXPECT_EQ(count.count(), 0) << "our side of a frame reuses its buffers (glBufferSubData for the mesh)";
+  EXPECT_GT(rs->drawCalls(), 5);
 }
 
 TEST(RenderSystemNull, ScreenshotIsAClearErrorAndOnlyOneSystemExists) {
