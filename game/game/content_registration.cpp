@@ -3,6 +3,7 @@
 #include "engine/anim/animator.h"
 #include "engine/anim/animator_controller.h"
 #include "engine/content/content.h"
+#include "game/characters/character_parts.h"
 #include "game/characters/character_registration.h"
 #include "engine/nav/nav_mesh_source.h"
 #include "engine/physics/collider.h"
@@ -56,6 +57,7 @@ void RegisterGameContent() {
     b.set_isTrigger(trigger);
   });
   ComponentRegistry::Register<LevelMarker>("LevelMarker");
+  ComponentRegistry::Register<PerspectiveCamera>("PerspectiveCamera");
   // Animators name their controller asset by its content path; each asset loads once.
   ComponentRegistry::Register<engine::Animator>("Animator", [](engine::Animator& a, engine::ContentReader& r) {
     static std::map<std::string, std::shared_ptr<engine::AnimatorController>> loaded;

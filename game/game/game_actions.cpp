@@ -6,6 +6,7 @@
 #include "engine/core/runtime.h"
 #include "game/characters/camera_controller.h"
 #include "game/characters/character.h"
+#include "game/characters/character_parts.h"
 #include "game/collectibles/collectible.h"
 #include "game/foundation/constants.h"
 #include "game/game/game_fsm.h"
@@ -45,7 +46,7 @@ void LobbyAction::OnEnter() {
   Music(GameSound::Lobby, true);
   UiController* ui = Ui(gameManager);
   if (CameraController* cam = gameManager->mainCamera) {
-    cam->MoveToLobbyView(gameManager->CurrentLevel(), [ui] {
+    cam->SetupCameraInLobby(Level(gameManager), [ui] {
       if (ui) ui->OpenMainLobby(true);
     });
   } else if (ui) {
@@ -97,8 +98,8 @@ void PreStartAction::OnEnter() {
   LevelManager* level = Level(gameManager);
   if (level && engine::Exists(level->Player())) level->Player()->StopMoving();
   if (CameraController* cam = gameManager->mainCamera) {
-    cam->SetFollow(true);
-    cam->PlayStartAnimation();
+    cam->SetTargetFollow(level ? level->Player() : nullptr);
+    cam->RunAnimationWhenPlay();
   }
   UiController* ui = Ui(gameManager);
   if (ui) ui->ShowLevelInfo(true);
@@ -176,7 +177,8 @@ void EndgameAction::OnEnter() {
   }
   if (SoundManager* sm = SoundManager::Instance()) sm->StopFootStep();
   if (gameManager->playerDataManager) gameManager->playerDataManager->ClearListIdSkin();
-  if (CameraController* cam = gameManager->mainCamera) cam->SetThirdPerson(true);
+  if (LevelManager* l = Level(gameManager); l && engine::Exists(l->Player()))
+    l->Player()->SetPerspective(Perspective::ThirdPerson);
 
   LevelManager* level = Level(gameManager);
   LevelResult result = level ? level->Result() : LevelResult::NotDecided;

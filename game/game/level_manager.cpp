@@ -21,7 +21,10 @@ namespace game {
 
 LevelManager* LevelManager::Instance = nullptr;
 
-void LevelManager::Awake() { Instance = this; }
+void LevelManager::Awake() {
+  if (mapCamera) mapCamera->gameObject()->SetActive(false);
+  Instance = this;
+}
 
 void LevelManager::Start() {
   roleChangedSub = Character::OnRoleChanged.Subscribe([this](Character* c, Role r) { OnCharacterRoleChanged(c, r); });

@@ -62,6 +62,7 @@ class LevelManager : public engine::Behaviour {
 
   // Configuration.
   float mapSize = 48.62f;  ///< size of the playing area, units
+  engine::Transform* mapCamera = nullptr;  ///< overview viewpoint; its object is switched off at creation
   float levelTime = 60.0f; ///< seconds of play for a human-side player
   bool adsInMiddle = false;
   LevelDifficulty* overrideLevelDifficulty = nullptr;
@@ -90,6 +91,7 @@ class LevelManager : public engine::Behaviour {
   template <class V>
   void Fields(V& v) {
     v("mapSize", mapSize);
+    v("mapCamera", mapCamera);
     v("levelTime", levelTime);
     v("adsInMiddle", adsInMiddle);
     v("overrideLevelDifficulty", overrideLevelDifficulty);

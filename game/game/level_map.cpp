@@ -286,16 +286,21 @@ Json LevelMapParser::ToScene(const LevelMap& map) {
   Json groups = Json::array();
   for (auto& [role, count] : map.groups) groups.push_back({{"role", static_cast<int>(role)}, {"amount", count}});
   float size = static_cast<float>(std::max(w, h)) * map.cell;
+  // The lobby's overview: behind the south edge, high, looking down over the whole map.
+  Json mapCamera{{"name", "MapCamera"},
+                 {"position", Vec({0, size * 0.75f, -size * 0.8f})},
+                 {"rotation", Vec({42, 0, 0})}};
   Json level{{"name", "LevelManager"},
              {"components", Json::array({Json{{"type", "LevelManager"},
                                               {"fields",
                                                {{"mapSize", size},
+                                                {"mapCamera", "MapCamera"},
                                                 {"levelTime", map.time},
                                                 {"adsInMiddle", map.ads},
                                                 {"canAIAttack", map.aiAttack},
                                                 {"characterProperty", groups},
                                                 {"characterPositions", positions}}}}})}};
-  return Json{{"objects", Json::array({level, geometry, markers})}};
+  return Json{{"objects", Json::array({level, geometry, markers, mapCamera})}};
 }
 
 }  // namespace game

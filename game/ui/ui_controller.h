@@ -24,7 +24,8 @@ class UiController : public engine::Behaviour {
   void ShowHideButton(bool isShown);
   void EnableJoystick(const std::string& name, bool enabled);
   void ShowRotationJoystick(bool shown);
-  void HideTutorialHand() {}
+  void HideTutorialHand() { tutHandShown = false; }
+  void ActiveTutHand(bool shown) { tutHandShown = shown; }
 
   bool isInitialised = false;
   bool loadingOpen = false;
@@ -38,6 +39,7 @@ class UiController : public engine::Behaviour {
   bool hideButtonShown = false;
   bool movementJoystickEnabled = false;
   bool rotationJoystickShown = false;
+  bool tutHandShown = false;
   int chestKeyOpenedFor = -1;  ///< reward index of the last chest-key popup, -1 none
   int winCoins = 0;
   float countDown = 0;

@@ -2,7 +2,9 @@
 // A game manager with a level present: character templates made in code, a level manager
 // announced to the game manager, and a frame stepper.
 #include "engine/core/prefab.h"
+#include "game/characters/camera_controller.h"
 #include "game/characters/character.h"
+#include "game/characters/character_parts.h"
 #include "game/game/game_fsm.h"
 #include "game/game/level_manager.h"
 #include "game/player_data/profile.h"
@@ -17,6 +19,9 @@ class CharacterPrefab : public engine::Prefab {
   explicit CharacterPrefab(std::string id) { id_ = std::move(id); }
   engine::GameObject* Build(engine::Transform* parent) const override {
     auto* go = engine::GameObject::Create(id_, parent);
+    auto* eye = engine::GameObject::Create("Eye", go->transform());
+    eye->transform()->set_localPosition({0, 1.6f, 0});
+    eye->AddComponent<PerspectiveCamera>();
     go->AddComponent<Character>();
     return go;
   }
@@ -37,6 +42,9 @@ class LevelFixture : public GameFixture {
     gm = go->AddComponent<GameManager>();
     ui = go->AddComponent<UiController>();
     sound = go->AddComponent<SoundManager>();
+    auto* camGo = engine::GameObject::Create("MainCamera");
+    cameraRig = camGo->AddComponent<CameraController>();
+    gm->mainCamera = cameraRig;
     gm->playerDataManager = pdm;
     gm->uiController = ui;
     gm->normalLevelCountOverride = 10;
@@ -51,6 +59,7 @@ class LevelFixture : public GameFixture {
       level->characterPositions.push_back({engine::Vector3(static_cast<float>(i), 0, 0)});
     rt->EndBuild(go);
     rt->QueueAwake(lgo);
+    rt->QueueAwake(cameraRig->gameObject());
     rt->BeginBuild();
     rt->EndBuild(nullptr);
     // The record's kind decides the tutorial shortcut.
@@ -73,6 +82,7 @@ class LevelFixture : public GameFixture {
   LevelManager* level = nullptr;
   UiController* ui = nullptr;
   SoundManager* sound = nullptr;
+  CameraController* cameraRig = nullptr;
 };
 
 }  // namespace game::testing

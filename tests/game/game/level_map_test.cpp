@@ -32,7 +32,9 @@ TEST(LevelMap, GoodMapBecomesALevelScene) {
   EXPECT_EQ(map.Height(), 5);
   auto scene = LevelMapParser::ToScene(map);
   auto& objects = scene["objects"];
-  ASSERT_EQ(objects.size(), 3u);
+  ASSERT_EQ(objects.size(), 4u);
+  EXPECT_EQ(objects[3]["name"], "MapCamera");
+  EXPECT_EQ(objects[0]["components"][0]["fields"]["mapCamera"], "MapCamera");
   auto& fields = objects[0]["components"][0]["fields"];
   EXPECT_EQ(fields["levelTime"], 50.0);
   EXPECT_EQ(fields["characterPositions"].size(), 3u);

@@ -1,0 +1,85 @@
+// The camera rig: boom length, the wall pull-in, the start-of-level move and the pull-out.
+#include "engine/physics/collider.h"
+#include "level_fixture.h"
+
+namespace game::testing {
+namespace {
+
+using CameraRig = LevelFixture;
+
+TEST_F(CameraRig, BoomLengthFollowsTheEyeHeight) {
+  MakeLevel(2, 1, 60);
+  EXPECT_FLOAT_EQ(cameraRig->BoomLength(1.6f), 7.2f);
+  EXPECT_FLOAT_EQ(cameraRig->BoomLength(5.0f), 8.2f);
+}
+
+TEST_F(CameraRig, FirstPersonBoomIsPulledInFrontOfAWall) {
+  MakeLevel(2, 1, 60);
+  gm->StartCurrentLevel();
+  StepUntil(GameState::IN_GAME);
+  Character* player = level->Player();
+  player->SetPerspective(Perspective::FirstPerson);
+  player->transform()->set_position({0, 0, 0});
+  cameraRig->transform()->set_rotation(engine::Quaternion::identity());
+  cameraRig->forceThirdPersonCamera = false;
+  cameraRig->isFollowing = true;
+  cameraRig->LateUpdate();
+  engine::Vector3 eye = player->perspectiveCamera->transform()->position();
+  EXPECT_NEAR(cameraRig->transform()->position().z, eye.z - 7.2f, 1e-3f);
+  EXPECT_EQ(cameraRig->State(), CameraState::FirstPerson);
+
+  auto* wall = engine::GameObject::Create("Wall");
+  wall->transform()->set_position({0, 1.5f, -3.5f});
+  wall->AddComponent<engine::BoxCollider>()->set_size({10, 3, 1});
+  Step();
+  cameraRig->LateUpdate();
+  // One unit in front of the wall's face at z = -3.
+  EXPECT_NEAR(cameraRig->transform()->position().z, -2.0f, 1e-2f);
+}
+
+TEST_F(CameraRig, StartOfLevelMoveRunsOnceAndHandsOverToFirstPerson) {
+  MakeLevel(2, 1, 60);
+  gm->StartCurrentLevel();
+  StepUntil(GameState::PRE_START_GAME);
+  Character* player = level->Player();
+  EXPECT_EQ(cameraRig->State(), CameraState::ThirdPerson_MovingIn);
+  EXPECT_TRUE(cameraRig->forceThirdPersonCamera);
+  EXPECT_FALSE(player->CanMove());
+  Step(45);  // 0.75 s: still third person
+  EXPECT_EQ(player->perspectiveCamera->perspective, Perspective::ThirdPerson);
+  Step(6);  // past 0.8 s: the eye is first person, the scripted move goes on
+  EXPECT_EQ(player->perspectiveCamera->perspective, Perspective::FirstPerson);
+  EXPECT_EQ(cameraRig->State(), CameraState::ThirdPerson_MovingIn);
+  Step(36);  // past 1.4 s
+  EXPECT_FALSE(cameraRig->forceThirdPersonCamera);
+  EXPECT_TRUE(player->CanMove());
+  EXPECT_TRUE(ui->tutHandShown);
+  Step();
+  EXPECT_EQ(cameraRig->State(), CameraState::FirstPerson);
+}
+
+TEST_F(CameraRig, PullOutOnceWhenTheResultIsDecided) {
+  MakeLevel(2, 1, 3.0f);
+  gm->StartCurrentLevel();
+  StepUntil(GameState::END_GAME);
+  EXPECT_EQ(cameraRig->State(), CameraState::ThirdPerson_MovingOut);
+  Step(70);
+  engine::Vector3 p = level->Player()->transform()->position();
+  engine::Vector3 cam = cameraRig->transform()->position();
+  engine::Vector3 off = cameraRig->positionOffsetIngame;
+  EXPECT_NEAR(cam.x, p.x + off.x, 1e-2f);
+  EXPECT_NEAR(cam.y, cameraRig->groundY + off.y, 1e-2f);
+  EXPECT_NEAR(cam.z, p.z + off.z - 3.0f, 1e-2f);
+  EXPECT_NEAR(cameraRig->transform()->eulerAngles().x, 60.0f, 0.5f);
+}
+
+TEST_F(CameraRig, FollowingWithoutATargetIsReported) {
+  MakeLevel(2, 1, 60);
+  cameraRig->SetTargetFollow(nullptr);
+  log.Clear();
+  cameraRig->SetFollow(true);
+  EXPECT_TRUE(log.Contains(engine::LogSeverity::Error, "SetTargetFollow must be called first!"));
+}
+
+}  // namespace
+}  // namespace game::testing
