@@ -23,6 +23,7 @@ void BM_RenderFigures(benchmark::State& state) {
     return;
   }
   render_test::BuildLevel();
+  RenderSettings::shadows = state.range(1) != 0;
   int n = static_cast<int>(state.range(0));
   int side = static_cast<int>(std::ceil(std::sqrt(float(n))));
   for (int i = 0; i < n; ++i) {
@@ -39,10 +40,11 @@ void BM_RenderFigures(benchmark::State& state) {
   state.counters["draws"] = rs->drawCalls();
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.SetLabel(rs->rendererInfo());
-  rs->RequestScreenshot("/tmp/hh_bench_" + std::to_string(n) + ".png");
+  rs->RequestScreenshot("/tmp/hh_bench_" + std::to_string(n) + (RenderSettings::shadows ? "" : "_noshadow") + ".png");
   rt.Step(1.0f / 60);
 }
-BENCHMARK(BM_RenderFigures)->Arg(11)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+// Args: figures, shadows on.
+BENCHMARK(BM_RenderFigures)->Args({11, 1})->Args({200, 1})->Args({11, 0})->Args({200, 0})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 
