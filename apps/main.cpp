@@ -97,7 +97,10 @@ int main(int argc, char** argv) {
     } else if (a == "--headless") {
       opt.headless = true;
     } else if (a == "--has-window") {
-      return 1;  // this build has no window backend yet
+      // ./run asks before opening a window: a display must be named.
+      const char* d = std::getenv("DISPLAY");
+      const char* w = std::getenv("WAYLAND_DISPLAY");
+      return (d && *d) || (w && *w) ? 0 : 1;
     } else if (a == "--seed") {
       long long n;
       if (!value(v) || !ParseInt(v, n) || n < 0) return BadArgs("--seed needs a whole number >= 0");
@@ -144,9 +147,10 @@ int main(int argc, char** argv) {
   }
   if (!opt.scriptPath.empty() && opt.autoplay) return BadArgs("--script and --autoplay cannot be used together");
   if (sawScreenshotAt && opt.screenshotPath.empty()) return BadArgs("--at goes with --screenshot");
-  if (!opt.headless) {
-    // No window backend yet: play headless, as ./run does without a display.
+  if (!opt.headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    std::fprintf(stderr, "hidehunt: no display; running headless (use --headless to say so)\n");
     opt.headless = true;
   }
+  if (!opt.screenshotPath.empty() && !sawScreenshotAt) return BadArgs("--screenshot needs --at S");
   return hidehunt::RunGame(opt);
 }

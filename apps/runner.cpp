@@ -1,6 +1,9 @@
 #include "runner.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <memory>
 #include <filesystem>
 #include <optional>
 
@@ -10,6 +13,9 @@
 #include "engine/core/runtime.h"
 #include "engine/diag/event_log.h"
 #include "engine/input/input.h"
+#include "engine/render/render_system.h"
+#include "game/characters/character.h"
+#include "game/ui/ui_controller.h"
 #include "engine/nav/nav_mesh_system.h"
 #include "engine/storage/player_prefs.h"
 #include "game/game/content_registration.h"
@@ -59,6 +65,11 @@ std::optional<game::GameState> CurrentState() {
 class ScriptPlayer {
  public:
   explicit ScriptPlayer(std::vector<ScriptCommand> cmds) : cmds_(std::move(cmds)) {}
+  bool TakesScreenshots() const {
+    for (auto& c : cmds_)
+      if (c.kind == ScriptCommand::Kind::Screenshot) return true;
+    return false;
+  }
 
   /// Runs what it can this frame.
   void Step(RunState& st, engine::Runtime& rt) {
@@ -110,13 +121,27 @@ class ScriptPlayer {
       case K::Stick: engine::Input::FeedJoystick("Movement", {c.a, c.b}); return true;
       case K::Look: engine::Input::FeedLook({c.a, c.b}); return true;
       case K::Release: engine::Input::FeedRelease(); return true;
-      case K::Screenshot: return Fail(st, c, "screenshot: this build has no renderer");
+      case K::Screenshot: {
+        engine::RenderSystem* rs = engine::RenderSystem::Find();
+        if (!rs || rs->backend() == engine::RenderBackend::Null) return Fail(st, c, "screenshot: no renderer is running");
+        if (!shotRequested_) {
+          shotRequested_ = true;
+          rs->RequestScreenshot(c.text);
+          return false;
+        }
+        if (rs->screenshotStatus() == engine::ScreenshotStatus::Pending) return false;
+        shotRequested_ = false;
+        if (rs->screenshotStatus() == engine::ScreenshotStatus::Failed)
+          return Fail(st, c, "screenshot " + c.text + ": " + rs->screenshotMessage());
+        return true;
+      }
       case K::Quit: st.done = true; return true;
     }
     return true;
   }
 
   std::vector<ScriptCommand> cmds_;
+  bool shotRequested_ = false;
   size_t index_ = 0;
   bool started_ = false;
   double startTime_ = 0;
@@ -152,13 +177,58 @@ class AutoPlayer {
   double since_ = 0;
 };
 
+/// Keyboard shortcuts of the desktop window until the screens exist, and the corner read-out.
+void DesktopControls(engine::RenderSystem& rs, bool& quit) {
+  using engine::Input;
+  using engine::KeyCode;
+  auto* gm = game::GameManager::Instance;
+  auto state = CurrentState();
+  if (rs.windowShouldClose()) quit = true;
+  if (Input::GetKeyDown(KeyCode::F11)) rs.ToggleFullscreen();
+  if (!gm || !state) return;
+  if (Input::GetKeyDown(KeyCode::Return)) {
+    if (*state == game::GameState::LOBBY && gm->CurrentLevelManager()) gm->StartCurrentLevel();
+    else if (*state == game::GameState::END_GAME && !gm->IsLevelLoading()) gm->LoadLevel();
+  }
+  if (Input::GetKeyDown(KeyCode::Escape)) {
+    if (engine::Time::timeScale() == 0) gm->Resume();
+    else gm->Pause();
+  }
+  // The player's attack gesture is the release of the pointer.
+  if (Input::primaryPointerReleased() && gm->CurrentLevelManager()) {
+    game::Character* p = gm->CurrentLevelManager()->Player();
+    if (engine::Exists(p) && *state == game::GameState::IN_GAME) p->Attack();
+  }
+}
+
+void DrawCorner(engine::RenderSystem& rs) {
+  auto* gm = game::GameManager::Instance;
+  auto state = CurrentState();
+  if (!gm || !state) return;
+  char line[160];
+  game::LevelManager* level = gm->CurrentLevelManager();
+  const game::DataLevel& d = gm->GetDataLevel();
+  std::snprintf(line, sizeof line, "%s   关卡 %d", std::string(game::GameStateName(*state)).c_str(), d.displayLevel);
+  rs.DrawRect(8, 8, 330, level ? 86 : 40, engine::Color(0, 0, 0, 0.45f));
+  rs.DrawText(line, 18, 14, 22, engine::Color::white());
+  if (level) {
+    int t = static_cast<int>(level->GameTime() + 0.999f);
+    std::snprintf(line, sizeof line, "%02d:%02d   humans %d   monsters %d", t / 60, t % 60, level->HumanCount(),
+                  level->ZombieCount());
+    rs.DrawText(line, 18, 40, 20, engine::Color(0.95f, 0.95f, 0.8f, 1));
+    std::snprintf(line, sizeof line, "you: %s", std::string(game::RoleName(level->playerRole)).c_str());
+    rs.DrawText(line, 18, 64, 18, engine::Color(0.8f, 0.9f, 1.0f, 1));
+  }
+  if (*state == game::GameState::LOBBY) rs.DrawText("开始  (Enter)", rs.width() * 0.5f, rs.height() - 90.0f, 40,
+                                                    engine::Color::white(), engine::TextAlignment::Center);
+  if (engine::Time::timeScale() == 0)
+    rs.DrawText("Paused (Esc)", rs.width() * 0.5f, rs.height() * 0.45f, 36, engine::Color::white(),
+                engine::TextAlignment::Center);
+}
+
 }  // namespace
 
 int RunGame(const RunOptions& opt) {
-  if (!opt.screenshotPath.empty()) {
-    std::fprintf(stderr, "hidehunt: --screenshot needs the renderer, which this build does not have yet\n");
-    return 2;
-  }
   std::optional<ScriptPlayer> script;
   if (!opt.scriptPath.empty()) {
     std::string error;
@@ -212,13 +282,63 @@ int RunGame(const RunOptions& opt) {
     AutoPlayer autoPlayer;
     engine::SceneManager::LoadScene(0, engine::LoadSceneMode::Single);
     double maxSeconds = opt.maxSeconds;
-    if (maxSeconds < 0 && opt.levels < 0 && !script && !opt.autoplay) maxSeconds = 30;  // a plain headless run
+    if (maxSeconds < 0 && opt.levels < 0 && !script && !opt.autoplay && opt.headless && opt.screenshotPath.empty())
+      maxSeconds = 30;  // a plain headless run
 
     engine::Input::Reset();
+    // A window when asked for one; an offscreen context when pictures are wanted headless.
+    std::unique_ptr<engine::RenderSystem> renderer;
+    bool wantsPictures = !opt.screenshotPath.empty() || (script && script->TakesScreenshots());
+    if (!opt.headless || wantsPictures) {
+      engine::RenderConfig rc;
+      rc.backend = opt.headless ? engine::RenderBackend::Offscreen : engine::RenderBackend::Window;
+      rc.width = opt.width;
+      rc.height = opt.height;
+      rc.vsync = !opt.headless;
+      std::string rerr;
+      renderer = engine::RenderSystem::Create(rc, &rerr);
+      if (!renderer) {
+        std::fprintf(stderr, "hidehunt: cannot open the renderer: %s\n", rerr.c_str());
+        if (wantsPictures) {
+          engine::Log::RemoveListener(logListener);
+          engine::PlayerPrefs::Close();
+          engine::EventLog::Close();
+          return 2;
+        }
+        std::fprintf(stderr, "hidehunt: playing headless instead\n");
+      }
+    }
+    bool windowed = renderer && renderer->backend() == engine::RenderBackend::Window;
+    bool shotRequested = false;
+    auto lastWall = std::chrono::steady_clock::now();
     while (!st.done && !st.failed) {
-      // Headless runs have no window to poll: scripted input reaches the game frame by frame.
-      engine::Input::NewFrame(static_cast<float>(rt.unscaledTime));
-      rt.Step(opt.frameTime);
+      // Without a window to poll, scripted input reaches the game frame by frame from here.
+      if (!renderer) engine::Input::NewFrame(static_cast<float>(rt.unscaledTime));
+      float dt = opt.frameTime;
+      if (windowed) {
+        auto now = std::chrono::steady_clock::now();
+        dt = std::min(0.1f, std::chrono::duration<float>(now - lastWall).count());
+        lastWall = now;
+      }
+      if (renderer) DrawCorner(*renderer);
+      rt.Step(dt);
+      if (windowed) {
+        bool quit = false;
+        DesktopControls(*renderer, quit);
+        if (quit) st.done = true;
+      }
+      if (!opt.screenshotPath.empty()) {
+        if (!shotRequested && rt.time + 1e-9 >= opt.screenshotAt) {
+          shotRequested = true;
+          renderer->RequestScreenshot(opt.screenshotPath);
+        } else if (shotRequested && renderer->screenshotStatus() != engine::ScreenshotStatus::Pending) {
+          if (renderer->screenshotStatus() == engine::ScreenshotStatus::Failed) {
+            st.failed = true;
+            st.failure = "screenshot " + opt.screenshotPath + ": " + renderer->screenshotMessage();
+          }
+          st.done = true;
+        }
+      }
       if (!levelEndSub.Active() && game::GameManager::Instance) {
         levelEndSub = game::GameManager::Instance->OnLevelEnd.Subscribe([&st](game::LevelResult r) {
           ++st.levelsEnded;
@@ -243,6 +363,7 @@ int RunGame(const RunOptions& opt) {
       if (status == 0) status = 1;
     }
     rt.Quit();
+    renderer.reset();
     if (opt.summary) {
       auto state = CurrentState();
       auto* gm = game::GameManager::Instance;

@@ -18,6 +18,8 @@ struct RunOptions {
   bool summary = false;
   std::string contentDir;
   float frameTime = 1.0f / 60.0f;
+  int width = 1280;   ///< window or screenshot size, pixels
+  int height = 720;
 };
 
 /// Runs the game headless; answers the process exit status.

@@ -3,7 +3,10 @@
 #include "engine/anim/animator.h"
 #include "engine/anim/animator_controller.h"
 #include "engine/content/content.h"
+#include "engine/render/camera.h"
+#include "engine/render/renderers.h"
 #include "game/characters/character_parts.h"
+#include "game/characters/figure_animator.h"
 #include "game/characters/character_registration.h"
 #include "engine/nav/nav_mesh_source.h"
 #include "engine/physics/collider.h"
@@ -58,6 +61,12 @@ void RegisterGameContent() {
   });
   ComponentRegistry::Register<LevelMarker>("LevelMarker");
   ComponentRegistry::Register<PerspectiveCamera>("PerspectiveCamera");
+  ComponentRegistry::Register<engine::MeshRenderer>("MeshRenderer");
+  ComponentRegistry::Register<FigureAnimator>("FigureAnimator", [](FigureAnimator& f, engine::ContentReader& r) {
+    r("swing", f.swing);
+  });
+  ComponentRegistry::Register<engine::Camera>("Camera");
+  ComponentRegistry::Register<engine::Light>("Light");
   // Animators name their controller asset by its content path; each asset loads once.
   ComponentRegistry::Register<engine::Animator>("Animator", [](engine::Animator& a, engine::ContentReader& r) {
     static std::map<std::string, std::shared_ptr<engine::AnimatorController>> loaded;

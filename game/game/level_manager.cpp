@@ -15,6 +15,9 @@
 #include "game/game/game_manager.h"
 #include "game/game/level_difficulty.h"
 #include "game/game/level_nav.h"
+#include "game/game/template_storage.h"
+#include "engine/render/material.h"
+#include "engine/render/render_settings.h"
 #include "game/ui/ui_controller.h"
 
 namespace game {
@@ -26,7 +29,23 @@ void LevelManager::Awake() {
   Instance = this;
 }
 
+void LevelManager::ApplySky() {
+  TemplateStorage* store = TemplateStorage::Instance;
+  if (!store || store->MapEnvironments.empty()) return;
+  const MapEnvironment* env = nullptr;
+  for (auto& e : store->MapEnvironments)
+    if (!skyName.empty() && e.skybox == skyName) env = &e;
+  if (!env) {
+    // Drawn whatever the map asks, so the random sequence stays the same for every level.
+    int pick = engine::Random::Range(0, static_cast<int>(store->MapEnvironments.size()));
+    env = &store->MapEnvironments[static_cast<size_t>(pick)];
+  }
+  engine::RenderSettings::skybox = engine::Material::CreateSky(env->topColor, env->horizonColor, env->bottomColor);
+  engine::RenderSettings::fogColor = env->horizonColor;
+}
+
 void LevelManager::Start() {
+  ApplySky();
   roleChangedSub = Character::OnRoleChanged.Subscribe([this](Character* c, Role r) { OnCharacterRoleChanged(c, r); });
   dieSub = Character::OnDie.Subscribe([this](Character* c, Character* k) { OnCharacterDie(c, k); });
   SetUpEnvironment();

@@ -2,6 +2,7 @@
 // The controller of one level scene: prepares the level, announces it to the game manager,
 // places the characters with their roles when play begins, counts the two sides and
 // decides the result.
+#include <string>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -62,7 +63,8 @@ class LevelManager : public engine::Behaviour {
 
   // Configuration.
   float mapSize = 48.62f;  ///< size of the playing area, units
-  engine::Transform* mapCamera = nullptr;  ///< overview viewpoint; its object is switched off at creation
+  engine::Transform* mapCamera = nullptr;
+  std::string skyName;  ///< a map environment by name; empty or unknown draws one at random  ///< overview viewpoint; its object is switched off at creation
   float levelTime = 60.0f; ///< seconds of play for a human-side player
   bool adsInMiddle = false;
   LevelDifficulty* overrideLevelDifficulty = nullptr;
@@ -92,6 +94,7 @@ class LevelManager : public engine::Behaviour {
   void Fields(V& v) {
     v("mapSize", mapSize);
     v("mapCamera", mapCamera);
+    v("skyName", skyName);
     v("levelTime", levelTime);
     v("adsInMiddle", adsInMiddle);
     v("overrideLevelDifficulty", overrideLevelDifficulty);
@@ -105,6 +108,7 @@ class LevelManager : public engine::Behaviour {
 
  protected:
   virtual void SetUpEnvironment();
+  void ApplySky();
   void SpawnCollectibles();
   void SetUpCharacter(Character* c, engine::Vector3 p, bool isPlayerCharacter);
   void AssignRole(Character* c, Role role, bool isPlayerCharacter, int& monstersAssigned);

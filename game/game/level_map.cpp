@@ -53,16 +53,38 @@ const char* SpotName(char c) {
 Json Vec(engine::Vector3 v) { return Json::array({v.x, v.y, v.z}); }
 Json VecObj(engine::Vector3 v) { return Json{{"x", v.x}, {"y", v.y}, {"z", v.z}}; }
 
+Json Rgb(float r, float g, float b) { return Json{{"r", r}, {"g", g}, {"b", b}, {"a", 1.0f}}; }
+
+Json Renderer(const char* primitive, const Json& colour) {
+  return Json{{"type", "MeshRenderer"}, {"fields", {{"primitive", primitive}, {"color", colour}}}};
+}
+
 Json Box(const std::string& name, engine::Vector3 centre, engine::Vector3 size, bool walkable, int layer,
-         const std::string& tag = "") {
+         const Json& colour, const std::string& tag = "", const char* primitive = "Cube") {
   Json o{{"name", name}, {"position", Vec(centre)}, {"scale", Vec(size)}};
   if (!tag.empty()) o["tag"] = tag;
   if (layer) o["layer"] = layer;
   o["components"] = Json::array({
       Json{{"type", "BoxCollider"}, {"fields", {{"size", VecObj({1, 1, 1})}}}},
       Json{{"type", "NavMeshSource"}, {"fields", {{"size", VecObj({1, 1, 1})}, {"walkable", walkable}}}},
+      Renderer(primitive, colour),
   });
   return o;
+}
+
+// A small flat disc marking a spot, coloured by what will stand there.
+Json SpotColour(char c) {
+  switch (c) {
+    case 'G': return Rgb(1.0f, 0.82f, 0.2f);
+    case 'K': return Rgb(0.95f, 0.55f, 0.15f);
+    case 'P': return Rgb(0.3f, 0.8f, 1.0f);
+    case 'I': return Rgb(0.85f, 0.85f, 1.0f);
+    case 'R': return Rgb(0.6f, 0.4f, 0.9f);
+    case 'H': return Rgb(0.6f, 0.45f, 0.3f);
+    case 'D': return Rgb(0.3f, 0.9f, 0.5f);
+    case 'W': return Rgb(0.9f, 0.3f, 0.3f);
+    default: return Rgb(1, 1, 1);
+  }
 }
 
 }  // namespace
@@ -254,10 +276,11 @@ Json LevelMapParser::ToScene(const LevelMap& map) {
         float len = static_cast<float>(c - start) * map.cell;
         if (kind == 0)
           parts.push_back(Box("Floor_" + std::to_string(r) + "_" + std::to_string(start), {mid.x, -0.5f, mid.z},
-                              {len, 1.0f, map.cell}, true, 0));
+                              {len, 1.0f, map.cell}, true, 0, r % 2 ? Rgb(0.55f, 0.72f, 0.42f) : Rgb(0.58f, 0.75f, 0.45f)));
         else
           parts.push_back(Box("Wall_" + std::to_string(r) + "_" + std::to_string(start),
-                              {mid.x, wallHeight * 0.5f, mid.z}, {len, wallHeight, map.cell}, false, 0));
+                              {mid.x, wallHeight * 0.5f, mid.z}, {len, wallHeight, map.cell}, false, 0,
+                              Rgb(0.86f, 0.80f, 0.70f)));
       }
     }
   }
@@ -269,18 +292,28 @@ Json LevelMapParser::ToScene(const LevelMap& map) {
     std::string name = std::string(SpotName(s.symbol)) + "_" + std::to_string(index++);
     switch (s.symbol) {
       case 'S': positions.push_back({{"position", VecObj(p)}}); break;
-      case 'o': parts.push_back(Box(name, {p.x, 0.6f, p.z}, {map.cell * 0.6f, 1.2f, map.cell * 0.6f}, false, 0)); break;
+      case 'o':
+        parts.push_back(Box(name, {p.x, 0.6f, p.z}, {map.cell * 0.6f, 1.2f, map.cell * 0.6f}, false, 0,
+                            Rgb(0.72f, 0.52f, 0.32f)));
+        break;
       case 'T':
-        parts.push_back(Box(name, {p.x, 1.5f, p.z}, {map.cell * 0.5f, 3.0f, map.cell * 0.5f}, false, 0));
+        parts.push_back(Box(name, {p.x, 1.5f, p.z}, {map.cell * 0.5f, 3.0f, map.cell * 0.5f}, false, 0,
+                            Rgb(0.62f, 0.64f, 0.68f), "", "Cylinder"));
         break;
       case 'B':
         // Breakable props sit on their own layer with the tag weapons look for.
-        parts.push_back(Box(name, {p.x, 0.45f, p.z}, {map.cell * 0.4f, 0.9f, map.cell * 0.4f}, false, 11, "Breakable"));
+        parts.push_back(Box(name, {p.x, 0.45f, p.z}, {map.cell * 0.4f, 0.9f, map.cell * 0.4f}, false, 11,
+                            Rgb(0.80f, 0.42f, 0.28f), "Breakable", "Cylinder"));
         break;
       default:
         markers["children"].push_back(
-            {{"name", name}, {"position", Vec(p)}, {"components", Json::array({Json{{"type", "LevelMarker"},
-                                                                                       {"fields", {{"kind", SpotName(s.symbol)}}}}})}});
+            {{"name", name},
+             {"position", Vec(p)},
+             {"components", Json::array({Json{{"type", "LevelMarker"}, {"fields", {{"kind", SpotName(s.symbol)}}}}})},
+             {"children", Json::array({Json{{"name", "Disc"},
+                                             {"position", Vec({0, 0.03f, 0})},
+                                             {"scale", Vec({0.8f, 0.03f, 0.8f})},
+                                             {"components", Json::array({Renderer("Cylinder", SpotColour(s.symbol))})}}})}});
     }
   }
   Json groups = Json::array();
@@ -295,6 +328,7 @@ Json LevelMapParser::ToScene(const LevelMap& map) {
                                               {"fields",
                                                {{"mapSize", size},
                                                 {"mapCamera", "MapCamera"},
+                                                {"skyName", map.sky},
                                                 {"levelTime", map.time},
                                                 {"adsInMiddle", map.ads},
                                                 {"canAIAttack", map.aiAttack},
