@@ -109,6 +109,12 @@ std::unique_ptr<GlBackend> GlBackend::Create(const RenderConfig& c, std::string&
           U(s, "uShadowMap"), U(s, "uShadowOn"), U(s, "uShadowStrength"), U(s, "uShadowTexel"), U(s, "uCamPos"),
           U(s, "uFogColor"), U(s, "uFog"), U(s, "uFogMode")};
   g.depthMVP = U(g.depthProg, "uMVP");
+  g.depthInstanced = U(g.depthProg, "uInstanced");
+  g.sceneInstanced = U(g.sceneProg, "uInstanced");
+  // Room for one instance from the start: non-instanced draws still fetch instance 0.
+  glGenBuffers(1, &g.instanceVbo);
+  glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
+  glBufferData(GL_ARRAY_BUFFER, INSTANCE_FLOATS * sizeof(float), nullptr, GL_STREAM_DRAW);
   g.skyInv = U(g.skyProg, "uInvViewProj");
   g.skyTop = U(g.skyProg, "uTop");
   g.skyHorizon = U(g.skyProg, "uHorizon");
@@ -179,8 +185,8 @@ GlBackend::~GlBackend() {
     glDeleteTextures(1, &g.shadowTex);
     GLuint vaos[3] = {g.emptyVao, g.batchVao, g.overlayVao};
     glDeleteVertexArrays(3, vaos);
-    GLuint vbos[2] = {g.batchVbo, g.overlayVbo};
-    glDeleteBuffers(2, vbos);
+    GLuint vbos[3] = {g.batchVbo, g.overlayVbo, g.instanceVbo};
+    glDeleteBuffers(3, vbos);
     if (auto f = Font::Default()) f->gpu = {};
   }
   // Handles of meshes and textures that outlive this context are dropped with it.
@@ -240,6 +246,16 @@ void GlBackend::Impl::BindMesh(Mesh& m) {
       glEnableVertexAttribArray(i);
       glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(off * sizeof(float)));
       off += sizes[i];
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    const GLsizei istride = INSTANCE_FLOATS * sizeof(float);
+    const int isizes[8] = {4, 4, 4, 4, 3, 3, 3, 4};
+    off = 0;
+    for (int i = 0; i < 8; ++i) {
+      glEnableVertexAttribArray(4 + i);
+      glVertexAttribPointer(4 + i, isizes[i], GL_FLOAT, GL_FALSE, istride, reinterpret_cast<void*>(off * sizeof(float)));
+      glVertexAttribDivisor(4 + i, 1);
+      off += isizes[i];
     }
     stale = true;
   } else {

@@ -67,7 +67,12 @@ struct DrawItem {
   Mesh* mesh;
   Material* material;
   float distance;
+  bool instanced = false;  ///< plain colour, no texture: drawn with others of its mesh in one call
+  Color tint;              ///< the colour an instanced item draws with
 };
+
+/// Floats per instance: model matrix, normal matrix, tint.
+constexpr int INSTANCE_FLOATS = 16 + 9 + 4;
 
 
 struct GlBackend::Impl {
@@ -77,7 +82,10 @@ struct GlBackend::Impl {
   int fboW = 0, fboH = 0;
   GLuint sceneProg = 0, depthProg = 0, skyProg = 0, batchProg = 0, overlayProg = 0;
   SceneUniforms su{};
-  GLint depthMVP = -1;
+  GLint depthMVP = -1, depthInstanced = -1, sceneInstanced = -1;
+  GLuint instanceVbo = 0;
+  std::vector<float> instances;
+  std::vector<DrawItem> casters;
   GLint skyInv = -1, skyTop = -1, skyHorizon = -1, skyBottom = -1, skyExp = -1, skySun = -1, skySunColor = -1;
   GLint batchVP = -1, batchTex = -1, batchCam = -1, batchFogColor = -1, batchFog = -1, batchFogMode = -1;
   GLint overlayScreen = -1, overlayTex = -1, overlaySolid = -1;
@@ -104,6 +112,9 @@ struct GlBackend::Impl {
   void DrawSky(const Camera& cam, const Matrix4x4& vp, const Light* light);
   void SetFrameUniforms(const Camera& cam, const Matrix4x4& vp, const Light* light);
   void DrawItemNow(const DrawItem& it);
+  /// Draws items [first, last) that share a mesh and mode in one instanced call.
+  void DrawInstanced(const DrawItem* first, const DrawItem* last, bool depthOnly);
+  static void PushInstance(std::vector<float>& out, Transform* t, Color tint);
   void FlushBatch(Texture2D* tex);
   void DrawBillboards(const Camera& cam, const Matrix4x4& vp);
   void DrawOverlay(const std::vector<RenderSystem::TextCommand>& text, int w, int h);

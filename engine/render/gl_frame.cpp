@@ -68,9 +68,11 @@ void GlBackend::Impl::ShadowPass(const Camera& cam, const Light* light) {
   glViewport(0, 0, SHADOW_SIZE, SHADOW_SIZE);
   glClear(GL_DEPTH_BUFFER_BIT);
   glUseProgram(depthProg);
+  glUniform1i(depthInstanced, 0);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 2.0f);
   glDisable(GL_CULL_FACE);  // thin walls and planes cast from both sides
+  casters.clear();
   for (MeshRenderer* r : RenderRegistry::Get().meshRenderers) {
     if (!r->castShadows) continue;
     Mesh* m = r->drawnMesh();
@@ -78,12 +80,15 @@ void GlBackend::Impl::ShadowPass(const Camera& cam, const Light* light) {
     auto mat = r->sharedMaterial();
     if (mat && (mat->shader() == ShaderKind::Transparent || mat->shader() == ShaderKind::Sky)) continue;
     if (!Visible(planes, r->bounds())) continue;
-    Transform* t = r->transform();
-    Matrix4x4 mvp = lightVP * Matrix4x4::TRS(t->position(), t->rotation(), t->lossyScale());
-    glUniformMatrix4fv(depthMVP, 1, GL_FALSE, mvp.m);
-    BindMesh(*m);
-    glDrawElements(GL_TRIANGLES, m->triangleCount() * 3, GL_UNSIGNED_INT, nullptr);
-    ++draws;
+    casters.push_back({r, m->lowDetail ? m->lowDetail.get() : m, mat.get(), 0, true, Color::white()});
+  }
+  // Depth only: everything of one mesh goes in one instanced call.
+  std::sort(casters.begin(), casters.end(), [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
+  for (size_t i = 0; i < casters.size();) {
+    size_t j = i + 1;
+    while (j < casters.size() && casters[j].mesh == casters[i].mesh) ++j;
+    DrawInstanced(&casters[i], &casters[j], true);
+    i = j;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
   shadowReady = true;
@@ -134,11 +139,48 @@ void GlBackend::Impl::SetFrameUniforms(const Camera& cam, const Matrix4x4& vp, c
   Uniform(su.fogColor, RenderSettings::fogColor);
   glUniform3f(su.fog, RenderSettings::fogStartDistance, RenderSettings::fogEndDistance, RenderSettings::fogDensity);
   glUniform1i(su.fogMode, !RenderSettings::fog ? 0 : (RenderSettings::fogMode == FogMode::Linear ? 1 : 2));
+  glUniform1i(sceneInstanced, 0);
   glUniform1i(su.mainTex, 0);
   glUniform1i(su.subTex, 1);
   glUniform1i(su.shadowMap, 2);
   glActiveTexture(GL_TEXTURE2);
   glBindTexture(GL_TEXTURE_2D, shadowTex);
+}
+
+void GlBackend::Impl::PushInstance(std::vector<float>& out, Transform* t, Color tint) {
+  Matrix4x4 model = Matrix4x4::TRS(t->position(), t->rotation(), t->lossyScale());
+  Matrix4x4 nm = model.inverse().transpose();
+  out.insert(out.end(), model.m, model.m + 16);
+  out.insert(out.end(), {nm.m[0], nm.m[1], nm.m[2], nm.m[4], nm.m[5], nm.m[6], nm.m[8], nm.m[9], nm.m[10]});
+  out.insert(out.end(), {tint.r, tint.g, tint.b, tint.a});
+}
+
+void GlBackend::Impl::DrawInstanced(const DrawItem* first, const DrawItem* last, bool depthOnly) {
+  instances.clear();
+  for (const DrawItem* it = first; it != last; ++it) PushInstance(instances, it->renderer->transform(), it->tint);
+  Mesh& m = *first->mesh;
+  BindMesh(m);
+  // A fresh store each call, so the driver never waits on the previous batch's data.
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(float)), instances.data(),
+               GL_STREAM_DRAW);
+  if (depthOnly) {
+    glUniform1i(depthInstanced, 1);
+    glUniformMatrix4fv(depthMVP, 1, GL_FALSE, lightVP.m);
+  } else {
+    glUniform1i(sceneInstanced, 1);
+    glUniform1i(su.mode, first->material->shader() == ShaderKind::Unlit ? 1 : 0);
+    glUniform4f(su.color, 1, 1, 1, 1);
+    glUniform4f(su.mainST, 1, 1, 0, 0);
+    BindTexture(nullptr, 0);
+  }
+  glDrawElementsInstanced(GL_TRIANGLES, m.triangleCount() * 3, GL_UNSIGNED_INT, nullptr,
+                          static_cast<GLsizei>(last - first));
+  ++draws;
+  if (depthOnly)
+    glUniform1i(depthInstanced, 0);
+  else
+    glUniform1i(sceneInstanced, 0);
 }
 
 void GlBackend::Impl::DrawItemNow(const DrawItem& it) {
@@ -360,6 +402,9 @@ void GlBackend::DrawFrame(const std::vector<RenderSystem::TextCommand>& text, co
 
     Plane planes[6];
     FrustumPlanes(vp, planes);
+    // Perspective size test in terms of the view height: a narrow lens magnifies.
+    float tanHalf = std::tan(Mathf::Clamp(cam->fieldOfView, 1.0f, 179.0f) * Mathf::Deg2Rad * 0.5f);
+    float lodScale = cam->orthographic ? 0.0f : 1.0f / (tanHalf * tanHalf);
     g.opaque.clear();
     g.transparent.clear();
     Vector3 camPos = cam->transform()->position();
@@ -369,14 +414,32 @@ void GlBackend::DrawFrame(const std::vector<RenderSystem::TextCommand>& text, co
       Bounds b = r->bounds();
       if (!Visible(planes, b)) continue;
       r->isVisible = true;
+      // Small on screen: the coarse twin looks the same and costs a quarter of the vertices.
+      float dist2 = (b.center - camPos).sqrMagnitude();
+      if (m->lowDetail && b.extents.sqrMagnitude() * lodScale < dist2 * 0.0025f) m = m->lowDetail.get();
       for (auto& mat : r->sharedMaterials()) {
         if (!mat || mat->shader() == ShaderKind::Sky) continue;
-        DrawItem it{r, m, mat.get(), (b.center - camPos).sqrMagnitude()};
+        DrawItem it{r, m, mat.get(), (b.center - camPos).sqrMagnitude(), false, Color::white()};
+        ShaderKind k = mat->shader();
+        const MaterialPropertyBlock& block = r->propertyBlock();
+        if ((k == ShaderKind::Standard || k == ShaderKind::Unlit) && !PropTexture(block, *mat, "_MainTex")) {
+          const Color* c = PropColor(block, *mat, "_Color");
+          it.instanced = true;
+          it.tint = c ? *c : Color::white();
+        }
         (mat->renderQueue >= 2500 ? g.transparent : g.opaque).push_back(it);
       }
     }
     // Opaque front to front-ish by material to save state; transparent strictly back to front.
-    std::sort(g.opaque.begin(), g.opaque.end(), [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
+    // Plain-coloured items first, grouped by mesh and mode for instancing; the rest near to far.
+    std::sort(g.opaque.begin(), g.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+      if (a.instanced != b.instanced) return a.instanced;
+      if (a.instanced) {
+        if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        return a.material->shader() < b.material->shader();
+      }
+      return a.distance < b.distance;
+    });
     std::sort(g.transparent.begin(), g.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
       if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
       return a.distance > b.distance;
@@ -386,7 +449,20 @@ void GlBackend::DrawFrame(const std::vector<RenderSystem::TextCommand>& text, co
     glFrontFace(GL_CW);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    for (auto& it : g.opaque) g.DrawItemNow(it);
+    for (size_t i = 0; i < g.opaque.size();) {
+      const DrawItem& it = g.opaque[i];
+      if (!it.instanced) {
+        g.DrawItemNow(it);
+        ++i;
+        continue;
+      }
+      size_t j = i + 1;
+      while (j < g.opaque.size() && g.opaque[j].instanced && g.opaque[j].mesh == it.mesh &&
+             g.opaque[j].material->shader() == it.material->shader())
+        ++j;
+      g.DrawInstanced(&g.opaque[i], &g.opaque[j], false);
+      i = j;
+    }
     glDisable(GL_CULL_FACE);
     // The sky after the opaque pass, at the far plane: only uncovered pixels pay for it.
     g.DrawSky(*cam, vp, light);

@@ -8,6 +8,16 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aUV;
+// Per instance when uInstanced is 1: model matrix columns, normal matrix columns, tint.
+layout(location = 4) in vec4 iModel0;
+layout(location = 5) in vec4 iModel1;
+layout(location = 6) in vec4 iModel2;
+layout(location = 7) in vec4 iModel3;
+layout(location = 8) in vec3 iNormal0;
+layout(location = 9) in vec3 iNormal1;
+layout(location = 10) in vec3 iNormal2;
+layout(location = 11) in vec4 iColor;
+uniform int uInstanced;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
@@ -18,10 +28,13 @@ out vec4 vColor;
 out vec2 vUV;
 out vec4 vShadow;
 void main() {
-  vec4 w = uModel * vec4(aPos, 1.0);
+  bool inst = uInstanced == 1;
+  mat4 model = inst ? mat4(iModel0, iModel1, iModel2, iModel3) : uModel;
+  mat3 normalMat = inst ? mat3(iNormal0, iNormal1, iNormal2) : uNormalMat;
+  vec4 w = model * vec4(aPos, 1.0);
   vWorld = w.xyz;
-  vNormal = uNormalMat * aNormal;
-  vColor = aColor;
+  vNormal = normalMat * aNormal;
+  vColor = inst ? aColor * iColor : aColor;
   vUV = aUV;
   vShadow = uLightVP * w;
   gl_Position = uViewProj * w;
@@ -113,8 +126,16 @@ void main() {
 
 inline constexpr const char* DEPTH_VS = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
-uniform mat4 uMVP;
-void main() { gl_Position = uMVP * vec4(aPos, 1.0); }
+layout(location = 4) in vec4 iModel0;
+layout(location = 5) in vec4 iModel1;
+layout(location = 6) in vec4 iModel2;
+layout(location = 7) in vec4 iModel3;
+uniform int uInstanced;
+uniform mat4 uMVP;        // light view-projection times model, or just the light's when instanced
+void main() {
+  mat4 m = uInstanced == 1 ? uMVP * mat4(iModel0, iModel1, iModel2, iModel3) : uMVP;
+  gl_Position = m * vec4(aPos, 1.0);
+}
 )";
 
 inline constexpr const char* DEPTH_FS = R"(#version 330 core

@@ -87,19 +87,17 @@ void AddCap(Builder& b, float y, float r, int segments, bool up) {
   }
 }
 
-std::shared_ptr<Mesh> MakeSphere() {
+std::shared_ptr<Mesh> MakeSphere(int rings, int segments) {
   std::vector<Vector3> p;
-  const int rings = 12;
   for (int i = 0; i <= rings; ++i) {
     float phi = -Mathf::PI / 2 + Mathf::PI * i / rings;
     p.push_back({0.5f * std::sin(phi), 0.5f * std::cos(phi), std::sin(phi)});
   }
-  return Lathe("Sphere", p, 20);
+  return Lathe("Sphere", p, segments);
 }
 
-std::shared_ptr<Mesh> MakeCapsule() {
+std::shared_ptr<Mesh> MakeCapsule(int half, int segments) {
   std::vector<Vector3> p;
-  const int half = 6;
   for (int i = 0; i <= half; ++i) {
     float phi = -Mathf::PI / 2 + (Mathf::PI / 2) * i / half;
     p.push_back({-0.5f + 0.5f * std::sin(phi), 0.5f * std::cos(phi), std::sin(phi)});
@@ -108,11 +106,10 @@ std::shared_ptr<Mesh> MakeCapsule() {
     float phi = (Mathf::PI / 2) * i / half;
     p.push_back({0.5f + 0.5f * std::sin(phi), 0.5f * std::cos(phi), std::sin(phi)});
   }
-  return Lathe("Capsule", p, 20);
+  return Lathe("Capsule", p, segments);
 }
 
-std::shared_ptr<Mesh> MakeCylinder() {
-  const int seg = 24;
+std::shared_ptr<Mesh> MakeCylinder(int seg) {
   Builder b;
   for (int i = 0; i < 2; ++i) {
     float y = i == 0 ? -1.f : 1.f;
@@ -130,8 +127,7 @@ std::shared_ptr<Mesh> MakeCylinder() {
   return b.Finish("Cylinder");
 }
 
-std::shared_ptr<Mesh> MakeCone() {
-  const int seg = 24;
+std::shared_ptr<Mesh> MakeCone(int seg) {
   Builder b;
   for (int s = 0; s <= seg; ++s) {
     float a = 2 * Mathf::PI * s / seg;
@@ -183,10 +179,23 @@ Mesh::~Mesh() {
 }
 
 std::shared_ptr<Mesh> Mesh::Box() { static std::shared_ptr<Mesh> m; return Cached(m, MakeBox); }
-std::shared_ptr<Mesh> Mesh::Sphere() { static std::shared_ptr<Mesh> m; return Cached(m, MakeSphere); }
-std::shared_ptr<Mesh> Mesh::Capsule() { static std::shared_ptr<Mesh> m; return Cached(m, MakeCapsule); }
-std::shared_ptr<Mesh> Mesh::Cylinder() { static std::shared_ptr<Mesh> m; return Cached(m, MakeCylinder); }
-std::shared_ptr<Mesh> Mesh::Cone() { static std::shared_ptr<Mesh> m; return Cached(m, MakeCone); }
+// Curved primitives carry a coarse twin for shadows and distant draws.
+std::shared_ptr<Mesh> Mesh::Sphere() {
+  static std::shared_ptr<Mesh> m;
+  return Cached(m, [] { auto s = MakeSphere(12, 20); s->lowDetail = MakeSphere(6, 10); return s; });
+}
+std::shared_ptr<Mesh> Mesh::Capsule() {
+  static std::shared_ptr<Mesh> m;
+  return Cached(m, [] { auto s = MakeCapsule(6, 20); s->lowDetail = MakeCapsule(3, 10); return s; });
+}
+std::shared_ptr<Mesh> Mesh::Cylinder() {
+  static std::shared_ptr<Mesh> m;
+  return Cached(m, [] { auto s = MakeCylinder(24); s->lowDetail = MakeCylinder(10); return s; });
+}
+std::shared_ptr<Mesh> Mesh::Cone() {
+  static std::shared_ptr<Mesh> m;
+  return Cached(m, [] { auto s = MakeCone(24); s->lowDetail = MakeCone(10); return s; });
+}
 std::shared_ptr<Mesh> Mesh::Plane() { static std::shared_ptr<Mesh> m; return Cached(m, MakePlane); }
 std::shared_ptr<Mesh> Mesh::Quad() { static std::shared_ptr<Mesh> m; return Cached(m, MakeQuad); }
 

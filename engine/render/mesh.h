@@ -37,6 +37,8 @@ class Mesh {
 
   std::string name;  ///< for messages
   Bounds bounds;     ///< local-space box of the vertices (RecalculateBounds)
+  /// A coarser version of the same shape, drawn into shadows and when small on screen (primitives have one).
+  std::shared_ptr<Mesh> lowDetail;
 
   void SetVertices(std::span<const Vector3> v);
   void SetNormals(std::span<const Vector3> n);

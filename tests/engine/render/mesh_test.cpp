@@ -42,6 +42,10 @@ TEST_P(PrimitiveTest, CountsBoundsAndOutwardFaces) {
     ASSERT_GT(Vector3::Dot(face, avg), 0) << c.name << " triangle " << i / 3 << " faces inwards";
   }
   EXPECT_EQ(Mesh::Primitive(c.name).get(), m.get()) << "primitives are shared";
+  if (m->lowDetail) {  // the coarse twin stands in for the same shape
+    EXPECT_LT(m->lowDetail->vertexCount(), m->vertexCount() / 2);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(m->lowDetail->bounds.max()[i], c.max[i], 1e-4f);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
