@@ -1,0 +1,130 @@
+// Pictures of the game taken by the executable: a level must read, not be a blank frame.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Pixel {
+  int r, g, b;
+};
+
+class Picture {
+ public:
+  explicit Picture(const std::string& path) { data_ = stbi_load(path.c_str(), &w_, &h_, &n_, 3); }
+  ~Picture() { stbi_image_free(data_); }
+  bool ok() const { return data_ != nullptr; }
+  int w() const { return w_; }
+  int h() const { return h_; }
+  Pixel At(int x, int y) const {
+    const unsigned char* p = data_ + (static_cast<size_t>(y) * w_ + x) * 3;
+    return {p[0], p[1], p[2]};
+  }
+  /// Average over a box given in fractions of the image.
+  Pixel Mean(float x0, float y0, float x1, float y1) const {
+    long r = 0, g = 0, b = 0, n = 0;
+    for (int y = static_cast<int>(y0 * h_); y < static_cast<int>(y1 * h_); ++y)
+      for (int x = static_cast<int>(x0 * w_); x < static_cast<int>(x1 * w_); ++x) {
+        Pixel p = At(x, y);
+        r += p.r, g += p.g, b += p.b, ++n;
+      }
+    return n ? Pixel{static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n)} : Pixel{0, 0, 0};
+  }
+
+ private:
+  unsigned char* data_ = nullptr;
+  int w_ = 0, h_ = 0, n_ = 0;
+};
+
+int RunHidehunt(const std::string& args, std::string& out) {
+  std::string cmd = std::string(HH_BINARY_DIR) + "/hidehunt " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  char buf[4096];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  int st = pclose(p);
+  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+class Screenshot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("hidehunt-shot-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  /// Takes a picture at game second `at`; skips when no GL context can be made here.
+  void Take(const std::string& extra, float at, const fs::path& png, bool headless = true) {
+    std::string out;
+    int st = RunHidehunt(std::string(headless ? "--headless " : "") + "--seed 4 --data-dir " + (dir / "d").string() + " " + extra + " --screenshot " +
+                     png.string() + " --at " + std::to_string(at),
+                 out);
+    if (st == 2 && out.find("cannot open the renderer") != std::string::npos) GTEST_SKIP() << out;
+    ASSERT_EQ(st, 0) << out;
+    ASSERT_TRUE(fs::exists(png)) << out;
+  }
+  fs::path dir;
+};
+
+TEST_F(Screenshot, LobbyShowsTheLevelUnderItsSky) {
+  fs::path png = dir / "lobby.png";
+  Take("", 1.5f, png);
+  Picture pic(png.string());
+  ASSERT_TRUE(pic.ok());
+  EXPECT_EQ(pic.w(), 1280);
+  EXPECT_EQ(pic.h(), 720);
+  // Not a blank or single-colour frame: many distinct colours.
+  std::set<int> colours;
+  for (int y = 0; y < pic.h(); y += 7)
+    for (int x = 0; x < pic.w(); x += 7) {
+      Pixel p = pic.At(x, y);
+      colours.insert((p.r / 8) << 10 | (p.g / 8) << 5 | (p.b / 8));
+    }
+  EXPECT_GT(colours.size(), 40u);
+  // The map camera looks down over the middle of the level: the floor is green there.
+  Pixel floor = pic.Mean(0.45f, 0.46f, 0.55f, 0.52f);
+  EXPECT_GT(floor.g, floor.r) << floor.r << "," << floor.g << "," << floor.b;
+  EXPECT_GT(floor.g, floor.b);
+  // The near wall runs across the lower middle: lighter than the floor, warm-grey.
+  Pixel wall = pic.Mean(0.4f, 0.63f, 0.6f, 0.68f);
+  EXPECT_GT(wall.r + wall.g + wall.b, floor.r + floor.g + floor.b);
+  // Sky above the level: smooth, with no geometry in the top band.
+  Pixel skyLeft = pic.Mean(0.3f, 0.0f, 0.35f, 0.05f), skyRight = pic.Mean(0.65f, 0.0f, 0.7f, 0.05f);
+  EXPECT_NEAR(skyLeft.r, skyRight.r, 12);
+  EXPECT_NEAR(skyLeft.g, skyRight.g, 12);
+  EXPECT_NEAR(skyLeft.b, skyRight.b, 12);
+}
+
+TEST_F(Screenshot, PlayShowsSkyAboveAndFloorBelow) {
+  fs::path png = dir / "play.png";
+  Take("--autoplay", 8.0f, png);
+  Picture pic(png.string());
+  ASSERT_TRUE(pic.ok());
+  Pixel top = pic.Mean(0.4f, 0.0f, 0.6f, 0.08f);
+  Pixel bottom = pic.Mean(0.4f, 0.92f, 0.6f, 1.0f);
+  // Sky is bluish at the top of the view, the floor greenish at the bottom.
+  EXPECT_GT(top.b, top.r) << top.r << "," << top.g << "," << top.b;
+  EXPECT_GT(bottom.g, bottom.b) << bottom.r << "," << bottom.g << "," << bottom.b;
+}
+
+TEST_F(Screenshot, TheWindowDrawsTheSameLevel) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (./test runs the suite under Xvfb)";
+  fs::path png = dir / "window.png";
+  Take("", 1.5f, png, false);
+  Picture pic(png.string());
+  ASSERT_TRUE(pic.ok());
+  Pixel floor = pic.Mean(0.45f, 0.46f, 0.55f, 0.52f);
+  EXPECT_GT(floor.g, floor.r);
+  EXPECT_GT(floor.g, floor.b);
+}
+
+}  // namespace
