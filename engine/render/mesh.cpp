@@ -182,19 +182,19 @@ std::shared_ptr<Mesh> Mesh::Box() { static std::shared_ptr<Mesh> m; return Cache
 // Curved primitives carry a coarse twin for shadows and distant draws.
 std::shared_ptr<Mesh> Mesh::Sphere() {
   static std::shared_ptr<Mesh> m;
-  return Cached(m, [] { auto s = MakeSphere(12, 20); s->lowDetail = MakeSphere(6, 10); return s; });
+  return Cached(m, [] { auto s = MakeSphere(12, 20); s->lowDetail = MakeSphere(6, 12); return s; });
 }
 std::shared_ptr<Mesh> Mesh::Capsule() {
   static std::shared_ptr<Mesh> m;
-  return Cached(m, [] { auto s = MakeCapsule(6, 20); s->lowDetail = MakeCapsule(3, 10); return s; });
+  return Cached(m, [] { auto s = MakeCapsule(6, 20); s->lowDetail = MakeCapsule(3, 12); return s; });
 }
 std::shared_ptr<Mesh> Mesh::Cylinder() {
   static std::shared_ptr<Mesh> m;
-  return Cached(m, [] { auto s = MakeCylinder(24); s->lowDetail = MakeCylinder(10); return s; });
+  return Cached(m, [] { auto s = MakeCylinder(24); s->lowDetail = MakeCylinder(12); return s; });
 }
 std::shared_ptr<Mesh> Mesh::Cone() {
   static std::shared_ptr<Mesh> m;
-  return Cached(m, [] { auto s = MakeCone(24); s->lowDetail = MakeCone(10); return s; });
+  return Cached(m, [] { auto s = MakeCone(24); s->lowDetail = MakeCone(12); return s; });
 }
 std::shared_ptr<Mesh> Mesh::Plane() { static std::shared_ptr<Mesh> m; return Cached(m, MakePlane); }
 std::shared_ptr<Mesh> Mesh::Quad() { static std::shared_ptr<Mesh> m; return Cached(m, MakeQuad); }

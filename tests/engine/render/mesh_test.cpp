@@ -43,7 +43,7 @@ TEST_P(PrimitiveTest, CountsBoundsAndOutwardFaces) {
   }
   EXPECT_EQ(Mesh::Primitive(c.name).get(), m.get()) << "primitives are shared";
   if (m->lowDetail) {  // the coarse twin stands in for the same shape
-    EXPECT_LT(m->lowDetail->vertexCount(), m->vertexCount() / 2);
+    EXPECT_LT(m->lowDetail->vertexCount(), m->vertexCount() * 2 / 3);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(m->lowDetail->bounds.max()[i], c.max[i], 1e-4f);
   }
 }
