@@ -7,6 +7,8 @@
 #include "engine/render/renderers.h"
 #include "game/characters/character_parts.h"
 #include "game/characters/figure_animator.h"
+#include "game/characters/attack_animation_controller.h"
+#include "game/characters/skill_anim_trigger.h"
 #include "game/characters/character_registration.h"
 #include "engine/nav/nav_mesh_source.h"
 #include "engine/physics/collider.h"
@@ -62,6 +64,9 @@ void RegisterGameContent() {
   ComponentRegistry::Register<LevelMarker>("LevelMarker");
   ComponentRegistry::Register<PerspectiveCamera>("PerspectiveCamera");
   ComponentRegistry::Register<engine::MeshRenderer>("MeshRenderer");
+  ComponentRegistry::Register<AttackAnimationController>(
+      "AttackAnimationController", [](AttackAnimationController&, engine::ContentReader&) {});
+  ComponentRegistry::Register<SkillAnimTrigger>("SkillAnimTrigger", [](SkillAnimTrigger&, engine::ContentReader&) {});
   ComponentRegistry::Register<FigureAnimator>("FigureAnimator", [](FigureAnimator& f, engine::ContentReader& r) {
     r("swing", f.swing);
   });
