@@ -13,6 +13,11 @@
 #include "engine/nav/nav_mesh_source.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_types.h"
+#include "game/foundation/auto_destructor.h"
+#include "game/foundation/preset_positioner.h"
+#include "game/foundation/random_grass_bg.h"
+#include "game/foundation/spinner.h"
+#include "game/foundation/visual_modifiers.h"
 #include "game/game/level_map.h"
 #include "game/game/level_marker.h"
 #include "game/characters/camera_controller.h"
@@ -64,6 +69,15 @@ void RegisterGameContent() {
   ComponentRegistry::Register<LevelMarker>("LevelMarker");
   ComponentRegistry::Register<PerspectiveCamera>("PerspectiveCamera");
   ComponentRegistry::Register<engine::MeshRenderer>("MeshRenderer");
+  ComponentRegistry::Register<AutoDestructor>("AutoDestructor");
+  ComponentRegistry::Register<AutoDestructorFX>("AutoDestructorFX");
+  ComponentRegistry::Register<AutoRandomValue>("AutoRandomValue");
+  ComponentRegistry::Register<MaterialModifier>("MaterialModifier");
+  ComponentRegistry::Register<MaterialValueModifier>("MaterialValueModifier");
+  ComponentRegistry::Register<AutoScrollUV>("AutoScrollUV");
+  ComponentRegistry::Register<Spinner>("Spinner");
+  ComponentRegistry::Register<PresetPositioner>("PresetPositioner");
+  ComponentRegistry::Register<RandomGrassBG>("RandomGrassBG");
   ComponentRegistry::Register<AttackAnimationController>(
       "AttackAnimationController", [](AttackAnimationController&, engine::ContentReader&) {});
   ComponentRegistry::Register<SkillAnimTrigger>("SkillAnimTrigger", [](SkillAnimTrigger&, engine::ContentReader&) {});

@@ -9,6 +9,14 @@
 #include "game/foundation/preset_positioner.h"
 #include "game/foundation/random_grass_bg.h"
 #include "game/foundation/spinner.h"
+#include "game/foundation/visual_modifiers.h"
+#include "game/foundation/character_animator_hashed_key.h"
+#include "engine/anim/animator.h"
+#include "engine/anim/animator_controller.h"
+#include "engine/render/material.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/renderers.h"
+#include <set>
 
 namespace game {
 namespace {
@@ -142,6 +150,108 @@ TEST(RandomGrassBGTest, DensityIsAChanceInTenths) {
   int n = go->transform()->childCount();
   EXPECT_GT(n, 2600);
   EXPECT_LT(n, 3400);
+}
+
+TEST(AutoRandomValueTest, CoversItsWholeRangeAndRespectsTheStopValue) {
+  engine::Runtime rt;
+  engine::Random::InitState(5);
+  std::string error;
+  auto controller = engine::AnimatorController::LoadFile(std::string(HH_CONTENT_DIR) + "/anim/character.json", error);
+  ASSERT_TRUE(controller) << error;
+  auto* go = GameObject::Create("model");
+  auto* anim = go->AddComponent<engine::Animator>();
+  anim->set_runtimeAnimatorController(controller);
+  auto* arv = go->AddComponent<AutoRandomValue>();
+  arv->valueParameter = "RandomValue";
+  arv->minValue = 1;
+  arv->maxValue = 3;
+  arv->stopValue = 9;
+  arv->stateName = "Idle";
+  rt.Step(0.02f);  // finds its animator
+  std::set<int> seen;
+  for (int i = 0; i < 200; ++i) {
+    arv->SetTrigger();
+    seen.insert(anim->GetInteger("RandomValue"));
+  }
+  EXPECT_EQ(seen, (std::set<int>{1, 2, 3}));
+  anim->SetInteger("RandomValue", 9);
+  arv->SetTrigger();
+  EXPECT_EQ(anim->GetInteger("RandomValue"), 9);
+  anim->SetInteger("RandomValue", 2);
+  arv->set_enabled(false);
+  arv->SetTrigger();
+  EXPECT_EQ(anim->GetInteger("RandomValue"), 2);
+}
+
+TEST(MaterialModifiersTest, ValuePingPongsPerFrameAndUVScrollsPerSecond) {
+  engine::Runtime rt;
+  auto* go = GameObject::Create("m");
+  auto* r = go->AddComponent<engine::MeshRenderer>();
+  r->primitiveName = "Cube";
+  r->set_sharedMaterial(std::make_shared<engine::Material>("Standard"));
+  auto* mv = go->AddComponent<MaterialValueModifier>();
+  mv->propertyName = "_CutOffHeight";
+  mv->valueMin = 0;
+  mv->valueMax = 0.25f;
+  mv->speed = 0.1f;
+  auto* uv = go->AddComponent<AutoScrollUV>();
+  uv->scrollSpeed = {1, 0.5f};
+  std::vector<float> values;
+  for (int i = 0; i < 6; ++i) {
+    rt.Step(0.25f);
+    values.push_back(r->sharedMaterial()->GetFloat("_CutOffHeight"));
+  }
+  std::vector<float> expected = {0.1f, 0.2f, 0.25f, 0.15f, 0.05f, 0.0f};
+  for (size_t i = 0; i < values.size(); ++i) EXPECT_NEAR(values[i], expected[i], 1e-5f) << i;
+  engine::Vector2 off = r->sharedMaterial()->GetTextureOffset("_MainTex");
+  EXPECT_NEAR(off.x, 1.5f, 1e-4f);
+  EXPECT_NEAR(off.y, 0.75f, 1e-4f);
+}
+
+TEST(MaterialModifiersTest, RandomColourIsAPastel) {
+  engine::Runtime rt;
+  auto* go = GameObject::Create("m");
+  go->SetActive(false);
+  auto* r = go->AddComponent<engine::MeshRenderer>();
+  r->primitiveName = "Cube";
+  go->AddComponent<MaterialModifier>();
+  go->SetActive(true);
+  float h, s, v;
+  engine::Color::RGBToHSV(r->material()->color(), h, s, v);
+  EXPECT_NEAR(s, 0.25f, 1e-3f);
+  EXPECT_NEAR(v, 0.87f, 1e-3f);
+}
+
+struct SparkPrefab : engine::Prefab {
+  SparkPrefab() { id_ = "spark"; }
+  GameObject* Build(engine::Transform* parent) const override {
+    auto* go = GameObject::Create("spark", parent);
+    go->AddComponent<engine::ParticleSystem>();
+    go->AddComponent<AutoDestructorFX>();
+    return go;
+  }
+};
+
+TEST(AutoDestructorFXTest, ReturnsToThePoolWhenItsParticlesStop) {
+  engine::Runtime rt;
+  SparkPrefab spark;
+  GameObject* go = engine::Pool::Spawn(&spark);
+  auto* ps = go->GetComponent<engine::ParticleSystem>();
+  ps->Play();
+  rt.Step(0.02f);
+  EXPECT_TRUE(go->activeSelf());
+  ps->Stop(true);
+  rt.Step(0.02f);
+  EXPECT_FALSE(go->activeSelf());
+  EXPECT_EQ(engine::Pool::CountAvailable(&spark), 1);
+}
+
+TEST(CharacterAnimatorHashedKeyTest, IsTheHashOfTheActionName) {
+  EXPECT_EQ(CharacterAnimatorHashedKey::ToAnimatorHashedKey(CharacterAction::Run), engine::Animator::StringToHash("Run"));
+  EXPECT_EQ(CharacterAnimatorHashedKey::ToAnimatorHashedKey(CharacterAction::Run),
+            CharacterAnimatorHashedKey::ToAnimatorHashedKey(CharacterAction::Run));
+  EXPECT_NE(CharacterAnimatorHashedKey::ToAnimatorHashedKey(CharacterAction::Attack),
+            CharacterAnimatorHashedKey::ToAnimatorHashedKey(CharacterAction::Run));
 }
 
 }  // namespace
