@@ -87,7 +87,10 @@ void CameraController::ThirdPersonFollow() {
   LevelManager* level = GameManager::Instance ? GameManager::Instance->CurrentLevelManager() : nullptr;
   if (level && level->Result() != LevelResult::NotDecided) {
     PullOut();
-  } else if (level && level->playerRole == Role::Monster) {
+  } else if (level && level->playerRole == Role::Monster &&
+             (target->GetZombieState() == ZombieState::Transforming || state == CameraState::ThirdPerson_MovingIn)) {
+    // A monster player watches itself rise; where it does not rise (a tutorial skips the
+    // countdown), it gets the start-of-level move like any player.
     ZombieStartView();
   } else if (GameManager::Instance &&
              (GameManager::Instance->GameStateController()->CurrentGameState() == GameState::PRE_START_GAME ||

@@ -256,6 +256,11 @@ std::string LevelMapParser::Format(const std::string& file, const std::vector<Le
 Json LevelMapParser::ToScene(const LevelMap& map) {
   Json geometry{{"name", "Geometry"}, {"children", Json::array()}};
   Json& parts = geometry["children"];
+  // Meadow around the level, only to be seen: no collider, no navigation.
+  parts.push_back({{"name", "Meadow"},
+                   {"position", Vec({0, -1.02f, 0})},
+                   {"scale", Vec({400, 1, 400})},
+                   {"components", Json::array({Renderer("Cube", Rgb(0.42f, 0.58f, 0.36f))})}});
   const float wallHeight = 3.0f;
   int h = map.Height(), w = map.Width();
   // Row runs keep the object count low: one floor box and one wall box per run of cells.
