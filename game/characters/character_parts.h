@@ -1,7 +1,7 @@
 #pragma once
-// The parts a character talks to that arrive with later modules: weapon logic, skins, pets,
-// the ragdoll, the eye anchor and the weapon pickers. Each is a small interface whose
-// defaults do nothing, so a character without the part behaves as if the call succeeded.
+// The parts a character talks to that arrive with later modules: weapon logic, the ragdoll,
+// the eye anchor and the weapon pickers. Each is a small interface whose defaults do nothing,
+// so a character without the part behaves as if the call succeeded.
 #include <functional>
 #include <memory>
 #include <vector>
@@ -9,6 +9,8 @@
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/math/math.h"
+#include "game/characters/pet_controller.h"
+#include "game/characters/skin_changer.h"
 #include "game/game/game_types.h"
 
 namespace game {
@@ -34,27 +36,9 @@ class Weapon {
   }
 };
 
-/// Skins, hats, weapon models and the zombie look.
-class SkinChanger : public engine::Behaviour {
- public:
-  virtual void SetZombie(bool) {}
-  virtual void ChangeWeapon(Role) {}
-  virtual void InitSkill() {}
-  virtual void Init(bool /*isPlayer*/) {}
-  /// Skin change of `duration` seconds after `delay` seconds.
-  virtual void TransformToZombie(float /*duration*/, float /*delay*/) {}
-  engine::GameObject* weapon = nullptr;  ///< the weapon model shown now, or none
-};
-
 class RagdollController : public engine::Behaviour {
  public:
   virtual void SetRagdollActive(bool) {}
-};
-
-class PetController : public engine::Behaviour {
- public:
-  virtual void Init(Character*) {}
-  int id = -1;  ///< TypePet value of this pet, -1 for none
 };
 
 enum class Perspective : int32_t { FirstPerson = 0, ThirdPerson = 1 };

@@ -1,0 +1,116 @@
+// The shipped skin catalogue, hats, pets, weapon models and character templates, as built
+// from the content folder.
+#include <string>
+
+#include "../game/game_fixture.h"
+#include "engine/content/content.h"
+#include "engine/core/transform.h"
+#include "engine/render/renderers.h"
+#include "game/characters/character.h"
+#include "game/characters/pet_controller.h"
+#include "game/characters/skin_changer.h"
+#include "game/foundation/preset_positioner.h"
+#include "game/game/content_registration.h"
+
+namespace game::testing {
+namespace {
+
+class SkinsContentTest : public GameFixture {
+ protected:
+  void SetUp() override {
+    GameFixture::SetUp();
+    RegisterGameContent();
+    RegisterSkinsContent();
+    std::string error;
+    ASSERT_TRUE(db.Open(HH_CONTENT_DIR, &error)) << error;
+    MakeGameManager(10);
+  }
+  void TearDown() override {
+    EXPECT_EQ(db.errorCount, 0);
+    PlayerDataManager::onEquipChanged = nullptr;
+    GameFixture::TearDown();
+  }
+  engine::ContentDatabase db;
+};
+
+TEST_F(SkinsContentTest, TheCatalogueHasDistinctHumanAndZombieLooks) {
+  auto* data = db.GetAsset<DataTextureSkin>("skins");
+  ASSERT_NE(data, nullptr);
+  ASSERT_GE(data->Count(), 6);
+  EXPECT_EQ(DataTextureSkin::Current(), data);
+  const auto& tex = data->skinTextures();
+  ASSERT_EQ(tex.size(), data->skins.size());
+  for (const SkinEntry& e : data->skins) {
+    SCOPED_TRACE(e.name);
+    EXPECT_FALSE(e.name.empty());
+    EXPECT_NE(e.human.body.g, e.zombie.body.g);
+  }
+  EXPECT_NE(tex[0].studentTexture(), nullptr);
+  EXPECT_NE(tex[0].zombieTexture(), tex[0].studentTexture());
+}
+
+TEST_F(SkinsContentTest, EveryCharacterTemplateCarriesAChangerWithItsAnchors) {
+  struct Case {
+    const char* id;
+    size_t bodies;
+    bool skins;
+  } cases[] = {{"character_human", 6, true}, {"monster_cyclops", 6, false}, {"monster_dragon", 6, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    engine::GameObject* go = engine::Instantiate(db.GetTemplate(c.id));
+    ASSERT_NE(go, nullptr);
+    auto* ch = go->GetComponent<Character>();
+    ASSERT_NE(ch, nullptr);
+    ASSERT_NE(ch->skinChanger, nullptr);
+    SkinChanger* s = ch->skinChanger;
+    s->Init(false);
+    EXPECT_EQ(s->bodyRenderers.size(), c.bodies);
+    EXPECT_EQ(s->wearsSkins, c.skins);
+    EXPECT_NE(s->hatParentPosition, nullptr);
+    ASSERT_EQ(s->roleWeaponParent.size(), 4u);
+    EXPECT_NE(s->roleWeaponParent[0], nullptr);
+    ch->SetRole(Role::Monster);
+    for (auto* r : s->bodyRenderers) EXPECT_EQ(r->gameObject()->layer, SkinChanger::ZombieLayer);
+    EXPECT_EQ(go->layer, 9);  // the root keeps the character layer
+    EXPECT_EQ(go->tag, "Player");
+  }
+}
+
+TEST_F(SkinsContentTest, WeaponModelsHatsAndPetsBuild) {
+  engine::GameObject* go = engine::Instantiate(db.GetTemplate("character_human"));
+  SkinChanger* s = go->GetComponent<Character>()->skinChanger;
+  for (const char* id : {"weapon_sword", "weapon_katana", "weapon_claymore", "weapon_laze_sword", "weapon_bat",
+                         "weapon_bow", "weapon_zombie"}) {
+    SCOPED_TRACE(id);
+    const engine::Prefab* p = db.GetTemplate(id);
+    ASSERT_NE(p, nullptr);
+    s->ChangeWeapon(p, Role::Sword);
+    ASSERT_NE(s->weapon, nullptr);
+    auto* preset = s->weapon->GetComponent<PresetPositioner>();
+    ASSERT_NE(preset, nullptr);
+    EXPECT_NEAR(s->weapon->transform()->localEulerAngles().x, preset->presetRotation.x, 1e-3f);
+    EXPECT_NE(s->weapon->GetComponentInChildren<engine::MeshRenderer>(), nullptr);
+  }
+  // A role whose data lists no weapon models holds the shipped ones of its role.
+  for (Role role : {Role::Sword, Role::Hunter, Role::Monster, Role::Bat}) {
+    s->ChangeWeapon(role);
+    EXPECT_NE(s->weapon, nullptr) << static_cast<int>(role);
+  }
+  for (const char* id : {"hat_cap", "hat_top", "hat_party", "hat_crown", "hat_beanie", "hat_cowboy"}) {
+    SCOPED_TRACE(id);
+    engine::GameObject* hat = engine::Instantiate(db.GetTemplate(id));
+    ASSERT_NE(hat, nullptr);
+    EXPECT_NE(hat->GetComponentInChildren<engine::MeshRenderer>(), nullptr);
+  }
+  for (const char* id : {"pet_chicken", "pet_cat", "pet_dog", "pet_pig", "pet_cow", "pet_sheep"}) {
+    SCOPED_TRACE(id);
+    engine::GameObject* pet = engine::Instantiate(db.GetTemplate(id));
+    ASSERT_NE(pet, nullptr);
+    auto* pc = pet->GetComponent<PetController>();
+    ASSERT_NE(pc, nullptr);
+    EXPECT_NE(pc->Animator(), nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace game::testing
