@@ -5,6 +5,7 @@
 
 #include "engine/core/object.h"
 #include "engine/core/prefab.h"
+#include "game/game/game_types.h"
 
 namespace game {
 
@@ -18,12 +19,16 @@ class CollectibleContainer {
   void ReturnCollectible(Collectible* collectible);
   Collectible* SpawnCollectible(const CollectibleParameter* parameter);
   size_t AvailableCount(const CollectibleParameter* parameter) const;
+  /// The parameter of the first template whose first resource is of `kind`; null when none.
+  const CollectibleParameter* ParameterFor(CollectibleType kind);
 
+  /// Returned pick-ups, one list per distinct parameter (by parameter equality).
   std::map<const CollectibleParameter*, std::vector<engine::Ref<Collectible>>> availableCollectible;
 
  private:
   const CollectibleParameter* Canonical(const CollectibleParameter* p) const;
   const std::vector<const engine::Prefab*>& templates_;
+  std::map<CollectibleType, const CollectibleParameter*> parameterByKind_;
 };
 
 }  // namespace game

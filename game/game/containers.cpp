@@ -162,8 +162,29 @@ Collectible* CollectibleContainer::SpawnCollectible(const CollectibleParameter* 
     go->SetActive(false);
     return c;
   }
-  throw std::runtime_error("No collectible template for parameter " +
-                           std::string(parameter ? CollectibleTypeName(parameter->type) : "none"));
+  // Bad content must not take the level down: the caller leaves an empty slot.
+  engine::Log::Error("CollectibleContainer: no collectible template for parameter " +
+                     (parameter ? parameter->Text() : std::string("none")));
+  return nullptr;
+}
+
+const CollectibleParameter* CollectibleContainer::ParameterFor(CollectibleType kind) {
+  auto found = parameterByKind_.find(kind);
+  if (found != parameterByKind_.end()) return found->second;
+  const CollectibleParameter* result = nullptr;
+  for (const engine::Prefab* t : templates_) {
+    if (!t) continue;
+    engine::GameObject* go = engine::Instantiate(t);
+    Collectible* c = go ? go->GetComponent<Collectible>() : nullptr;
+    const CollectibleParameter* p = c ? c->GetParameter() : nullptr;
+    if (go) engine::Runtime::Current()->DestroyImmediate(go);
+    if (p && !p->containedResourses.empty() && p->containedResourses[0].collectibleType == kind) {
+      result = p;
+      break;
+    }
+  }
+  parameterByKind_[kind] = result;
+  return result;
 }
 
 size_t CollectibleContainer::AvailableCount(const CollectibleParameter* parameter) const {

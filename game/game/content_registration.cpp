@@ -22,7 +22,7 @@
 #include "game/game/level_marker.h"
 #include "game/characters/camera_controller.h"
 #include "game/characters/character.h"
-#include "game/collectibles/collectible.h"
+#include "game/collectibles/collectibles_registration.h"
 #include "game/game/game_manager.h"
 #include "game/game/level_difficulty.h"
 #include "game/game/level_manager.h"
@@ -117,10 +117,9 @@ void RegisterGameContent() {
   ComponentRegistry::Register<AdManager>("AdManager");
   ComponentRegistry::Register<LevelManager>("LevelManager");
   RegisterCharacterContent();
-  ComponentRegistry::Register<Collectible>("Collectible");
+  RegisterCollectiblesContent();
   AssetRegistry::Register<RoleData>("RoleData");
   AssetRegistry::Register<LevelDifficulty>("LevelDifficulty");
-  AssetRegistry::Register<CollectibleParameter>("CollectibleParameter");
 }
 
 }  // namespace game

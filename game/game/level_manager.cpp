@@ -9,6 +9,7 @@
 #include "engine/diag/event_log.h"
 #include "game/characters/character.h"
 #include "game/collectibles/collectible.h"
+#include "game/collectibles/collectible_spawners.h"
 #include "game/foundation/list_ulti.h"
 #include "game/game/characters_container.h"
 #include "game/game/collectible_container.h"
@@ -61,20 +62,35 @@ void LevelManager::SetUpEnvironment() {
 }
 
 void LevelManager::SpawnCollectibles() {
-  // Pick-ups placed in the level scene itself; spawners add theirs later.
   collectibles.clear();
-  for (engine::GameObject* root : gameObject()->scene()->GetRootGameObjects()) {
-    auto found = root->GetComponentsInChildren<Collectible>(true);
-    collectibles.insert(collectibles.end(), found.begin(), found.end());
+  if (!collectibleSpawnerManager) {
+    // A level map carries its pick-up spots as markers: they get a manager of their own.
+    for (engine::GameObject* root : gameObject()->scene()->GetRootGameObjects()) {
+      if (root->name != "Markers") continue;
+      collectibleSpawnerManager = root->GetComponent<CollectibleSpawnerManager>();
+      if (!collectibleSpawnerManager) collectibleSpawnerManager = root->AddComponent<CollectibleSpawnerManager>();
+      collectibleSpawnerManager->AddMarkerSpawners();
+      break;
+    }
+  }
+  if (collectibleSpawnerManager) {
+    for (Collectible* c : collectibleSpawnerManager->GetCollectibles())
+      if (c) collectibles.push_back(c);  // failed placements leave empty slots
+  } else {
+    // Pick-ups placed in the level scene itself.
+    for (engine::GameObject* root : gameObject()->scene()->GetRootGameObjects()) {
+      auto found = root->GetComponentsInChildren<Collectible>(true);
+      collectibles.insert(collectibles.end(), found.begin(), found.end());
+    }
   }
   GameManager* gm = GameManager::Instance;
   for (Collectible* c : collectibles) {
-    const CollectibleParameter* p = c->GetParameter();
-    if (p && p->firstSpawnDelay > 0)
-      c->DelayedSpawn();
+    const CollectibleParameter* p = c->Parameters();
+    if (p && p->delayFirstSpawnTime > 0)
+      c->DelayedSpawn(p->delayFirstSpawnTime);
     else
       c->Respawn();
-    if (c->IsKeyCollectible() && gm && gm->GetDataLevel().isKeyCollected) c->Collect(nullptr);
+    if (c->IsKeyCollectible() && gm && gm->GetDataLevel().isKeyCollected) c->GetCollected(nullptr);
   }
 }
 

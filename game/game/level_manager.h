@@ -8,6 +8,7 @@
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/math/math.h"
+#include "game/collectibles/collectible_spawners.h"
 #include "game/game/character_position.h"
 #include "game/game/game_types.h"
 
@@ -74,6 +75,8 @@ class LevelManager : public engine::Behaviour {
   Role playerRole = Role::Human;
   int playerWeaponIndex = -1;
   std::vector<CharacterPosition> characterPositions;
+  /// Places the level's pick-ups; without one, the scene's "Markers" get one at set-up.
+  CollectibleSpawnerManager* collectibleSpawnerManager = nullptr;
 
   // Run-time state.
   Character* player = nullptr;
@@ -104,12 +107,15 @@ class LevelManager : public engine::Behaviour {
     v("playerRole", playerRole);
     v("playerWeaponIndex", playerWeaponIndex);
     v("characterPositions", characterPositions);
+    v("collectibleSpawnerManager", collectibleSpawnerManager);
   }
+
+  /// Takes the level's pick-ups from its spawner manager and shows them (once at set-up).
+  void SpawnCollectibles();
 
  protected:
   virtual void SetUpEnvironment();
   void ApplySky();
-  void SpawnCollectibles();
   void SetUpCharacter(Character* c, engine::Vector3 p, bool isPlayerCharacter);
   void AssignRole(Character* c, Role role, bool isPlayerCharacter, int& monstersAssigned);
   void OnCharacterRoleChanged(Character* c, Role role);

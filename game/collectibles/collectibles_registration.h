@@ -1,0 +1,8 @@
+#pragma once
+
+namespace game {
+
+/// Registers the pick-up components, spawners and the parameter asset with the content loader.
+void RegisterCollectiblesContent();
+
+}  // namespace game
