@@ -9,6 +9,7 @@
 #include "game/characters/character.h"
 #include "game/characters/collector.h"
 #include "game/characters/mover_fsm.h"
+#include "game/characters/skin_changer.h"
 #include "game/game/game_manager.h"
 #include "game/player_data/profile.h"
 
@@ -100,10 +101,11 @@ InvisibleResourceProcessor::InvisibleResourceProcessor(const CollectibleResource
 
 InvisibleResourceProcessor::~InvisibleResourceProcessor() { StopDelay(); }
 
-void InvisibleResourceProcessor::HideRenderers() {
+void InvisibleResourceProcessor::HideRenderers(size_t from) {
   Character* holder = Holder();
   bool player = holder && holder->IsPlayer();
-  for (auto& rec : *OriginalMaterials) {
+  for (size_t i = from; i < OriginalMaterials->size(); ++i) {
+    RecordedRenderer& rec = (*OriginalMaterials)[i];
     engine::Renderer* rend = rec.renderer.Get();
     if (!rend) continue;
     auto* mr = dynamic_cast<engine::MeshRenderer*>(rend);
@@ -117,7 +119,11 @@ void InvisibleResourceProcessor::HideRenderers() {
 void InvisibleResourceProcessor::TurnInvisible() {
   if (!isVisible) return;
   isVisible = false;
-  HideRenderers();
+  Character* holder = Holder();
+  if (holder && holder->skinChanger)
+    weaponSub = holder->skinChanger->WeaponChanged.Subscribe(
+        [this](SkinChanger*, engine::GameObject* model) { OnWeaponChanged(model); });
+  HideRenderers(0);
   CanTurnVisible = true;
   if (!holdsProtection) {
     holdsProtection = true;
@@ -134,6 +140,7 @@ void InvisibleResourceProcessor::TurnVisible() {
     collector->ReleaseProtection();
   }
   if (!CanTurnVisible) return;
+  weaponSub.Reset();
   Character* holder = Holder();
   bool player = holder && holder->IsPlayer();
   for (auto& rec : *OriginalMaterials) {
@@ -146,6 +153,18 @@ void InvisibleResourceProcessor::TurnVisible() {
       rend->set_enabled(true);
   }
   CanTurnVisible = false;
+}
+
+void InvisibleResourceProcessor::OnWeaponChanged(engine::GameObject* model) {
+  // A weapon model taken up while invisible is hidden too, and shown again with the rest.
+  if (isVisible || !CanTurnVisible || !model) return;
+  size_t from = OriginalMaterials->size();
+  for (engine::Renderer* rend : model->GetComponentsInChildren<engine::Renderer>(true)) {
+    RecordedRenderer rec{engine::Ref<engine::Renderer>(rend), {}};
+    if (auto* mr = dynamic_cast<engine::MeshRenderer*>(rend)) rec.materials = mr->sharedMaterials();
+    OriginalMaterials->push_back(std::move(rec));
+  }
+  HideRenderers(from);
 }
 
 void InvisibleResourceProcessor::StopDelay() {

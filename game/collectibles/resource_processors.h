@@ -13,6 +13,7 @@
 
 namespace engine {
 class Behaviour;
+class GameObject;
 class Material;
 class Renderer;
 }  // namespace engine
@@ -79,13 +80,15 @@ class InvisibleResourceProcessor : public CollectibleResourceProcessor {
  private:
   void TurnInvisible();
   void TurnVisible();
-  void HideRenderers();
+  void HideRenderers(size_t from);
   void StopDelay();
+  void OnWeaponChanged(engine::GameObject* model);
 
   bool isVisible = true;
   bool holdsProtection = false;
   engine::RoutineHandle pendingVisibleDelay;
   engine::Ref<engine::Behaviour> delayHost;
+  engine::Subscription weaponSub;
 };
 
 class ShieldProcessor : public CollectibleResourceProcessor {

@@ -8,6 +8,7 @@
 #include "engine/diag/event_log.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/render/renderers.h"
+#include "game/characters/skin_changer.h"
 #include "game/collectibles/resource_processors.h"
 
 namespace game::testing {
@@ -142,6 +143,17 @@ TEST_F(CollectorTest, InvisibilityHidesAnAIAndOnlyTheNewestOfAStackShowsItAgain)
   Advance(1.0f);
   EXPECT_TRUE(rend->enabled());
   EXPECT_TRUE(holder->CanDie());
+}
+
+TEST_F(CollectorTest, AWeaponModelTakenUpWhileInvisibleIsHiddenAndShownAgain) {
+  holder->skinChanger = holder->gameObject()->AddComponent<SkinChanger>();
+  ASSERT_TRUE(collector->AddResource({T::Invisible, 1, 1, 1}));
+  auto* sword = engine::GameObject::Create("Sword", holder->transform());
+  auto* rend = sword->AddComponent<engine::MeshRenderer>();
+  holder->skinChanger->WeaponChanged.Invoke(holder->skinChanger, sword);
+  EXPECT_FALSE(rend->enabled());
+  Advance(1.5f);
+  EXPECT_TRUE(rend->enabled());
 }
 
 TEST_F(CollectorTest, ThePlayerSeesItselfThroughTheSeeThroughMaterial) {

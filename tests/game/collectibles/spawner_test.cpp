@@ -162,5 +162,27 @@ TEST_F(SpawnerTest, LevelMapMarkersBecomeTheLevelsPickups) {
   for (Collectible* c : got) EXPECT_TRUE(c->IsAlive());
 }
 
+TEST_F(SpawnerTest, AKeyTakenOnAnEarlierVisitStaysHiddenAndDelayedOnesWait) {
+  CollectibleParameter late = speed;
+  late.delayFirstSpawnTime = 1.0f;
+  pickupPrefabs.push_back(std::make_unique<PickupPrefab>("late", &late));
+  gm->collectibleTemplates.push_back(pickupPrefabs.back().get());
+  auto* root = engine::GameObject::Create("Spawners");
+  MakeSpawner<DirectSpawner>("Key", {1, 0, 0}, root->transform())->collectibleParameter = &key;
+  MakeSpawner<DirectSpawner>("Late", {2, 0, 0}, root->transform())->collectibleParameter = &late;
+  level->collectibleSpawnerManager = root->AddComponent<CollectibleSpawnerManager>();
+  level->collectibleSpawnerManager->FindSpawners();
+  gm->GetDataLevel().isKeyCollected = true;
+  level->SpawnCollectibles();
+  const auto& got = level->Collectibles();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_FALSE(got[0]->IsAlive());
+  EXPECT_FALSE(got[1]->IsAlive());
+  gm->GameStateController()->ChangeState(GameState::IN_GAME);
+  Advance(1.2f);
+  EXPECT_TRUE(got[1]->IsAlive());
+  EXPECT_FALSE(got[0]->IsAlive());
+}
+
 }  // namespace
 }  // namespace game::testing
