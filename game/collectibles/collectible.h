@@ -47,7 +47,7 @@ class Collectible : public engine::Behaviour {
   const engine::Prefab* collectFX = nullptr;        ///< effect spawned where it was taken, may be none
   engine::GameObject* model = nullptr;              ///< shown while available
   engine::Collider* collider = nullptr;             ///< pick-up collider; found on the object when unset
-  bool isAlive = true;
+  bool isAlive = true;                              ///< cleared when taken or hidden, set by Respawn
 
   template <class V>
   void Fields(V& v) {
