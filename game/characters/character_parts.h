@@ -9,6 +9,7 @@
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/math/math.h"
+#include "game/characters/perspective_camera.h"
 #include "game/characters/pet_controller.h"
 #include "game/characters/skin_changer.h"
 #include "game/game/game_types.h"
@@ -26,6 +27,10 @@ class Weapon {
   /// One tick while the owner is in play.
   virtual void OnUpdate() {}
   virtual bool CanAttack() const { return false; }
+  /// Whether a circle of radius `size` at `position` lies in the weapon's reach.
+  virtual bool IsInRange(engine::Vector3 /*position*/, float /*size*/) const { return false; }
+  /// Whether the last detection noted a target or a prop.
+  virtual bool HasTargetInRange() const { return false; }
   /// The attack animation's hit moment.
   virtual void OnAttackFrame() {}
 
@@ -39,15 +44,6 @@ class Weapon {
 class RagdollController : public engine::Behaviour {
  public:
   virtual void SetRagdollActive(bool) {}
-};
-
-enum class Perspective : int32_t { FirstPerson = 0, ThirdPerson = 1 };
-
-/// The eye anchor of a character.
-class PerspectiveCamera : public engine::Behaviour {
- public:
-  virtual void SetPerspective(Perspective p) { perspective = p; }
-  Perspective perspective = Perspective::ThirdPerson;
 };
 
 /// The level's weapon pickers as the AI and dying characters use them; the weapon-picker

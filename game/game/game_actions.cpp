@@ -143,8 +143,14 @@ void PreStartAction::OnUpdate() {
 void IngameAction::OnEnter() {
   LevelManager* level = Level(gameManager);
   if (!level) return;
-  for (Character* c : level->Characters())
-    if (engine::Exists(c) && c->IsAlive()) c->SetCanDie(true);  // shields arrive with the collector
+  for (Character* c : level->Characters()) {
+    if (!engine::Exists(c) || !c->IsAlive()) continue;
+    Collector* col = c->GetCollector();
+    if (col && col->GetResource(CollectibleType::Shield) > 0) continue;
+    // Still protected by an effect that has not ended (invisibility, stealth): stays undying.
+    if (col && col->ProtectionCount() > 0) continue;
+    c->SetCanDie(true);
+  }
 }
 
 void IngameAction::OnUpdate() {

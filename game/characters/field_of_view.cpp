@@ -1,0 +1,166 @@
+#include "game/characters/field_of_view.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "engine/core/transform.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+#include "engine/render/mesh.h"
+#include "engine/render/renderers.h"
+#include "game/characters/character.h"
+
+namespace game {
+
+namespace {
+constexpr float PLAYER_EXTRA_DISTANCE = 2.0f;
+const engine::Color CONE_COLOR{1.0f, 0.95f, 0.4f, 0.35f};
+
+float Angle360(engine::Vector3 local) {
+  float a = std::atan2(local.z, local.x) * engine::Mathf::Rad2Deg;
+  return a < 0 ? a + 360.0f : a;
+}
+}  // namespace
+
+FieldOfView::FieldOfView(Character* viewer, engine::GameObject* object) : character(viewer), mesh(std::make_shared<engine::Mesh>()) {
+  if (!object && viewer) {
+    // No authored view object: a translucent child just above the ground shows the cone.
+    object = engine::GameObject::Create("FOV", viewer->transform());
+    object->transform()->set_localPosition({0, 0.05f, 0});
+    object->layer = 12;
+    auto* renderer = object->AddComponent<engine::MeshRenderer>();
+    renderer->shaderName = "Transparent";
+    renderer->color = CONE_COLOR;
+    renderer->castShadows = false;
+    ownsMeshObject = true;
+  }
+  meshObject = object;
+  if (object) {
+    engine::MeshFilter* filter = object->GetComponent<engine::MeshFilter>();
+    if (!filter) filter = object->AddComponent<engine::MeshFilter>();
+    meshFilter = filter;
+    filter->mesh = mesh;
+  }
+}
+
+FieldOfView::~FieldOfView() {
+  if (ownsMeshObject && meshObject) engine::Object::Destroy(meshObject.Get());
+}
+
+void FieldOfView::SetParameter(const ConeFOVData& value) {
+  if (value.rayCount <= 1)
+    throw std::invalid_argument("ConeFOVData.rayCount is " + std::to_string(value.rayCount) +
+                                "; a cone needs at least 2 rays.");
+  parameter = value;
+  if (meshFilter) meshFilter->mesh = mesh;
+}
+
+float FieldOfView::ViewDistance() const {
+  return parameter.viewDistance + (character && character->IsPlayer() ? PLAYER_EXTRA_DISTANCE : 0.0f);
+}
+
+engine::Transform* FieldOfView::Frame() const {
+  if (engine::GameObject* go = meshObject.Get(); go && !ownsMeshObject) return go->transform();
+  return character ? character->transform() : nullptr;
+}
+
+float FieldOfView::RayAngle(int k) const {
+  float step = parameter.fov / static_cast<float>(parameter.rayCount - 1);
+  return parameter.fov / 2.0f + 90.0f - static_cast<float>(k) * step;
+}
+
+void FieldOfView::DrawFieldOfView() {
+  checkedObjects.clear();
+  breakableObjectsInView.clear();
+  characters.clear();
+  engine::Transform* frame = Frame();
+  if (!frame || parameter.rayCount <= 1) return;
+  float d = ViewDistance();
+  engine::Vector3 origin = frame->position();
+  int mask = character ? character->FOVBlockLayer() : 0;
+  hitDistances.resize(static_cast<size_t>(parameter.rayCount));
+  for (int k = 0; k < parameter.rayCount; ++k) {
+    float a = RayAngle(k) * engine::Mathf::Deg2Rad;
+    engine::Vector3 dir = frame->TransformDirection({std::cos(a), 0.0f, std::sin(a)});
+    engine::RaycastHit hit;
+    float reach = d;
+    if (engine::Physics::Raycast(origin, dir, hit, d, mask, engine::QueryTriggerInteraction::Ignore)) {
+      reach = hit.distance;
+      if (engine::GameObject* go = hit.gameObject()) HandleObstructed(go);
+    }
+    hitDistances[static_cast<size_t>(k)] = reach;
+  }
+  BuildMesh(frame);
+}
+
+void FieldOfView::HandleObstructed(engine::GameObject* object) {
+  if (!checkedObjects.insert(object).second) return;
+  engine::Transform* root = object->transform()->root();
+  if (root->gameObject()->CompareTag("Player")) {
+    AddTarget(root);
+  } else if (object->CompareTag("Breakable")) {
+    breakableObjectsInView.emplace_back(object);
+  }
+}
+
+void FieldOfView::AddTarget(engine::Transform* transform) {
+  Character* target = transform->GetComponent<Character>();
+  if (!target || !target->IsAlive() || !target->CanDie()) return;
+  bool viewerIsMonster = character->GetRole() == Role::Monster;
+  if ((target->GetRole() == Role::Monster) == viewerIsMonster) return;
+  if (target->GetCollector()->GetResource(CollectibleType::Invisible) > 0 && !character->IsAttacking()) return;
+  characters.push_back(target);
+}
+
+void FieldOfView::BuildMesh(engine::Transform* frame) {
+  if (!meshFilter) return;
+  // The fan in the view object's own frame; sizes stay put after the first sweep.
+  engine::Transform* drawn = meshObject ? meshObject->transform() : frame;
+  engine::Vector3 origin = frame->position();
+  vertices.resize(hitDistances.size() + 1);
+  vertices[0] = drawn->InverseTransformPoint(origin);
+  for (size_t k = 0; k < hitDistances.size(); ++k) {
+    float a = RayAngle(static_cast<int>(k)) * engine::Mathf::Deg2Rad;
+    engine::Vector3 world = origin + frame->TransformDirection({std::cos(a), 0.0f, std::sin(a)}) * hitDistances[k];
+    vertices[k + 1] = drawn->InverseTransformPoint(world);
+  }
+  triangles.resize((hitDistances.size() - 1) * 3);
+  for (size_t k = 0; k + 1 < hitDistances.size(); ++k) {
+    triangles[k * 3] = 0;
+    triangles[k * 3 + 1] = static_cast<int>(k + 1);
+    triangles[k * 3 + 2] = static_cast<int>(k + 2);
+  }
+  mesh->Clear();
+  mesh->SetVertices(vertices);
+  mesh->SetTriangles(triangles);
+  mesh->RecalculateNormals();
+  mesh->RecalculateBounds();
+}
+
+void FieldOfView::DeleteFieldOfView() { mesh->Clear(); }
+
+bool FieldOfView::IsInRange(engine::Vector3 point, float size) const {
+  engine::Transform* frame = Frame();
+  if (!frame) return false;
+  engine::Vector3 origin = frame->position();
+  origin.y = point.y;
+  float dist = engine::Vector3::Distance(point, origin);
+  if (dist - size > ViewDistance()) return false;
+  if (dist - size <= character->Size()) return true;
+  return IsInRangeIgnoreDistance(point, size);
+}
+
+bool FieldOfView::IsInRangeIgnoreDistance(engine::Vector3 point, float size) const {
+  engine::Transform* frame = Frame();
+  if (!frame) return false;
+  engine::Vector3 right = frame->right();
+  engine::Vector3 origin = frame->position();
+  float left = Angle360(frame->InverseTransformDirection(point - right * size - origin));
+  float rightAngle = Angle360(frame->InverseTransformDirection(point + right * size - origin));
+  float h = parameter.fov / 2.0f;
+  return left >= 90.0f - h && rightAngle <= 90.0f + h;
+}
+
+}  // namespace game

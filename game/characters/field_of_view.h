@@ -1,0 +1,72 @@
+#pragma once
+// The view cone of a character armed with a cone weapon: a fan of rays from the view origin
+// lists the enemies and breakable props each ray meets first, and a geometric test answers
+// whether a circle lies inside the cone and its range (the weapons kill by that test).
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/math/math.h"
+#include "game/weapons/fov_data.h"
+
+namespace engine {
+class GameObject;
+class Mesh;
+class MeshFilter;
+class Transform;
+}  // namespace engine
+
+namespace game {
+
+class Character;
+
+class FieldOfView {
+ public:
+  /// `meshObject` is the viewer's view mesh object; without one the viewer's own transform is
+  /// the cone's frame and a translucent child shows the cone.
+  FieldOfView(Character* viewer, engine::GameObject* meshObject);
+  ~FieldOfView();
+
+  const ConeFOVData& Parameter() const { return parameter; }
+  /// Stores the cone. A cone of fewer than 2 rays cannot spread its rays: std::invalid_argument.
+  void SetParameter(const ConeFOVData& value);
+  /// The cone length; the player's reaches 2 units farther.
+  float ViewDistance() const;
+  /// Angle of ray k in degrees from the frame's +x toward +z (90 = straight ahead).
+  float RayAngle(int k) const;
+  /// One sweep: fills Characters and BreakableObjectsInView and redraws the cone.
+  void DrawFieldOfView();
+  /// Empties the drawn cone.
+  void DeleteFieldOfView();
+  bool IsInRange(engine::Vector3 point, float size) const;
+  bool IsInRangeIgnoreDistance(engine::Vector3 point, float size) const;
+
+  /// Enemies met by the last sweep (one per collider hit, so repeats are possible).
+  const std::vector<Character*>& Characters() const { return characters; }
+  /// "Breakable" objects met by the last sweep.
+  const std::vector<engine::Ref<engine::GameObject>>& BreakableObjectsInView() const { return breakableObjectsInView; }
+  /// The cone's frame: origin, right and forward.
+  engine::Transform* Frame() const;
+  std::shared_ptr<engine::Mesh> ViewMesh() const { return mesh; }
+
+ private:
+  void HandleObstructed(engine::GameObject* object);
+  void AddTarget(engine::Transform* transform);
+  void BuildMesh(engine::Transform* frame);
+
+  Character* character;
+  engine::Ref<engine::GameObject> meshObject;
+  engine::Ref<engine::MeshFilter> meshFilter;
+  std::shared_ptr<engine::Mesh> mesh;
+  ConeFOVData parameter;
+  std::unordered_set<engine::GameObject*> checkedObjects;
+  std::vector<engine::Ref<engine::GameObject>> breakableObjectsInView;
+  std::vector<Character*> characters;
+  std::vector<float> hitDistances;  ///< per ray, for the drawn cone
+  std::vector<engine::Vector3> vertices;
+  std::vector<int> triangles;
+  bool ownsMeshObject = false;
+};
+
+}  // namespace game

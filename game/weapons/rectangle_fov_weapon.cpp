@@ -1,0 +1,207 @@
+#include "game/weapons/rectangle_fov_weapon.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/core/transform.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/tween/tweens.h"
+#include "game/characters/character.h"
+#include "game/foundation/object_pool.h"
+#include "game/weapons/weapon_user.h"
+
+namespace game {
+
+namespace {
+constexpr float PLAYER_EXTRA_LENGTH = 2.0f;
+constexpr int ZOMBIE_LAYER = 13;
+constexpr int IGNORE_RAYCAST_LAYER = 2;
+}  // namespace
+
+RectangleFOVWeapon::RectangleFOVWeapon(Character* owner) : WeaponBase(owner) {
+  rays.reserve(RayCount);
+  Init();
+}
+
+void RectangleFOVWeapon::Init() {
+  CleanUp();
+  dataRole = dynamic_cast<const RectangleFOVData*>(WeaponGeometry::For(character->GetRole()));
+  if (!dataRole)
+    throw std::invalid_argument(std::string(RoleName(character->GetRole())) +
+                                " should have a RectangleFOVData. Wrong data is applied?");
+}
+
+engine::Transform* RectangleFOVWeapon::Frame() const {
+  return character->fovMeshObject ? character->fovMeshObject->transform() : character->transform();
+}
+
+engine::Vector2 RectangleFOVWeapon::Size() const {
+  engine::Vector2 s = dataRole ? dataRole->size : engine::Vector2{};
+  if (character->IsPlayer()) s.y += PLAYER_EXTRA_LENGTH;
+  return s;
+}
+
+void RectangleFOVWeapon::OnUpdate() {
+  WeaponBase::OnUpdate();  // judged on the previous sweep
+  Draw();
+}
+
+bool RectangleFOVWeapon::CanAttack() const { return !character->IsAttacking(); }
+
+bool RectangleFOVWeapon::HasTargetInRange() const { return !characters.empty() || !breakableObjects.empty(); }
+
+void RectangleFOVWeapon::Renew() {
+  CleanUp();
+  try {
+    Init();
+  } catch (const std::exception& e) {
+    engine::Log::Error(e.what());
+  }
+}
+
+void RectangleFOVWeapon::CleanUp() {
+  characters.clear();
+  breakableObjects.clear();
+  checkedObjects.clear();
+}
+
+void RectangleFOVWeapon::RayPoints(std::vector<std::pair<engine::Vector3, engine::Vector3>>& out) const {
+  out.clear();
+  engine::Vector2 s = Size();
+  float w = s.x, l = s.y;
+  out.push_back({{-w / 2, 0, 0}, {-w / 2, 0, l}});
+  for (int i = 1; i <= 7; ++i) {
+    float a = (SemiCircleAngle - static_cast<float>(i - 1) * TrianglesAngle) * engine::Mathf::Deg2Rad;
+    out.push_back({{-w / 2 + static_cast<float>(i) * w / 7, 0, 0}, {w / 2 * std::cos(a), 0, l + w / 2 * std::sin(a)}});
+  }
+}
+
+void RectangleFOVWeapon::Draw() {
+  breakableObjects.clear();
+  checkedObjects.clear();
+  characters.clear();
+  if (!dataRole) return;
+  RayPoints(rays);
+  for (const auto& [bottom, top] : rays) Raycast(bottom, top);
+}
+
+void RectangleFOVWeapon::Raycast(engine::Vector3 bottom, engine::Vector3 top) {
+  engine::Transform* frame = Frame();
+  engine::Vector3 from = frame->TransformPoint(bottom), to = frame->TransformPoint(top);
+  engine::Vector3 d = to - from;
+  float length = d.magnitude();
+  if (length <= 0) return;
+  engine::RaycastHit hit;
+  if (engine::Physics::Raycast(from, d / length, hit, length, character->FOVBlockLayer(),
+                               engine::QueryTriggerInteraction::Ignore) &&
+      hit.gameObject())
+    HandleObstructed(hit.gameObject(), hit.point);
+}
+
+void RectangleFOVWeapon::HandleObstructed(engine::GameObject* obstruct, engine::Vector3 hitPosition) {
+  if (!checkedObjects.insert(obstruct).second) return;
+  if (CheckCharacter(obstruct))
+    AddTarget(obstruct);
+  else if (obstruct->CompareTag("Breakable"))
+    breakableObjects[obstruct] = hitPosition;
+}
+
+bool RectangleFOVWeapon::CheckCharacter(engine::GameObject* object) const {
+  // The numeric rule as authored: the owner's own layer, else 13 for a Monster owner, else 2.
+  int layer = object->transform()->root()->gameObject()->layer;
+  return layer == character->gameObject()->layer ||
+         layer == (character->GetRole() == Role::Monster ? ZOMBIE_LAYER : IGNORE_RAYCAST_LAYER);
+}
+
+void RectangleFOVWeapon::AddTarget(engine::GameObject* object) {
+  Character* c = object->transform()->root()->GetComponent<Character>();
+  if (!c || targetedCharacters.count(c) || !c->IsAlive() || !c->CanDie()) return;
+  bool ownerMonster = character->GetRole() == Role::Monster;
+  if (ownerMonster ? c->GetRole() == Role::Monster : c->GetRole() != Role::Monster) return;
+  if (c->GetCollector()->GetResource(CollectibleType::Invisible) > 0 && !character->IsAttacking()) return;
+  characters.push_back(c);
+}
+
+void RectangleFOVWeapon::OnAttackFrame() {
+  WeaponBase::OnAttackFrame();
+  if (characters.empty() && breakableObjects.empty()) {
+    ShootEmpty();
+    return;
+  }
+  KillAllInRange();
+  DestroyBreakableObjects();
+}
+
+void RectangleFOVWeapon::KillAllInRange() {
+  for (Character* c : characters)
+    if (engine::Exists(c) && c->GetRole() == Role::Monster && c->CanDie() && character->Kill(c)) Execute(c);
+}
+
+engine::GameObject* RectangleFOVWeapon::SpawnArrow(bool resetScale) {
+  auto* bow = dynamic_cast<BowWeaponUser*>(EquippedModel(character));
+  if (!bow || !bow->arrow) return nullptr;
+  engine::Transform* t = bow->transform();
+  engine::GameObject* arrow = ObjectPool::Spawn(bow->arrow, t->position(), t->rotation());
+  if (arrow && resetScale) arrow->transform()->set_localScale(engine::Vector3::one());
+  return arrow;
+}
+
+void RectangleFOVWeapon::Execute(Character* victim) {
+  targetedCharacters.insert(victim);
+  engine::GameObject* arrow = SpawnArrow(true);
+  if (!arrow) return;
+  engine::Rigidbody* body = victim->ragdollController ? victim->ragdollController->GetComponentInChildren<engine::Rigidbody>(true) : nullptr;
+  engine::Vector3 aim = body ? body->transform()->position() : victim->transform()->position() + engine::Vector3::up();
+  engine::Transform* at = arrow->transform();
+  engine::Vector3 dir = (aim - at->position()).normalized();
+  at->set_rotation(engine::Quaternion::LookRotation(dir));
+  engine::Ref<engine::GameObject> arrowRef = arrow;
+  engine::Ref<Character> victimRef = victim;
+  engine::Tweens::Move(at, aim + dir * 0.5f, ARROW_SPEED).SetSpeedBased().OnComplete([arrowRef, victimRef] {
+    engine::GameObject* a = arrowRef.Get();
+    Character* v = victimRef.Get();
+    if (!a) return;
+    if (v) {
+      engine::Vector3 f = a->transform()->forward();
+      HitBody(v, f * 300.0f + engine::Vector3::up() * 100.0f, -1.0f, f * -1.0f);
+      engine::Rigidbody* b = v->ragdollController ? v->ragdollController->GetComponentInChildren<engine::Rigidbody>(true) : nullptr;
+      a->transform()->SetParent(b ? b->transform() : v->transform(), true);
+    }
+    engine::Tweens::Scale(a->transform(), 0.0f, 0.3f).SetDelay(3.0f).SetEase(engine::Ease::OutQuad).OnComplete([arrowRef] {
+      if (engine::GameObject* g = arrowRef.Get()) ObjectPool::Despawn(g);
+    });
+  });
+}
+
+void RectangleFOVWeapon::ShootEmpty() {
+  engine::GameObject* arrow = SpawnArrow(true);
+  if (!arrow) return;
+  engine::Transform* owner = character->transform();
+  engine::Ref<engine::GameObject> arrowRef = arrow;
+  engine::Tweens::Move(arrow->transform(), owner->position() + owner->forward() * Size().y, 0.3f);
+  engine::Tweens::Scale(arrow->transform(), 0.0f, 0.3f).SetEase(engine::Ease::OutQuad).OnComplete([arrowRef] {
+    if (engine::GameObject* g = arrowRef.Get()) ObjectPool::Despawn(g);
+  });
+}
+
+void RectangleFOVWeapon::DestroyBreakableObjects() {
+  for (const auto& [prop, point] : breakableObjects) {
+    if (!engine::Exists(prop)) continue;
+    engine::GameObject* arrow = SpawnArrow(false);
+    if (!arrow) {
+      SmashProp(prop);
+      continue;
+    }
+    engine::Ref<engine::GameObject> propRef = prop, arrowRef = arrow;
+    engine::Tweens::Move(arrow->transform(), point, SMASH_ARROW_SPEED).SetSpeedBased().OnComplete([propRef, arrowRef] {
+      if (engine::GameObject* a = arrowRef.Get()) ObjectPool::Despawn(a);
+      // Smashed by someone else meanwhile: nothing left to break.
+      if (engine::GameObject* p = propRef.Get()) SmashProp(p);
+    });
+  }
+}
+
+}  // namespace game

@@ -1,0 +1,63 @@
+#pragma once
+// The hunter's corridor: eight rays a frame straight ahead; what they meet first is shot
+// with arrows on the attack frame.
+#include <map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "game/weapons/fov_data.h"
+#include "game/weapons/weapon_base.h"
+
+namespace game {
+
+class RectangleFOVWeapon : public WeaponBase {
+ public:
+  static constexpr int RayCount = 8;                     ///< rays per sweep
+  static constexpr float SemiCircleAngle = 180.0f;       ///< first fan ray angle, degrees
+  static constexpr float TrianglesAngle = 25.714285f;    ///< step between fan rays, degrees
+  static constexpr float ARROW_SPEED = 50.0f;            ///< units/s toward a victim
+  static constexpr float SMASH_ARROW_SPEED = 200.0f;     ///< units/s toward a prop
+
+  /// Validates the owner's record: std::invalid_argument when it is not a RectangleFOVData.
+  explicit RectangleFOVWeapon(Character* owner);
+
+  void OnUpdate() override;
+  void OnAttackFrame() override;
+  bool CanAttack() const override;
+  bool HasTargetInRange() const override;
+  void Renew() override;
+  void CleanUp() override;
+
+  /// Corridor width and length; the player's is 2 units longer.
+  virtual engine::Vector2 Size() const;
+  void Draw();
+  void KillAllInRange();
+  void Execute(Character* victim);
+  virtual void DestroyBreakableObjects();
+  /// Ray end points of a sweep in the view frame (bottom, top), RayCount pairs.
+  void RayPoints(std::vector<std::pair<engine::Vector3, engine::Vector3>>& out) const;
+
+  const std::vector<Character*>& Characters() const { return characters; }
+  const std::unordered_set<Character*>& TargetedCharacters() const { return targetedCharacters; }
+  const std::map<engine::GameObject*, engine::Vector3>& BreakableObjects() const { return breakableObjects; }
+
+ private:
+  void Init();
+  void Raycast(engine::Vector3 bottom, engine::Vector3 top);
+  void HandleObstructed(engine::GameObject* obstruct, engine::Vector3 hitPosition);
+  bool CheckCharacter(engine::GameObject* object) const;
+  void AddTarget(engine::GameObject* object);
+  void ShootEmpty();
+  engine::GameObject* SpawnArrow(bool resetScale);
+  engine::Transform* Frame() const;
+
+  const RectangleFOVData* dataRole = nullptr;
+  std::vector<Character*> characters;
+  std::unordered_set<Character*> targetedCharacters;
+  std::map<engine::GameObject*, engine::Vector3> breakableObjects;
+  std::unordered_set<engine::GameObject*> checkedObjects;
+  std::vector<std::pair<engine::Vector3, engine::Vector3>> rays;
+};
+
+}  // namespace game

@@ -1,0 +1,5 @@
+#pragma once
+namespace game {
+/// Installs the weapon factory and registers the weapon model components with content.
+void RegisterWeaponsContent();
+}  // namespace game
