@@ -1,0 +1,108 @@
+// One frame of sight sweeps for 11 and 200 armed characters (cones and corridors), and the
+// same number of rays cast straight through Bullet, to price the engine's ray wrapper.
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/core/transform.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/physics_world.h"
+#include "game/characters/character.h"
+#include "game/weapons/cone_fov_weapon.h"
+#include "game/weapons/fov_data.h"
+#include "game/weapons/weapons_registration.h"
+
+namespace {
+
+constexpr int MASK = 1 | (1 << 9) | (1 << 11) | (1 << 13);
+
+struct Crowd {
+  engine::Runtime rt;
+  std::vector<game::Character*> armed;
+  int raysPerFrame = 0;
+
+  explicit Crowd(int count) {
+    game::RegisterWeaponsContent();
+    engine::Log::SetEchoLevel(engine::LogSeverity::Warning);
+    int side = 1;
+    while (side * side < count) ++side;
+    for (int i = 0; i < count; ++i) {
+      auto* go = engine::GameObject::Create("C");
+      go->tag = "Player";
+      go->layer = 9;
+      go->transform()->set_position({static_cast<float>(i % side) * 2.5f, 0, static_cast<float>(i / side) * 2.5f});
+      go->transform()->set_rotation(engine::Quaternion::Euler(0, static_cast<float>(i * 37 % 360), 0));
+      auto* body = engine::GameObject::Create("Body", go->transform());
+      body->transform()->set_localPosition({0, 1, 0});
+      body->AddComponent<engine::CapsuleCollider>();
+      auto* c = go->AddComponent<game::Character>();
+      c->fovBlockLayer = MASK;
+      // A fifth hunters, the rest half monsters, half swords.
+      game::Role role = i % 5 == 0 ? game::Role::Hunter : i % 2 ? game::Role::Monster : game::Role::Sword;
+      c->SetRole(role);
+      body->layer = role == game::Role::Monster ? 13 : 9;
+      armed.push_back(c);
+      raysPerFrame += role == game::Role::Hunter ? 8 : static_cast<const game::ConeFOVData*>(game::WeaponGeometry::For(role))->rayCount;
+    }
+    rt.Step(0.016f);
+    engine::Physics::SyncTransforms();
+  }
+  void Frame() {
+    for (game::Character* c : armed) c->GetWeapon()->OnUpdate();
+  }
+};
+
+void BM_SightFrame(benchmark::State& state) {
+  Crowd crowd(static_cast<int>(state.range(0)));
+  for (auto _ : state) crowd.Frame();
+  state.counters["rays/frame"] = crowd.raysPerFrame;
+  state.counters["ns/ray"] = benchmark::Counter(static_cast<double>(crowd.raysPerFrame) * static_cast<double>(state.iterations()),
+                                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SightFrame)->Arg(11)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// The same ray count through Physics::Raycast and straight through Bullet.
+void RayBench(benchmark::State& state, bool raw) {
+  Crowd crowd(static_cast<int>(state.range(0)));
+  btDiscreteDynamicsWorld* world = engine::PhysicsWorld::Get()->bulletWorld();
+  std::vector<std::pair<engine::Vector3, engine::Vector3>> rays;
+  for (game::Character* c : crowd.armed) {
+    engine::Transform* t = c->transform();
+    int n = crowd.raysPerFrame / static_cast<int>(crowd.armed.size());
+    for (int k = 0; k < n; ++k) {
+      float a = (45.0f + 90.0f * static_cast<float>(k) / static_cast<float>(n)) * engine::Mathf::Deg2Rad;
+      rays.push_back({t->position(), t->TransformDirection({std::cos(a), 0, std::sin(a)})});
+    }
+  }
+  for (auto _ : state) {
+    int hits = 0;
+    for (const auto& [o, d] : rays) {
+      if (raw) {
+        btVector3 from(o.x, o.y, o.z), to(o.x + d.x * 4, o.y + d.y * 4, o.z + d.z * 4);
+        btCollisionWorld::ClosestRayResultCallback cb(from, to);
+        world->rayTest(from, to, cb);
+        hits += cb.hasHit();
+      } else {
+        engine::RaycastHit hit;
+        hits += engine::Physics::Raycast(o, d, hit, 4.0f, MASK, engine::QueryTriggerInteraction::Ignore);
+      }
+    }
+    benchmark::DoNotOptimize(hits);
+  }
+  state.counters["ns/ray"] = benchmark::Counter(static_cast<double>(rays.size()) * static_cast<double>(state.iterations()),
+                                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+void BM_EngineRays(benchmark::State& s) { RayBench(s, false); }
+void BM_RawBulletRays(benchmark::State& s) { RayBench(s, true); }
+BENCHMARK(BM_EngineRays)->Arg(11)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawBulletRays)->Arg(11)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+BENCHMARK_MAIN();
