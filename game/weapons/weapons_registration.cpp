@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "game/characters/character.h"
 #include "game/weapons/cone_fov_weapon.h"
+#include "game/weapons/indicator.h"
 #include "game/weapons/rectangle_fov_weapon.h"
 #include "game/weapons/weapon_factory.h"
 #include "game/weapons/weapon_user.h"
@@ -51,6 +52,7 @@ void RegisterWeaponsContent() {
   engine::ComponentRegistry::Register<WeaponUser>("WeaponUser");
   engine::ComponentRegistry::Register<BowWeaponUser>("BowWeaponUser");
   engine::ComponentRegistry::Register<HammerWeaponUser>("HammerWeaponUser");
+  engine::ComponentRegistry::Register<Indicator>("Indicator");
 }
 
 }  // namespace game

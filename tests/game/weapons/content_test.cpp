@@ -2,6 +2,7 @@
 #include "engine/content/content.h"
 #include "engine/render/renderers.h"
 #include "game/game/content_registration.h"
+#include "game/weapons/indicator.h"
 #include "weapons_world.h"
 
 namespace game::testing {
@@ -30,6 +31,40 @@ TEST_F(WeaponsWorld, ShippedArrowFliesFromABowModelBuiltFromContent) {
   EXPECT_LT(again->transform()->localScale().x, 0.01f) << "the reused arrow is the one that shrank away";
   EXPECT_EQ(log.Count(engine::LogSeverity::Error), 0);
   EXPECT_EQ(db.errorCount, 0);
+}
+
+}  // namespace
+}  // namespace game::testing
+
+namespace game::testing {
+namespace {
+
+TEST_F(WeaponsWorld, IndicatorFacesTheCameraAndHidesAfterItsDuration) {
+  MakeWorld();
+  auto* cam = engine::GameObject::Create("Cam");
+  cam->transform()->set_position({0, 0, -10});
+  auto* go = engine::GameObject::Create("Marker");
+  go->SetActive(false);
+  auto* ind = go->AddComponent<Indicator>();
+  ind->mainCamera = cam->transform();
+  go->SetActive(true);
+  EXPECT_EQ(ind->appearPlays, 1);
+  rt->Step(0.05f);
+  EXPECT_NEAR(go->transform()->forward().z, -1.0f, 1e-3f);
+  StepSeconds(1.8f);
+  EXPECT_TRUE(go->activeSelf());
+  StepSeconds(0.3f);
+  EXPECT_FALSE(go->activeSelf());
+
+  // ShowFor: no automatic hiding; "appear" again at 1.167, 2.334, 3.501 s, gone at 3.501 s.
+  ind->ShowFor(10);
+  EXPECT_EQ(ind->appearPlays, 2);
+  StepSeconds(3.0f);
+  EXPECT_TRUE(go->activeSelf());
+  EXPECT_EQ(ind->appearPlays, 4);
+  StepSeconds(0.6f);
+  EXPECT_FALSE(go->activeSelf());
+  EXPECT_EQ(ind->appearPlays, 5);
 }
 
 }  // namespace
