@@ -34,10 +34,21 @@ void PetController::Init(Character* newOwner) {
   transform()->set_position(at);
   navMeshAgent->Warp(at);
   owner = newOwner;
+  ownerRef_ = engine::Ref<Character>(newOwner);
   if (animator) animator->SetTrigger("Action");
 }
 
-float PetController::Speed() const { return std::max(owner ? owner->Speed() : 0.0f, speed); }
+Character* PetController::LiveOwner() const { return owner ? ownerRef_.Get() : nullptr; }
+
+void PetController::OnDestroy() {
+  if (Character* o = LiveOwner(); o && o->petController == this) o->petController = nullptr;
+  owner = nullptr;
+}
+
+float PetController::Speed() const {
+  Character* o = LiveOwner();
+  return std::max(o ? o->Speed() : 0.0f, speed);
+}
 
 engine::Vector3 PetController::GetOffsetPositionTowardOwner() {
   if (offsetTimeCounter > 0) {
@@ -55,7 +66,7 @@ engine::Vector3 PetController::GetOffsetPositionTowardOwner() {
 }
 
 void PetController::Update() {
-  if (!owner || !transPlayer || !navMeshAgent) return;
+  if (!LiveOwner() || !transPlayer || !navMeshAgent) return;
   engine::Vector3 ownerPos = transPlayer->position();
   target = ownerPos + GetOffsetPositionTowardOwner();
   navMeshAgent->SetDestination(target);

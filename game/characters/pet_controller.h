@@ -2,6 +2,7 @@
 // A small animal that follows its owner on the navigation mesh: it aims at a point in the
 // half circle behind the owner, re-chosen every few seconds, and runs faster when left behind.
 #include "engine/core/component.h"
+#include "engine/core/object.h"
 #include "engine/math/math.h"
 
 namespace engine {
@@ -20,6 +21,8 @@ class PetController : public engine::Behaviour {
 
   void Awake() override;
   void Update() override;
+  /// Tells the owner its pet is gone, so it never reaches a destroyed pet.
+  void OnDestroy() override;
 
   /// Places the pet behind `owner` and starts following it.
   virtual void Init(Character* owner);
@@ -52,6 +55,9 @@ class PetController : public engine::Behaviour {
 
  private:
   void SetupAgent();
+  /// The owner if it still exists (pets and owners are separate roots, destroyed in any order).
+  Character* LiveOwner() const;
+  engine::Ref<Character> ownerRef_;
 };
 
 }  // namespace game

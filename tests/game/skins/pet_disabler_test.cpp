@@ -125,6 +125,27 @@ TEST_F(PetTest, APetFollowsItsOwnerAcrossTheFloor) {
   EXPECT_NEAR(engine::Vector3::Distance(pet->target, f.character->transform()->position()), 3.0f, 1e-3f);
 }
 
+// Pets are roots of their own: the scene may destroy the pet or its owner first.
+TEST_F(PetTest, PetAndOwnerMayBeDestroyedInEitherOrder) {
+  Figure a = Make("OwnerA", Role::Human);
+  a.character->InitPet(0);
+  ASSERT_NE(a.character->petController, nullptr);
+  engine::Object::Destroy(a.character->petController->gameObject());
+  rt->Step(0.02f);
+  EXPECT_EQ(a.character->petController, nullptr);
+  a.character->gameObject()->SetActive(false);  // the owner's disable no longer reaches a dead pet
+
+  Figure b = Make("OwnerB", Role::Human);
+  b.character->InitPet(1);
+  PetController* pet = b.character->petController;
+  ASSERT_NE(pet, nullptr);
+  engine::Ref<engine::GameObject> petRef(pet->gameObject());
+  engine::Object::Destroy(b.character->gameObject());
+  rt->Step(0.02f);
+  rt->Step(0.02f);
+  EXPECT_FALSE(petRef);
+}
+
 class ZombieDisablerTest : public SkinsFixture {
  protected:
   engine::Collider* BodyOf(Character* c) {
