@@ -7,7 +7,9 @@
 #include "engine/core/transform.h"
 #include "engine/tween/tweens.h"
 #include "game/characters/character.h"
+#include "game/foundation/object_pool.h"
 #include "game/game/level_manager.h"
+#include "game/game/template_storage.h"
 
 namespace game {
 
@@ -104,6 +106,33 @@ bool BatWeapon::Execute(Character* victim) {
   return true;
 }
 
+namespace {
+engine::Transform* FindDeep(engine::Transform* t, std::string_view name) {
+  if (t->gameObject()->name == name) return t;
+  for (int i = 0; i < t->childCount(); ++i)
+    if (engine::Transform* found = FindDeep(t->GetChild(i), name)) return found;
+  return nullptr;
+}
+}  // namespace
+
+void ZombieWeapon::BiteBlood(Character* victim) const {
+  if (!victim->ragdollController) return;
+  engine::Transform* bone = FindDeep(victim->ragdollController->transform(), "Bone.002");
+  if (!bone) {
+    // The infection still goes ahead: a missing bone only costs the blood.
+    engine::Log::Error("ZombieWeapon: the victim's ragdoll has no body named Bone.002");
+    return;
+  }
+  TemplateStorage* storage = TemplateStorage::Instance;
+  if (!storage || !storage->BloodController) return;
+  engine::Vector3 from = character->transform()->position();
+  engine::GameObject* blood = ObjectPool::Spawn(storage->BloodController, bone->position(),
+                                                engine::Quaternion::LookRotation(bone->position() - from));
+  if (!blood) return;
+  blood->transform()->SetParent(bone, true);
+  blood->transform()->set_localScale(engine::Vector3::one() * 0.5f);
+}
+
 bool ZombieWeapon::CanKill(Character* victim) const {
   return engine::Exists(victim) && victim->GetRole() != Role::Monster && victim->CanDie() &&
          IsInRange(victim->transform()->position(), victim->Size());
@@ -111,6 +140,7 @@ bool ZombieWeapon::CanKill(Character* victim) const {
 
 bool ZombieWeapon::Execute(Character* victim) {
   if (!victim->IsAlive() || victim == character) return false;
+  BiteBlood(victim);
   victim->ResurrectAsZombie(EXTRA_TIME);
   if (victim->IsPlayer()) {
     if (LevelManager* level = LevelManager::Instance) level->CheckGameResult();

@@ -54,6 +54,9 @@ class ZombieWeapon : public ConeFOVWeapon {
   bool Execute(Character* victim) override;
   static constexpr float EXTRA_TIME = 2.0f;      ///< seconds added to the victim's transformation
   static constexpr float RELEASE_DELAY = 0.6f;   ///< real seconds before the attacker moves again
+
+ private:
+  void BiteBlood(Character* victim) const;
 };
 
 }  // namespace game

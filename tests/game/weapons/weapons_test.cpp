@@ -1,5 +1,6 @@
 // Weapon logic: the factory, the hunter's corridor and arrows, cone kills, the bite and
 // smashed props with their key.
+#include "game/game/template_storage.h"
 #include "weapons_world.h"
 
 namespace game::testing {
@@ -219,6 +220,34 @@ TEST_F(WeaponsWorld, BittenPlayerFreezesBothAndTheAttackerMovesAgainAfterPointSi
   EXPECT_FALSE(monster->CanMove());
   StepSeconds(0.15f, 0.05f);
   EXPECT_TRUE(monster->CanMove());
+}
+
+}  // namespace
+}  // namespace game::testing
+
+namespace game::testing {
+namespace {
+
+TEST_F(WeaponsWorld, BiteBleedsAtTheBittenBoneAndAMissingBoneOnlyCostsTheBlood) {
+  MakeWorld();
+  rt->BeginBuild();
+  auto* storeGo = engine::GameObject::Create("Templates");
+  auto* store = storeGo->AddComponent<TemplateStorage>();
+  rt->EndBuild(storeGo);
+  SimplePrefab blood{"blood"};
+  store->BloodController = &blood;
+  Character* monster = MakeArmed("Zombie", {}, Role::Monster);
+  Character* a = MakeArmed("A", {-0.4f, 0, 1.5f}, Role::Human);
+  Character* b = MakeArmed("B", {0.4f, 0, 1.5f}, Role::Human);
+  b->ragdollController->transform()->GetChild(0)->gameObject()->name = "Bone.001";  // no Bone.002
+  rt->Step(0.01f);
+  static_cast<ZombieWeapon*>(monster->GetWeapon())->OnAttackFrame();
+  ASSERT_EQ(blood.built.size(), 1u);
+  EXPECT_EQ(blood.built[0]->transform()->parent()->gameObject()->name, "Bone.002");
+  EXPECT_EQ(blood.built[0]->transform()->parent()->root(), a->transform());
+  EXPECT_TRUE(log.Contains(engine::LogSeverity::Error, "no body named Bone.002"));
+  EXPECT_EQ(a->GetZombieState(), ZombieState::Transforming);
+  EXPECT_EQ(b->GetZombieState(), ZombieState::Transforming);
 }
 
 }  // namespace
