@@ -252,3 +252,30 @@ TEST_F(WeaponsWorld, BiteBleedsAtTheBittenBoneAndAMissingBoneOnlyCostsTheBlood) 
 
 }  // namespace
 }  // namespace game::testing
+
+namespace game::testing {
+namespace {
+
+TEST_F(WeaponsWorld, ArrowFliesSticksInTheBodyPushesItAndLeavesAfterThreeSeconds) {
+  MakeWorld();
+  Character* hunter = MakeArmed("Hunter", {}, Role::Hunter);
+  Character* monster = MakeArmed("Monster", {0, 0, 6}, Role::Monster);
+  monster->gameObject()->layer = Layer::Player;
+  rt->Step(0.01f);
+  auto* w = static_cast<RectangleFOVWeapon*>(hunter->GetWeapon());
+  w->Draw();
+  w->OnAttackFrame();
+  EXPECT_FALSE(monster->IsAlive()) << "the kill comes first; the arrow is its consequence";
+  ASSERT_EQ(arrowPrefab.built.size(), 1u);
+  engine::GameObject* arrow = arrowPrefab.built[0];
+  auto* rag = static_cast<CountingRagdoll*>(monster->ragdollController);
+  EXPECT_EQ(rag->onCount, 0) << "still in flight";
+  StepSeconds(0.2f, 0.02f);  // about 6 units at 50 per second
+  EXPECT_EQ(rag->onCount, 1);
+  EXPECT_EQ(arrow->transform()->parent()->gameObject()->name, "Bone.002");
+  StepSeconds(3.4f, 0.05f);
+  EXPECT_FALSE(arrow->activeSelf()) << "back in the pool";
+}
+
+}  // namespace
+}  // namespace game::testing
