@@ -14,6 +14,7 @@
 #include "engine/diag/event_log.h"
 #include "engine/input/input.h"
 #include "engine/render/render_system.h"
+#include "game/characters/camera_controller.h"
 #include "game/characters/character.h"
 #include "game/ui/ui_controller.h"
 #include "engine/nav/nav_mesh_system.h"
@@ -148,8 +149,42 @@ class ScriptPlayer {
 };
 
 /// The built-in player: plays each level from the lobby and moves on after its result.
+/// In play it works the movement stick: a human runs from the nearest monster (sliding
+/// along walls as a player would), a monster runs at the nearest human and strikes.
 class AutoPlayer {
  public:
+  void Steer(game::GameManager* gm) {
+    game::LevelManager* level = gm->CurrentLevelManager();
+    game::Character* me = level ? level->Player() : nullptr;
+    if (!engine::Exists(me) || !me->IsAlive() || !gm->mainCamera) return;
+    bool hunting = me->GetRole() == game::Role::Monster;
+    engine::Vector3 p = me->transform()->position();
+    game::Character* nearest = nullptr;
+    float best = 1e30f;
+    for (game::Character* c : level->Characters()) {
+      if (!engine::Exists(c) || c == me || !c->IsAlive()) continue;
+      if ((c->GetRole() == game::Role::Monster) == hunting) continue;
+      float d = (c->transform()->position() - p).sqrMagnitude();
+      if (d < best) best = d, nearest = c;
+    }
+    engine::Vector2 stick;
+    if (nearest) {
+      engine::Vector3 dir = nearest->transform()->position() - p;
+      dir.y = 0;
+      if (!hunting) dir = -dir;
+      engine::Transform* cam = gm->mainCamera->transform();
+      engine::Vector3 f = cam->forward(), r = cam->right();
+      f.y = r.y = 0;
+      dir = dir.normalized();
+      stick = {engine::Vector3::Dot(dir, r.normalized()), engine::Vector3::Dot(dir, f.normalized())};
+      // A chased human that has been cornered turns along the wall.
+      if (!hunting && (p - lastPosition_).sqrMagnitude() < 1e-4f) stick = {stick.y, -stick.x};
+      if (hunting && best < 4.0f) engine::Input::FeedRelease();
+    }
+    lastPosition_ = p;
+    engine::Input::FeedJoystick("Movement", stick);
+  }
+
   void Step(engine::Runtime& rt) {
     auto* gm = game::GameManager::Instance;
     auto state = CurrentState();
@@ -163,9 +198,11 @@ class AutoPlayer {
       since_ = rt.time;
     }
     double in = rt.time - since_;
+    if (*state == game::GameState::IN_GAME) Steer(gm);
     if (*state == game::GameState::LOBBY && in >= 0.5) {
       gm->StartCurrentLevel();
     } else if (*state == game::GameState::END_GAME && in >= 3.0) {
+      engine::Input::FeedJoystick("Movement", {0, 0});
       hasLast_ = false;
       gm->LoadLevel();
     }
@@ -173,6 +210,7 @@ class AutoPlayer {
 
  private:
   bool hasLast_ = false;
+  engine::Vector3 lastPosition_;
   game::GameState last_ = game::GameState::LOBBY;
   double since_ = 0;
 };
@@ -194,11 +232,16 @@ void DesktopControls(engine::RenderSystem& rs, bool& quit) {
     if (engine::Time::timeScale() == 0) gm->Resume();
     else gm->Pause();
   }
-  // The player's attack gesture is the release of the pointer.
-  if (Input::primaryPointerReleased() && gm->CurrentLevelManager()) {
-    game::Character* p = gm->CurrentLevelManager()->Player();
-    if (engine::Exists(p) && *state == game::GameState::IN_GAME) p->Attack();
-  }
+}
+
+/// The player's attack gesture is the release of the pointer (a touch, the mouse, a script).
+void PlayerAttackOnRelease() {
+  auto* gm = game::GameManager::Instance;
+  auto state = CurrentState();
+  if (!gm || !state || *state != game::GameState::IN_GAME || !engine::Input::primaryPointerReleased()) return;
+  game::LevelManager* level = gm->CurrentLevelManager();
+  game::Character* p = level ? level->Player() : nullptr;
+  if (engine::Exists(p)) p->Attack();
 }
 
 void DrawCorner(engine::RenderSystem& rs) {
@@ -322,6 +365,7 @@ int RunGame(const RunOptions& opt) {
       }
       if (renderer) DrawCorner(*renderer);
       rt.Step(dt);
+      PlayerAttackOnRelease();
       if (windowed) {
         bool quit = false;
         DesktopControls(*renderer, quit);

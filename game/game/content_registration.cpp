@@ -7,6 +7,8 @@
 #include "engine/render/renderers.h"
 #include "game/characters/character_parts.h"
 #include "game/characters/figure_animator.h"
+#include "game/characters/skin_changer.h"
+#include "game/weapons/weapons_registration.h"
 #include "game/characters/attack_animation_controller.h"
 #include "game/characters/skill_anim_trigger.h"
 #include "game/characters/character_registration.h"
@@ -117,6 +119,8 @@ void RegisterGameContent() {
   ComponentRegistry::Register<AdManager>("AdManager");
   ComponentRegistry::Register<LevelManager>("LevelManager");
   RegisterCharacterContent();
+  RegisterSkinsContent();
+  RegisterWeaponsContent();
   RegisterCollectiblesContent();
   AssetRegistry::Register<RoleData>("RoleData");
   AssetRegistry::Register<LevelDifficulty>("LevelDifficulty");

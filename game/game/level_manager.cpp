@@ -8,6 +8,7 @@
 #include "engine/core/runtime.h"
 #include "engine/diag/event_log.h"
 #include "game/characters/character.h"
+#include "game/characters/skin_changer.h"
 #include "game/collectibles/collectible.h"
 #include "game/collectibles/collectible_spawners.h"
 #include "game/foundation/list_ulti.h"
@@ -84,6 +85,8 @@ void LevelManager::SpawnCollectibles() {
     }
   }
   GameManager* gm = GameManager::Instance;
+  collectibleHandles_.clear();
+  for (Collectible* c : collectibles) collectibleHandles_.push_back(c->GetHandle());
   for (Collectible* c : collectibles) {
     const CollectibleParameter* p = c->Parameters();
     if (p && p->delayFirstSpawnTime > 0)
@@ -98,15 +101,21 @@ void LevelManager::OnDestroy() {
   roleChangedSub.Reset();
   dieSub.Reset();
   GameManager* gm = GameManager::Instance;
-  for (Character* c : characters) {
-    if (!engine::Exists(c)) continue;
-    if (gm && gm->CharacterPool()) gm->CharacterPool()->ReturnCharacter(c);
+  // Through handles: at shutdown the characters and pick-ups may already be freed, and a raw
+  // pointer cannot tell.
+  for (engine::Handle h : characterHandles_) {
+    auto* c = static_cast<Character*>(engine::Object::Resolve(h));
+    if (c && gm && gm->CharacterPool()) gm->CharacterPool()->ReturnCharacter(c);
   }
   characters.clear();
+  characterHandles_.clear();
   player = nullptr;
-  for (Collectible* c : collectibles)
-    if (engine::Exists(c) && gm && gm->CollectiblePool()) gm->CollectiblePool()->ReturnCollectible(c);
+  for (engine::Handle h : collectibleHandles_) {
+    auto* c = static_cast<Collectible*>(engine::Object::Resolve(h));
+    if (c && gm && gm->CollectiblePool()) gm->CollectiblePool()->ReturnCollectible(c);
+  }
   collectibles.clear();
+  collectibleHandles_.clear();
   isKeyRequestAccepted = false;
   if (Instance == this) Instance = nullptr;
 }
@@ -193,6 +202,9 @@ void LevelManager::SpawnCharacters(Role role) {
     AssignRole(c, r, false, monsters);
     characters[static_cast<size_t>(i)] = c;
   }
+  characterHandles_.clear();
+  for (Character* c : characters)
+    if (c) characterHandles_.push_back(c->GetHandle());
 }
 
 void LevelManager::SetUpCharacter(Character* c, engine::Vector3 p, bool isPlayerCharacter) {
@@ -210,7 +222,14 @@ void LevelManager::SetUpCharacter(Character* c, engine::Vector3 p, bool isPlayer
   c->Renew(true);
 }
 
-void LevelManager::AssignRole(Character* c, Role role, bool, int& monstersAssigned) {
+void LevelManager::AssignRole(Character* c, Role role, bool isPlayerCharacter, int& monstersAssigned) {
+  // The weapon model goes into the hand first: an armed role attacks only with one there.
+  if (SkinChanger* skin = c->skinChanger) {
+    if (isPlayerCharacter && playerWeaponIndex >= 0)
+      skin->ChangeWeapon(playerWeaponIndex, role);
+    else
+      skin->ChangeWeapon(role);
+  }
   c->SetRole(role);
   if (role == Role::Monster) ++monstersAssigned;
 }

@@ -122,6 +122,8 @@ class LevelManager : public engine::Behaviour {
   void OnCharacterDie(Character* c, Character* killer);
   void EmitLevelStart();
 
+  std::vector<engine::Handle> characterHandles_;    ///< what OnDestroy hands back
+  std::vector<engine::Handle> collectibleHandles_;
   engine::Subscription roleChangedSub;
   engine::Subscription dieSub;
 };
