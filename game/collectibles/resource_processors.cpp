@@ -1,5 +1,7 @@
 #include "game/collectibles/resource_processors.h"
 
+#include "game/level_objects/stealth_box.h"
+
 #include <cmath>
 
 #include "engine/core/game_object.h"
@@ -227,9 +229,9 @@ StealthResourseProcessor::StealthResourseProcessor(const CollectibleResource& r,
   availableUseTime = r.amount;
   isInStealthMode = false;
   invisibleResource = CollectibleResource(CollectibleType::ReduceDetectRange, 10001.0f, r.amount, 1);
-  // The hiding box itself is a level object of its own; until it exists the holder hides
-  // without one.
   equipped = true;
+  // Without a box template the holder still hides, only unseen.
+  stealthBox = engine::Ref<StealthBox>(StealthBox::Equip(holder));
   SubscribeMover();
   roleSub = Character::OnRoleChanged.Subscribe([this](Character* who, Role) {
     if (who == Holder()) SubscribeMover();
@@ -278,6 +280,7 @@ void StealthResourseProcessor::EnterStealthMode() {
     collector->HoldProtection();
   }
   collector->AddResource(invisibleResource);
+  if (StealthBox* box = stealthBox.Get()) box->EnterStealthMode();
 }
 
 void StealthResourseProcessor::LeaveStealthMode() {
@@ -288,12 +291,15 @@ void StealthResourseProcessor::LeaveStealthMode() {
     collector->ReleaseProtection();
   }
   collector->RemoveResource(invisibleResource);
+  if (StealthBox* box = stealthBox.Get()) box->DisableStealthMode();
 }
 
 void StealthResourseProcessor::Unequip() {
   if (!equipped) return;
   equipped = false;
   LeaveStealthMode();
+  if (StealthBox* box = stealthBox.Get()) box->Despawn();
+  stealthBox = {};
   if (expiryWait) {
     if (engine::Behaviour* host = waitHost.Get()) host->StopRoutine(expiryWait);
     expiryWait = {};

@@ -20,6 +20,8 @@ class Renderer;
 
 namespace game {
 
+class StealthBox;
+
 class Character;
 class Collector;
 
@@ -112,6 +114,8 @@ class StealthResourseProcessor : public CollectibleResourceProcessor {
 
   bool IsInStealthMode() const { return isInStealthMode; }
   bool IsEquipped() const { return equipped; }
+  /// The hiding box on the holder while equipped; nullptr without a box template.
+  StealthBox* Box() const { return stealthBox.Get(); }
   const CollectibleResource& InvisibleResource() const { return invisibleResource; }
   float AvailableUseTime() const { return availableUseTime; }
 
@@ -129,6 +133,7 @@ class StealthResourseProcessor : public CollectibleResourceProcessor {
   engine::RoutineHandle expiryWait;
   engine::Ref<engine::Behaviour> waitHost;
   engine::Subscription standSub, moveSub, roleSub, dieSub, renewSub, levelEndSub;
+  engine::Ref<StealthBox> stealthBox;
 };
 
 class CollectibleResourceProcessorFactory {

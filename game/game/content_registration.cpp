@@ -25,6 +25,7 @@
 #include "game/characters/camera_controller.h"
 #include "game/characters/character.h"
 #include "game/collectibles/collectibles_registration.h"
+#include "game/level_objects/level_objects_registration.h"
 #include "game/game/game_manager.h"
 #include "game/game/level_difficulty.h"
 #include "game/game/level_manager.h"
@@ -122,6 +123,7 @@ void RegisterGameContent() {
   RegisterSkinsContent();
   RegisterWeaponsContent();
   RegisterCollectiblesContent();
+  RegisterLevelObjectsContent();
   AssetRegistry::Register<RoleData>("RoleData");
   AssetRegistry::Register<LevelDifficulty>("LevelDifficulty");
 }

@@ -1,5 +1,7 @@
 #include "game/game/level_manager.h"
 
+#include "game/level_objects/breakable_object.h"
+
 #include <cmath>
 
 #include "engine/core/game_object.h"
@@ -60,6 +62,13 @@ void LevelManager::SetUpEnvironment() {
   zombieCount = humanCount = 0;
   result = LevelResult::NotDecided;
   SpawnCollectibles();
+  // A replayed level finds its props whole again.
+  breakableObjects.clear();
+  for (engine::GameObject* root : gameObject()->scene()->GetRootGameObjects())
+    for (BreakableObject* b : root->GetComponentsInChildren<BreakableObject>(true)) {
+      breakableObjects.push_back(b);
+      b->Reset();
+    }
 }
 
 void LevelManager::SpawnCollectibles() {
@@ -116,6 +125,7 @@ void LevelManager::OnDestroy() {
   }
   collectibles.clear();
   collectibleHandles_.clear();
+  breakableObjects.clear();
   isKeyRequestAccepted = false;
   if (Instance == this) Instance = nullptr;
 }

@@ -14,6 +14,7 @@
 
 namespace game {
 
+class BreakableObject;
 class Character;
 class Collectible;
 class LevelDifficulty;
@@ -56,7 +57,11 @@ class LevelManager : public engine::Behaviour {
   virtual void EndGame(LevelResult levelResult);
   void CheckGameResult();
   void Revive();
+  /// Grants the level's one key drop (30 % a request); the grant holds until cancelled.
   bool RequestKeySpawn();
+  /// Gives back a grant whose key found nowhere to drop, so a later prop may drop it.
+  void CancelKeySpawn() { isKeyRequestAccepted = false; }
+  const std::vector<BreakableObject*>& BreakableObjects() const { return breakableObjects; }
   void CheckTimeShowAdInter();
   Role ConfigPlayerRole();
   void ConfigLevelDifficulty(Role role);
@@ -85,6 +90,7 @@ class LevelManager : public engine::Behaviour {
   bool isKeyRequestAccepted = false;
   int characterTemplateIndex = 0;
   std::vector<Collectible*> collectibles;
+  std::vector<BreakableObject*> breakableObjects;  ///< the scene's breakable props, put together at set-up
   float gameTime = 0;
   float timeShowAd = 0;
   LevelDifficulty* levelDifficulty = nullptr;

@@ -309,6 +309,7 @@ Json LevelMapParser::ToScene(const LevelMap& map) {
         // Breakable props sit on their own layer with the tag weapons look for.
         parts.push_back(Box(name, {p.x, 0.45f, p.z}, {map.cell * 0.4f, 0.9f, map.cell * 0.4f}, false, 11,
                             Rgb(0.80f, 0.42f, 0.28f), "Breakable", "Cylinder"));
+        parts.back()["components"].push_back(Json{{"type", "BreakableObject"}, {"fields", Json::object()}});
         break;
       default:
         markers["children"].push_back(

@@ -42,10 +42,14 @@ void WeaponBase::SpawnKey(engine::Vector3 center) {
   } while (u.x * u.x + u.y * u.y > 1.0f);
   engine::Vector3 candidate = center + engine::Vector3{u.x, 0, u.y} * r;
   engine::NavMeshHit hit;
-  if (!engine::NavMesh::SamplePosition(candidate, hit, 10.0f, engine::NavMesh::AllAreas)) return;
+  LevelManager* level = LevelManager::Instance;
+  if (!engine::NavMesh::SamplePosition(candidate, hit, 10.0f, engine::NavMesh::AllAreas)) {
+    // No place to drop it: the level keeps its key for a later prop.
+    if (level) level->CancelKeySpawn();
+    return;
+  }
   GameManager* gm = GameManager::Instance;
   TemplateStorage* storage = TemplateStorage::Instance;
-  LevelManager* level = LevelManager::Instance;
   Collectible* key = gm && gm->CollectiblePool() && storage && storage->Key
                          ? gm->CollectiblePool()->GetCollectible(storage->Key, true)
                          : nullptr;

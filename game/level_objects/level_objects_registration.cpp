@@ -1,0 +1,27 @@
+#include "game/level_objects/level_objects_registration.h"
+
+#include "engine/content/content.h"
+#include "engine/nav/nav_mesh_obstacle.h"
+#include "game/level_objects/breakable_object.h"
+#include "game/level_objects/stealth_box.h"
+
+namespace game {
+
+void RegisterLevelObjectsContent() {
+  using engine::ComponentRegistry;
+  ComponentRegistry::Register<StealthBox>("StealthBox");
+  ComponentRegistry::Register<BreakableObject>("BreakableObject");
+  ComponentRegistry::Register<engine::NavMeshObstacle>(
+      "NavMeshObstacle", [](engine::NavMeshObstacle& o, engine::ContentReader& r) {
+        r("center", o.center);
+        r("size", o.size);
+        r("carving", o.carving);
+        bool box = o.shape == engine::NavMeshObstacleShape::Box;
+        r("box", box);
+        o.shape = box ? engine::NavMeshObstacleShape::Box : engine::NavMeshObstacleShape::Capsule;
+        r("radius", o.radius);
+        r("height", o.height);
+      });
+}
+
+}  // namespace game
