@@ -9,6 +9,7 @@
 #include "game/characters/figure_animator.h"
 #include "game/characters/skin_changer.h"
 #include "game/weapons/weapons_registration.h"
+#include "game/weapons/weapon_picker_manager.h"
 #include "game/characters/attack_animation_controller.h"
 #include "game/characters/skill_anim_trigger.h"
 #include "game/characters/character_registration.h"
@@ -122,6 +123,7 @@ void RegisterGameContent() {
   RegisterCharacterContent();
   RegisterSkinsContent();
   RegisterWeaponsContent();
+  RegisterWeaponPickerContent();
   RegisterCollectiblesContent();
   RegisterLevelObjectsContent();
   AssetRegistry::Register<RoleData>("RoleData");

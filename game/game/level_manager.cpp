@@ -23,6 +23,7 @@
 #include "engine/render/material.h"
 #include "engine/render/render_settings.h"
 #include "game/ui/ui_controller.h"
+#include "game/weapons/weapon_picker_manager.h"
 
 namespace game {
 
@@ -141,9 +142,30 @@ void LevelManager::StartLevel() {
   ConfigLevelDifficulty(playerRole);
   SpawnCharacters(playerRole);
   EmitLevelStart();
-  // Weapon pickers arrive with their own module; the wait is kept so EndGame cancels it.
+  SetUpWeaponPickers();
   float wait = levelDifficulty ? levelDifficulty->WeaponSpawnTime() : 0.0f;
-  StartRoutine([](float seconds) -> engine::Routine { co_await engine::WaitForSeconds{seconds}; }(wait));
+  // A routine of the level, so EndGame cancels a spawn still waiting.
+  StartRoutine([](float seconds, engine::Ref<WeaponPickerManager> pickers) -> engine::Routine {
+    co_await engine::WaitForSeconds{seconds};
+    if (pickers) pickers->Spawn();
+  }(wait, weaponPickerManager));
+}
+
+void LevelManager::SetUpWeaponPickers() {
+  if (weaponPickerManager) return;
+  // A level map carries its weapon spots as markers: they get a manager of their own.
+  for (engine::GameObject* root : gameObject()->scene()->GetRootGameObjects()) {
+    if (root->name != "Markers") continue;
+    weaponPickerManager = root->GetComponent<WeaponPickerManager>();
+    if (!weaponPickerManager) weaponPickerManager = root->AddComponent<WeaponPickerManager>();
+    weaponPickerManager->AddMarkerSpawners();
+    if (weaponPickerManager->roles.empty()) {
+      // One picker a spot, swords and bows half and half.
+      int spots = static_cast<int>(weaponPickerManager->WeaponPickerSpawners().size());
+      weaponPickerManager->roles = {{Role::Sword, spots - spots / 2}, {Role::Hunter, spots / 2}};
+    }
+    break;
+  }
 }
 
 Role LevelManager::ConfigPlayerRole() {
@@ -314,6 +336,7 @@ void LevelManager::EndGame(LevelResult levelResult) {
   }
   result = levelResult;
   StopAllRoutines();
+  if (engine::Exists(weaponPickerManager)) weaponPickerManager->StopSpawning();
   if (GameManager::Instance) GameManager::Instance->EndCurrentLevel();
 }
 

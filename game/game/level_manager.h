@@ -18,6 +18,7 @@ class BreakableObject;
 class Character;
 class Collectible;
 class LevelDifficulty;
+class WeaponPickerManager;
 
 /// A group of characters of a level: a role and how many.
 struct CharacterProperty {
@@ -82,6 +83,8 @@ class LevelManager : public engine::Behaviour {
   std::vector<CharacterPosition> characterPositions;
   /// Places the level's pick-ups; without one, the scene's "Markers" get one at set-up.
   CollectibleSpawnerManager* collectibleSpawnerManager = nullptr;
+  /// Places the level's weapon pickers; without one, the "WeaponPicker" markers get one at start.
+  WeaponPickerManager* weaponPickerManager = nullptr;
 
   // Run-time state.
   Character* player = nullptr;
@@ -114,6 +117,7 @@ class LevelManager : public engine::Behaviour {
     v("playerWeaponIndex", playerWeaponIndex);
     v("characterPositions", characterPositions);
     v("collectibleSpawnerManager", collectibleSpawnerManager);
+    v("weaponPickerManager", weaponPickerManager);
   }
 
   /// Takes the level's pick-ups from its spawner manager and shows them (once at set-up).
@@ -121,6 +125,8 @@ class LevelManager : public engine::Behaviour {
 
  protected:
   virtual void SetUpEnvironment();
+  /// Finds or makes the weapon picker manager of a level map's markers.
+  void SetUpWeaponPickers();
   void ApplySky();
   void SetUpCharacter(Character* c, engine::Vector3 p, bool isPlayerCharacter);
   void AssignRole(Character* c, Role role, bool isPlayerCharacter, int& monstersAssigned);
