@@ -13,32 +13,10 @@
 #include "game/weapons/weapon_picker.h"
 #include "game/weapons/weapon_picker_manager.h"
 #include "game/weapons/weapon_picker_spawner.h"
+#include "pickers_world.h"
 
 namespace game::testing {
 namespace {
-
-/// A weapon model: one cube mesh.
-class ModelPrefab : public engine::Prefab {
- public:
-  explicit ModelPrefab(std::string id) { id_ = std::move(id); }
-  engine::GameObject* Build(engine::Transform* parent) const override {
-    auto* go = engine::GameObject::Create(id_, parent);
-    go->AddComponent<engine::MeshRenderer>()->primitiveName = "Cube";
-    return go;
-  }
-};
-
-/// The picker template: a WeaponPicker and its "Sphere" holder.
-class PickerPrefab : public engine::Prefab {
- public:
-  PickerPrefab() { id_ = "picker"; }
-  engine::GameObject* Build(engine::Transform* parent) const override {
-    auto* go = engine::GameObject::Create("Picker", parent);
-    engine::GameObject::Create("Sphere", go->transform());
-    go->AddComponent<WeaponPicker>()->radius = 1.5f;
-    return go;
-  }
-};
 
 class PickerWorld : public CharacterWorld {
  protected:
