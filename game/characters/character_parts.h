@@ -11,6 +11,7 @@
 #include "engine/math/math.h"
 #include "game/characters/perspective_camera.h"
 #include "game/characters/pet_controller.h"
+#include "game/characters/ragdoll_controller.h"
 #include "game/characters/skin_changer.h"
 #include "game/game/game_types.h"
 
@@ -39,11 +40,6 @@ class Weapon {
   static std::unique_ptr<Weapon> GetWeapon(Character* character) {
     return factory ? factory(character) : nullptr;
   }
-};
-
-class RagdollController : public engine::Behaviour {
- public:
-  virtual void SetRagdollActive(bool) {}
 };
 
 /// The level's weapon pickers as the AI and dying characters use them; the weapon-picker

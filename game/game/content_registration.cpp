@@ -13,6 +13,7 @@
 #include "game/characters/attack_animation_controller.h"
 #include "game/characters/skill_anim_trigger.h"
 #include "game/characters/character_registration.h"
+#include "game/characters/health_registration.h"
 #include "engine/nav/nav_mesh_source.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_types.h"
@@ -121,6 +122,7 @@ void RegisterGameContent() {
   ComponentRegistry::Register<AdManager>("AdManager");
   ComponentRegistry::Register<LevelManager>("LevelManager");
   RegisterCharacterContent();
+  RegisterHealthContent();
   RegisterSkinsContent();
   RegisterWeaponsContent();
   RegisterWeaponPickerContent();
