@@ -1,5 +1,7 @@
 #include "game/weapons/cone_fov_weapon.h"
 
+#include "game/characters/blood_controller.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -130,7 +132,10 @@ void ZombieWeapon::BiteBlood(Character* victim) const {
                                                 engine::Quaternion::LookRotation(bone->position() - from));
   if (!blood) return;
   blood->transform()->SetParent(bone, true);
-  blood->transform()->set_localScale(engine::Vector3::one() * 0.5f);
+  if (auto* splash = blood->GetComponent<BloodController>()) {
+    splash->Size = 0.5f;  // a bite bleeds less than a blow
+    splash->SplashBlood();
+  }
 }
 
 bool ZombieWeapon::CanKill(Character* victim) const {

@@ -1,5 +1,7 @@
 #include "game/weapons/weapon_base.h"
 
+#include "game/characters/blood_controller.h"
+
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/transform.h"
@@ -84,7 +86,10 @@ void WeaponBase::HitBody(Character* victim, engine::Vector3 impulse, float drag,
   if (TemplateStorage* storage = TemplateStorage::Instance; storage && storage->BloodController) {
     engine::GameObject* blood = ObjectPool::Spawn(storage->BloodController, body->transform()->position(),
                                                   engine::Quaternion::LookRotation(bloodForward));
-    if (blood) blood->transform()->SetParent(body->transform(), true);
+    if (blood) {
+      blood->transform()->SetParent(body->transform(), true);
+      if (auto* splash = blood->GetComponent<BloodController>()) splash->SplashBlood();
+    }
   }
 }
 
