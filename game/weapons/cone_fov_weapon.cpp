@@ -120,6 +120,8 @@ engine::Transform* FindDeep(engine::Transform* t, std::string_view name) {
 void ZombieWeapon::BiteBlood(Character* victim) const {
   if (!victim->ragdollController) return;
   engine::Transform* bone = FindDeep(victim->ragdollController->transform(), "Bone.002");
+  // Our low-poly figures have no skeleton: their "Body" part is the upper body the bite meets.
+  if (!bone) bone = FindDeep(victim->ragdollController->transform(), "Body");
   if (!bone) {
     // The infection still goes ahead: a missing bone only costs the blood.
     engine::Log::Error("ZombieWeapon: the victim's ragdoll has no body named Bone.002");
