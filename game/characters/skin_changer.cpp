@@ -41,36 +41,17 @@ std::shared_ptr<engine::Texture2D> MakeLookTexture(engine::Color c, uint32_t see
 
 bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
-// Template ids of the weapon models each armed role falls back to when its role data lists none.
-const std::vector<std::string>& FallbackWeaponIds(Role role) {
-  static const std::vector<std::string> none;
-  static const std::vector<std::string> sword{"weapon_sword", "weapon_katana", "weapon_claymore", "weapon_laze_sword"};
-  static const std::vector<std::string> hunter{"weapon_bow"};
-  static const std::vector<std::string> monster{"weapon_zombie"};
-  static const std::vector<std::string> bat{"weapon_bat"};
-  switch (role) {
-    case Role::Sword: return sword;
-    case Role::Hunter: return hunter;
-    case Role::Monster: return monster;
-    case Role::Bat: return bat;
-    default: return none;
-  }
-}
-
 const RoleData* DataOf(Role role) {
   GameManager* gm = GameManager::Instance;
   auto index = static_cast<size_t>(role);
   return gm && index < gm->roleDatas.size() ? gm->roleDatas[index] : nullptr;
 }
 
+// The role records are the one list of a role's weapon models: the hand and the pickers on
+// the ground draw from the same list.
 std::vector<const engine::Prefab*> WeaponsOf(Role role) {
-  if (const RoleData* data = DataOf(role); data && !data->weapons.empty()) return data->weapons;
-  std::vector<const engine::Prefab*> out;
-  if (auto* db = engine::ContentDatabase::Current()) {
-    for (const std::string& id : FallbackWeaponIds(role))
-      if (const engine::Prefab* p = db->GetTemplate(id)) out.push_back(p);
-  }
-  return out;
+  if (const RoleData* data = DataOf(role)) return data->weapons;
+  return {};
 }
 
 }  // namespace

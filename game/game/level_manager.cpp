@@ -159,11 +159,9 @@ void LevelManager::SetUpWeaponPickers() {
     weaponPickerManager = root->GetComponent<WeaponPickerManager>();
     if (!weaponPickerManager) weaponPickerManager = root->AddComponent<WeaponPickerManager>();
     weaponPickerManager->AddMarkerSpawners();
-    if (weaponPickerManager->roles.empty()) {
-      // One picker a spot, swords and bows half and half.
-      int spots = static_cast<int>(weaponPickerManager->WeaponPickerSpawners().size());
-      weaponPickerManager->roles = {{Role::Sword, spots - spots / 2}, {Role::Hunter, spots / 2}};
-    }
+    if (weaponPickerManager->roles.empty())
+      weaponPickerManager->roles =
+          WeaponPickerManager::MarkerRoles(static_cast<int>(weaponPickerManager->WeaponPickerSpawners().size()));
     break;
   }
 }

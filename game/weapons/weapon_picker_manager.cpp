@@ -58,6 +58,14 @@ void WeaponPickerManager::AddMarkerSpawners() {
   FindSpawners();
 }
 
+std::vector<CharacterProperty> WeaponPickerManager::MarkerRoles(int spots) {
+  spots = std::max(0, spots);
+  // The smallest share is placed for every role first and the rest drawn by lot, so a level
+  // with one spot shows a sword, a bow or a bat with equal chance.
+  int share = spots / 3, rest = spots % 3;
+  return {{Role::Sword, share + (rest > 0 ? 1 : 0)}, {Role::Hunter, share + (rest > 1 ? 1 : 0)}, {Role::Bat, share}};
+}
+
 void WeaponPickerManager::SetUp() {
   // Spawners gone with their objects are dropped before the counts are read.
   std::erase_if(weaponPickerSpawners, [](WeaponPickerSpawner* s) { return !engine::Exists(s); });

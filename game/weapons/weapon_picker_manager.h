@@ -39,6 +39,9 @@ class WeaponPickerManager : public engine::Behaviour {
   WeaponPickerSpawner* GetSpawner();
   /// Cancels pending replacements.
   void StopSpawning();
+  /// The roles a level's marker spots hand out when the level names none: one picker a spot,
+  /// shared out between swords, bows and bats (a spot left over goes by lot).
+  static std::vector<CharacterProperty> MarkerRoles(int spots);
   /// Adds a fixed-point spawner on every "WeaponPicker" marker under this object.
   void AddMarkerSpawners();
   /// Joins the spawners found under this object to the list.

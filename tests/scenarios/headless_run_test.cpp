@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -126,6 +127,35 @@ TEST_F(Headless, AutoplayPlaysLevelsAndProgressIsSaved) {
   ASSERT_EQ(display.status, 0);
   auto rec = nlohmann::json::parse(display.out);
   EXPECT_EQ(rec["displayLevel"].get<int>(), 1 + wins);
+}
+
+TEST_F(Headless, AutoplayedLevelsArmHumansFromPickersWhoKillMonsters) {
+  auto r = RunGame("--headless --autoplay --levels 8 --seed 6 --data-dir " + (dir / "data").string() + " --events " +
+                   (dir / "ev").string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::map<std::string, std::string> roles;  // of the level being played
+  bool inLevel = false;
+  int armed = 0, monstersKilled = 0;
+  for (auto& e : Events(dir / "ev")) {
+    if (e["type"] == "level_start") {
+      inLevel = true;
+      roles.clear();
+      for (auto& c : e["characters"]) roles[c["name"]] = c["role"];
+    } else if (e["type"] == "level_end") {
+      inLevel = false;
+    } else if (e["type"] == "role_changed") {
+      std::string to = e["role"];
+      // In play only a picker on the ground arms a human.
+      if (inLevel && roles[e["character"]] != "Monster" && (to == "Sword" || to == "Hunter" || to == "Bat")) ++armed;
+      roles[e["character"]] = to;
+    } else if (e["type"] == "died") {
+      if (inLevel && roles[e["character"]] == "Monster" && !e["killer"].is_null()) ++monstersKilled;
+    } else if (e["type"] == "log") {
+      EXPECT_EQ(e["text"].get<std::string>().find("Empty model"), std::string::npos) << e.dump();
+    }
+  }
+  EXPECT_GT(armed, 0) << "nobody took a weapon picker";
+  EXPECT_GT(monstersKilled, 0) << "no monster was killed in play";
 }
 
 struct BadArgs {

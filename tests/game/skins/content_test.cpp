@@ -11,6 +11,7 @@
 #include "game/characters/skin_changer.h"
 #include "game/foundation/preset_positioner.h"
 #include "game/game/content_registration.h"
+#include "game/game/role_data.h"
 
 namespace game::testing {
 namespace {
@@ -91,7 +92,9 @@ TEST_F(SkinsContentTest, WeaponModelsHatsAndPetsBuild) {
     EXPECT_NEAR(s->weapon->transform()->localEulerAngles().x, preset->presetRotation.x, 1e-3f);
     EXPECT_NE(s->weapon->GetComponentInChildren<engine::MeshRenderer>(), nullptr);
   }
-  // A role whose data lists no weapon models holds the shipped ones of its role.
+  // Each armed role holds a model its shipped role record lists.
+  for (const char* id : {"role_human", "role_sword", "role_hunter", "role_monster", "role_bat"})
+    gm->roleDatas.push_back(db.GetAsset<RoleData>(id));
   for (Role role : {Role::Sword, Role::Hunter, Role::Monster, Role::Bat}) {
     s->ChangeWeapon(role);
     EXPECT_NE(s->weapon, nullptr) << static_cast<int>(role);
