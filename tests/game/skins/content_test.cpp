@@ -115,5 +115,22 @@ TEST_F(SkinsContentTest, WeaponModelsHatsAndPetsBuild) {
   }
 }
 
+TEST_F(SkinsContentTest, ThePartyHatsPompomSitsOnTheConesTip) {
+  engine::GameObject* hat = engine::Instantiate(db.GetTemplate("hat_party"));
+  ASSERT_NE(hat, nullptr);
+  engine::Transform* cone = hat->transform()->Find("Cone");
+  engine::Transform* pom = hat->transform()->Find("Pom");
+  ASSERT_TRUE(cone && pom);
+  engine::Bounds tip = cone->GetComponent<engine::MeshRenderer>()->bounds();
+  engine::Bounds ball = pom->GetComponent<engine::MeshRenderer>()->bounds();
+  float radius = ball.extents.y;
+  ASSERT_GT(radius, 0.0f);
+  // Touching the tip from above: its lowest point at or a little into the tip, its centre above it.
+  EXPECT_LE(ball.min().y, tip.max().y + 1e-4f) << "the pompom floats above the tip";
+  EXPECT_GT(ball.center.y, tip.max().y) << "the pompom is sunk into the cone";
+  EXPECT_NEAR(ball.center.x, tip.center.x, 1e-4f);
+  EXPECT_NEAR(ball.center.z, tip.center.z, 1e-4f);
+}
+
 }  // namespace
 }  // namespace game::testing
