@@ -2,6 +2,7 @@
 
 #include "game/level_objects/breakable_object.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/game_object.h"
@@ -37,14 +38,25 @@ void LevelManager::Awake() {
 void LevelManager::ApplySky() {
   TemplateStorage* store = TemplateStorage::Instance;
   if (!store || store->MapEnvironments.empty()) return;
-  const MapEnvironment* env = nullptr;
-  for (auto& e : store->MapEnvironments)
-    if (!skyName.empty() && e.skybox == skyName) env = &e;
-  if (!env) {
-    // Drawn whatever the map asks, so the random sequence stays the same for every level.
-    int pick = engine::Random::Range(0, static_cast<int>(store->MapEnvironments.size()));
-    env = &store->MapEnvironments[static_cast<size_t>(pick)];
+  std::vector<std::string> wanted = skyNames;
+  if (!skyName.empty()) wanted.push_back(skyName);
+  std::vector<const MapEnvironment*> candidates;
+  for (const std::string& name : wanted) {
+    const MapEnvironment* found = nullptr;
+    for (auto& e : store->MapEnvironments)
+      if (e.skybox == name) found = &e;
+    if (!found)
+      engine::Log::Warning("Level sky '" + name + "' is not a map environment; it is left out");
+    else if (std::find(candidates.begin(), candidates.end(), found) == candidates.end())
+      candidates.push_back(found);
   }
+  if (candidates.empty())
+    for (auto& e : store->MapEnvironments) candidates.push_back(&e);
+  // One sky stays fixed without a draw; a choice draws from the seeded generator, so a
+  // seeded run sees the same skies every time.
+  const MapEnvironment* env = candidates.front();
+  if (candidates.size() > 1)
+    env = candidates[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(candidates.size())))];
   engine::RenderSettings::skybox = engine::Material::CreateSky(env->topColor, env->horizonColor, env->bottomColor);
   engine::RenderSettings::fogColor = env->horizonColor;
 }
@@ -220,7 +232,7 @@ void LevelManager::SpawnCharacters(Role role) {
   player = gm->CharacterPool()->GetCharacter(role, true);
   if (!player) return;
   player->gameObject()->name = "Player";
-  SetUpCharacter(player, picked[0].Position(), true);
+  SetUpCharacter(player, picked[0], true);
   AssignRole(player, role, true, monsters);
   characters[0] = player;
   for (int i = 1; i < totalCharacter; ++i) {
@@ -228,7 +240,7 @@ void LevelManager::SpawnCharacters(Role role) {
     Character* c = gm->CharacterPool()->GetCharacter(r, false);
     if (!c) continue;
     c->gameObject()->name = (r == Role::Monster ? "Monster " : "Human ") + std::to_string(i);
-    SetUpCharacter(c, picked[static_cast<size_t>(i)].Position(), false);
+    SetUpCharacter(c, picked[static_cast<size_t>(i)], false);
     AssignRole(c, r, false, monsters);
     characters[static_cast<size_t>(i)] = c;
   }
@@ -237,7 +249,8 @@ void LevelManager::SpawnCharacters(Role role) {
     if (c) characterHandles_.push_back(c->GetHandle());
 }
 
-void LevelManager::SetUpCharacter(Character* c, engine::Vector3 p, bool isPlayerCharacter) {
+void LevelManager::SetUpCharacter(Character* c, const CharacterPosition& at, bool isPlayerCharacter) {
+  engine::Vector3 p = at.Position();
   c->BeginReTransform();
   engine::Vector3 found = p;
   if (!LevelNav::SamplePosition(p, 30.0f, found)) {
@@ -246,7 +259,9 @@ void LevelManager::SetUpCharacter(Character* c, engine::Vector3 p, bool isPlayer
   }
   // Through the character, so its navigation agent is warped along.
   c->SetPosition(found);
-  c->transform()->set_rotation(engine::Quaternion::Euler(0, isPlayerCharacter ? 0.0f : 180.0f, 0));
+  // A position that knows its open side (a map's spawn next to a wall) faces into the open.
+  float facing = at.HasFacing() ? at.facing : (isPlayerCharacter ? 0.0f : 180.0f);
+  c->transform()->set_rotation(engine::Quaternion::Euler(0, facing, 0));
   c->EndReTransform();
   c->gameObject()->SetActive(true);
   c->Renew(true);

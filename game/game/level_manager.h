@@ -71,7 +71,8 @@ class LevelManager : public engine::Behaviour {
   // Configuration.
   float mapSize = 48.62f;  ///< size of the playing area, units
   engine::Transform* mapCamera = nullptr;
-  std::string skyName;  ///< a map environment by name; empty or unknown draws one at random  ///< overview viewpoint; its object is switched off at creation
+  std::string skyName;  ///< a map environment by name (joins skyNames)
+  std::vector<std::string> skyNames;  ///< the environments the level draws its sky from; none: all
   float levelTime = 60.0f; ///< seconds of play for a human-side player
   bool adsInMiddle = false;
   LevelDifficulty* overrideLevelDifficulty = nullptr;
@@ -107,6 +108,7 @@ class LevelManager : public engine::Behaviour {
     v("mapSize", mapSize);
     v("mapCamera", mapCamera);
     v("skyName", skyName);
+    v("skyNames", skyNames);
     v("levelTime", levelTime);
     v("adsInMiddle", adsInMiddle);
     v("overrideLevelDifficulty", overrideLevelDifficulty);
@@ -128,7 +130,7 @@ class LevelManager : public engine::Behaviour {
   /// Finds or makes the weapon picker manager of a level map's markers.
   void SetUpWeaponPickers();
   void ApplySky();
-  void SetUpCharacter(Character* c, engine::Vector3 p, bool isPlayerCharacter);
+  void SetUpCharacter(Character* c, const CharacterPosition& at, bool isPlayerCharacter);
   void AssignRole(Character* c, Role role, bool isPlayerCharacter, int& monstersAssigned);
   void OnCharacterRoleChanged(Character* c, Role role);
   void OnCharacterDie(Character* c, Character* killer);

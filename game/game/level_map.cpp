@@ -72,21 +72,6 @@ Json Box(const std::string& name, engine::Vector3 centre, engine::Vector3 size, 
   return o;
 }
 
-// A small flat disc marking a spot, coloured by what will stand there.
-Json SpotColour(char c) {
-  switch (c) {
-    case 'G': return Rgb(1.0f, 0.82f, 0.2f);
-    case 'K': return Rgb(0.95f, 0.55f, 0.15f);
-    case 'P': return Rgb(0.3f, 0.8f, 1.0f);
-    case 'I': return Rgb(0.85f, 0.85f, 1.0f);
-    case 'R': return Rgb(0.6f, 0.4f, 0.9f);
-    case 'H': return Rgb(0.6f, 0.45f, 0.3f);
-    case 'D': return Rgb(0.3f, 0.9f, 0.5f);
-    case 'W': return Rgb(0.9f, 0.3f, 0.3f);
-    default: return Rgb(1, 1, 1);
-  }
-}
-
 }  // namespace
 
 bool LevelMap::IsWalkable(char c) { return c != '#' && c != ' ' && c != '_' && c != 'o' && c != 'T' && c != 'B'; }
@@ -101,6 +86,32 @@ engine::Vector3 LevelMap::CellCentre(int row, int column) const {
   float x = (static_cast<float>(column) - (Width() - 1) * 0.5f) * cell;
   float z = ((Height() - 1) * 0.5f - static_cast<float>(row)) * cell;
   return {x, 0, z};
+}
+
+float LevelMap::OpenFacing(int row, int column) const {
+  // Eight headings, north (+z, up the grid) first and then clockwise; a tie keeps the
+  // earlier one, so a spawn in the open faces north as before.
+  static const int dr[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+  static const int dc[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+  auto open = [&](int r, int c) {
+    return r >= 0 && c >= 0 && r < Height() && c < Width() && IsWalkable(rows[static_cast<size_t>(r)][static_cast<size_t>(c)]);
+  };
+  int best = 0;
+  float bestRun = -1;
+  for (int k = 0; k < 8; ++k) {
+    int steps = 0;
+    for (int r = row + dr[k], c = column + dc[k]; open(r, c); r += dr[k], c += dc[k]) {
+      // A diagonal squeezing between two blocked cells is no view.
+      if (dr[k] && dc[k] && !open(r - dr[k], c) && !open(r, c - dc[k])) break;
+      ++steps;
+    }
+    float run = static_cast<float>(steps) * (dr[k] && dc[k] ? 1.41421356f : 1.0f);
+    if (run > bestRun + 1e-3f) {
+      bestRun = run;
+      best = k;
+    }
+  }
+  return 45.0f * static_cast<float>(best);
 }
 
 bool LevelMapParser::Parse(const std::string& text, LevelMap& map, std::vector<LevelMapError>& errors) {
@@ -147,7 +158,19 @@ bool LevelMapParser::Parse(const std::string& text, LevelMap& map, std::vector<L
         else
           (key == "ads" ? map.ads : map.aiAttack) = b;
       } else if (key == "sky") {
-        map.sky = value;
+        map.skies.clear();
+        // A trailing comma leaves an empty last name, as ",," does in the middle.
+        std::stringstream ss(value + (value.empty() ? "" : " "));
+        std::string item;
+        while (std::getline(ss, item, ',')) {
+          item = Trim(item);
+          if (item.empty() || item.find_first_of(" \t") != std::string::npos) {
+            errors.push_back({n, valueCol, "sky needs sky names separated by commas"});
+            map.skies.clear();
+            break;
+          }
+          map.skies.push_back(item);
+        }
       } else if (key == "groups") {
         sawGroups = true;
         std::stringstream ss(value);
@@ -296,7 +319,7 @@ Json LevelMapParser::ToScene(const LevelMap& map) {
     engine::Vector3 p = map.CellCentre(s.row, s.column);
     std::string name = std::string(SpotName(s.symbol)) + "_" + std::to_string(index++);
     switch (s.symbol) {
-      case 'S': positions.push_back({{"position", VecObj(p)}}); break;
+      case 'S': positions.push_back({{"position", VecObj(p)}, {"facing", map.OpenFacing(s.row, s.column)}}); break;
       case 'o':
         parts.push_back(Box(name, {p.x, 0.6f, p.z}, {map.cell * 0.6f, 1.2f, map.cell * 0.6f}, false, 0,
                             Rgb(0.72f, 0.52f, 0.32f)));
@@ -312,14 +335,11 @@ Json LevelMapParser::ToScene(const LevelMap& map) {
         parts.back()["components"].push_back(Json{{"type", "BreakableObject"}, {"fields", Json::object()}});
         break;
       default:
+        // Only where the spot is: the pick-up, picker or box put there is what a player sees.
         markers["children"].push_back(
             {{"name", name},
              {"position", Vec(p)},
-             {"components", Json::array({Json{{"type", "LevelMarker"}, {"fields", {{"kind", SpotName(s.symbol)}}}}})},
-             {"children", Json::array({Json{{"name", "Disc"},
-                                             {"position", Vec({0, 0.03f, 0})},
-                                             {"scale", Vec({0.8f, 0.03f, 0.8f})},
-                                             {"components", Json::array({Renderer("Cylinder", SpotColour(s.symbol))})}}})}});
+             {"components", Json::array({Json{{"type", "LevelMarker"}, {"fields", {{"kind", SpotName(s.symbol)}}}}})}});
     }
   }
   Json groups = Json::array();
@@ -334,7 +354,7 @@ Json LevelMapParser::ToScene(const LevelMap& map) {
                                               {"fields",
                                                {{"mapSize", size},
                                                 {"mapCamera", "MapCamera"},
-                                                {"skyName", map.sky},
+                                                {"skyNames", map.skies},
                                                 {"levelTime", map.time},
                                                 {"adsInMiddle", map.ads},
                                                 {"canAIAttack", map.aiAttack},

@@ -8,7 +8,7 @@
 //   cell: 2                    cell size in units (default 2)
 //   ads: false                 the level may offer the mid-level advertisement
 //   ai_attack: true            computer-controlled characters may kill
-//   sky: sky_day               sky material name (optional)
+//   sky: sky_day, sky_dusk     skies the level draws one from (optional; one stays fixed)
 //   ---
 //   #########
 //   #S..G..S#
@@ -45,7 +45,7 @@ struct LevelMap {
   float cell = 2.0f;
   bool ads = false;
   bool aiAttack = true;
-  std::string sky;
+  std::vector<std::string> skies;  ///< map environments by name; empty draws from all
   std::vector<std::pair<Role, int>> groups;
   std::vector<std::string> rows;  ///< the grid, padded to the widest row with ' '
   int gridLine = 0;               ///< file line of the grid's first row
@@ -57,6 +57,9 @@ struct LevelMap {
   /// Centre of a cell on the floor (y = 0), the grid centred on the origin, row 0 at +z.
   engine::Vector3 CellCentre(int row, int column) const;
   static bool IsWalkable(char c);
+  /// Heading (degrees about +y, 0 facing +z) from a cell toward its longest clear line of sight
+  /// over walkable cells, in eight directions.
+  float OpenFacing(int row, int column) const;
 };
 
 class LevelMapParser {
