@@ -19,6 +19,7 @@ constexpr std::array<std::string_view, 7> kCollectibles{"Gold",  "Speed",   "Key
 constexpr std::array<std::string_view, 10> kWeapons{"None",     "zombie",     "bat",         "claymore", "kiem_dai",
                                                     "katana",   "laze_sword", "kiem_ngulam", "kiemran",  "bow"};
 constexpr std::array<std::string_view, 5> kEquipment{"HAT", "SKIN", "PET", "SKILL", "COIN"};
+constexpr std::array<std::string_view, 6> kPets{"CHICKEN", "HORSE", "MOUSE", "PENGUIN", "RABBIT", "SHEEP"};
 }  // namespace
 
 std::string_view GameStateName(GameState s) { return NameOf(s, kGameStates); }
@@ -35,6 +36,7 @@ std::string_view SkillStoredName(Skill s) { return NameOf(s, kSkillStored); }
 std::string_view CollectibleTypeName(CollectibleType t) { return NameOf(t, kCollectibles); }
 std::string_view WeaponTypeName(WeaponType t) { return NameOf(t, kWeapons); }
 std::string_view TypeEquipmentName(TypeEquipment t) { return NameOf(t, kEquipment); }
+std::string_view TypePetName(TypePet t) { return NameOf(t, kPets); }
 
 bool IsValid(GameState v) { return static_cast<uint32_t>(v) < kGameStates.size(); }
 bool IsValid(LevelType v) { return static_cast<uint32_t>(v) < kLevelTypes.size(); }
@@ -44,5 +46,6 @@ bool IsValid(Skill v) { return static_cast<uint32_t>(v) < kSkillStored.size(); }
 bool IsValid(CollectibleType v) { return static_cast<uint32_t>(v) < kCollectibles.size(); }
 bool IsValid(WeaponType v) { return static_cast<uint32_t>(v) < kWeapons.size(); }
 bool IsValid(TypeEquipment v) { return static_cast<uint32_t>(v) < kEquipment.size(); }
+bool IsValid(TypePet v) { return static_cast<uint32_t>(v) < kPets.size(); }
 
 }  // namespace game

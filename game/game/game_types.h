@@ -51,7 +51,7 @@ enum class TypeEquipment : int32_t { HAT = 0, SKIN = 1, PET = 2, SKILL = 3, COIN
 enum class TypeItem : int32_t { Coin = 0, Key = 1 };
 enum class TypeDialogReward : int32_t { LUCKY_WHEEL = 0, END_GAME = 1 };
 enum TypeUnlockSkin : int32_t { NONE = 0, SPIN = 2, COIN = 4, VIDEO = 8 };
-enum class TypePet : int32_t { CHICKEN = 0, CAT = 1, DOG = 2, PIG = 3, COW = 4, SHEEP = 5 };
+enum class TypePet : int32_t { CHICKEN = 0, HORSE = 1, MOUSE = 2, PENGUIN = 3, RABBIT = 4, SHEEP = 5 };
 enum class RewardAdStatus : int32_t {
   NoInternet = 0,
   ShowVideoReward = 1,
@@ -71,6 +71,8 @@ std::string_view SkillStoredName(Skill s);
 std::string_view CollectibleTypeName(CollectibleType t);
 std::string_view WeaponTypeName(WeaponType t);
 std::string_view TypeEquipmentName(TypeEquipment t);
+/// "CHICKEN" ... "SHEEP"; the pet templates are named after them ("pet_chicken").
+std::string_view TypePetName(TypePet t);
 
 /// Range checks for values read from saves and content.
 bool IsValid(GameState v);
@@ -81,5 +83,6 @@ bool IsValid(Skill v);
 bool IsValid(CollectibleType v);
 bool IsValid(WeaponType v);
 bool IsValid(TypeEquipment v);
+bool IsValid(TypePet v);
 
 }  // namespace game

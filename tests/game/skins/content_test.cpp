@@ -1,6 +1,12 @@
 // The shipped skin catalogue, hats, pets, weapon models and character templates, as built
 // from the content folder.
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <map>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "../game/game_fixture.h"
 #include "engine/content/content.h"
@@ -105,13 +111,54 @@ TEST_F(SkinsContentTest, WeaponModelsHatsAndPetsBuild) {
     ASSERT_NE(hat, nullptr);
     EXPECT_NE(hat->GetComponentInChildren<engine::MeshRenderer>(), nullptr);
   }
-  for (const char* id : {"pet_chicken", "pet_cat", "pet_dog", "pet_pig", "pet_cow", "pet_sheep"}) {
-    SCOPED_TRACE(id);
-    engine::GameObject* pet = engine::Instantiate(db.GetTemplate(id));
+}
+
+TEST_F(SkinsContentTest, ThePetListHoldsEveryKindAtItsStoredNumber) {
+  // Saves store the equipped pet as its number: the numbers are fixed.
+  EXPECT_EQ(static_cast<int>(TypePet::CHICKEN), 0);
+  EXPECT_EQ(static_cast<int>(TypePet::HORSE), 1);
+  EXPECT_EQ(static_cast<int>(TypePet::MOUSE), 2);
+  EXPECT_EQ(static_cast<int>(TypePet::PENGUIN), 3);
+  EXPECT_EQ(static_cast<int>(TypePet::RABBIT), 4);
+  EXPECT_EQ(static_cast<int>(TypePet::SHEEP), 5);
+  nlohmann::json start;
+  std::ifstream(std::string(HH_CONTENT_DIR) + "/scenes/start.json") >> start;
+  std::vector<std::string> pets;
+  for (auto& o : start["objects"])
+    for (auto& c : o["components"])
+      if (c["type"] == "TemplateStorage") pets = c["fields"]["Pets"].get<std::vector<std::string>>();
+  ASSERT_EQ(pets.size(), 6u);
+  std::map<TypePet, float> height;
+  for (int i = 0; i < 6; ++i) {
+    auto kind = static_cast<TypePet>(i);
+    std::string name(TypePetName(kind));
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return std::tolower(ch); });
+    SCOPED_TRACE(name);
+    EXPECT_EQ(pets[static_cast<size_t>(i)], "pet_" + name) << "the list is indexed by the pet's kind";
+    engine::GameObject* pet = engine::Instantiate(db.GetTemplate(pets[static_cast<size_t>(i)]));
     ASSERT_NE(pet, nullptr);
     auto* pc = pet->GetComponent<PetController>();
     ASSERT_NE(pc, nullptr);
     EXPECT_NE(pc->Animator(), nullptr);
+    // The figure animator swings these: every pet has them under its model.
+    engine::Transform* model = pet->transform()->Find("Model");
+    ASSERT_NE(model, nullptr);
+    for (const char* part : {"Body", "Head", "ArmL", "ArmR", "LegL", "LegR"}) EXPECT_NE(model->Find(part), nullptr) << part;
+    auto meshes = pet->GetComponentsInChildren<engine::MeshRenderer>();
+    ASSERT_GE(meshes.size(), 8u);
+    engine::Bounds all = meshes[0]->bounds();
+    for (auto* m : meshes) all.Encapsulate(m->bounds());
+    EXPECT_NEAR(all.min().y, 0.0f, 0.05f) << "stands on the ground";
+    height[kind] = all.size().y;
+  }
+  // Sizes read as the animals: the horse stands tallest, the mouse smallest.
+  for (auto& [kind, h] : height) {
+    if (kind != TypePet::HORSE) {
+      EXPECT_GT(height[TypePet::HORSE], h) << TypePetName(kind);
+    }
+    if (kind != TypePet::MOUSE) {
+      EXPECT_LT(height[TypePet::MOUSE], h) << TypePetName(kind);
+    }
   }
 }
 
