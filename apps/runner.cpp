@@ -244,6 +244,11 @@ void PlayerAttackOnRelease() {
   if (engine::Exists(p)) p->Attack();
 }
 
+/// What the corner read-out shows of the level's counts, the same text in the summary.
+std::string CountsLine(const game::LevelManager& level) {
+  return "humans " + std::to_string(level.HumanCount()) + "   monsters " + std::to_string(level.ZombieCount());
+}
+
 void DrawCorner(engine::RenderSystem& rs) {
   auto* gm = game::GameManager::Instance;
   auto state = CurrentState();
@@ -256,8 +261,7 @@ void DrawCorner(engine::RenderSystem& rs) {
   rs.DrawText(line, 18, 14, 22, engine::Color::white());
   if (level) {
     int t = static_cast<int>(level->GameTime() + 0.999f);
-    std::snprintf(line, sizeof line, "%02d:%02d   humans %d   monsters %d", t / 60, t % 60, level->HumanCount(),
-                  level->ZombieCount());
+    std::snprintf(line, sizeof line, "%02d:%02d   %s", t / 60, t % 60, CountsLine(*level).c_str());
     rs.DrawText(line, 18, 40, 20, engine::Color(0.95f, 0.95f, 0.8f, 1));
     std::snprintf(line, sizeof line, "you: %s", std::string(game::RoleName(level->playerRole)).c_str());
     rs.DrawText(line, 18, 64, 18, engine::Color(0.8f, 0.9f, 1.0f, 1));
@@ -418,6 +422,7 @@ int RunGame(const RunOptions& opt) {
                     gm->GetDataLevel().displayLevel, std::string(game::LevelTypeName(gm->GetDataLevel().levelType)).c_str(),
                     gm->GetProfile()->GetGold(), gm->GetProfile()->GetKey());
       if (state) std::printf("Final state: %s\n", std::string(game::GameStateName(*state)).c_str());
+      if (gm && gm->CurrentLevelManager()) std::printf("Level counts: %s\n", CountsLine(*gm->CurrentLevelManager()).c_str());
     }
     levelEndSub.Reset();
     engine::Log::RemoveListener(logListener);

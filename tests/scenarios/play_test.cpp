@@ -1,0 +1,88 @@
+// Whole levels played by the executable, checked through the event log and the summary.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+
+#include "scenario_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using scenario::Events;
+using scenario::RunGame;
+
+class Play : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("hidehunt-play-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path dir;
+};
+
+struct Counts {
+  int humans = 0, monsters = 0;
+};
+
+/// The living humans and monsters of the last level in the log, from its level_start and the
+/// deaths and role changes that followed up to its level_end. Also tells whether the level
+/// before it ended by its timer (its monsters blew up one by one after its level_end).
+Counts LastLevelCounts(const std::vector<nlohmann::json>& ev, bool& previousEndedByTimer) {
+  std::map<std::string, std::string> roles;  // living characters of the last level
+  Counts c;
+  bool inLevel = false, afterEnd = false;
+  int explosions = 0;
+  previousEndedByTimer = false;
+  for (auto& e : ev) {
+    std::string type = e["type"];
+    if (type == "level_start") {
+      previousEndedByTimer = afterEnd && explosions > 0;
+      roles.clear();
+      for (auto& ch : e["characters"]) roles[ch["name"]] = ch["role"];
+      inLevel = true;
+      afterEnd = false;
+      explosions = 0;
+    } else if (type == "level_end") {
+      inLevel = false;
+      afterEnd = true;
+    } else if (type == "died" && afterEnd && e["killer"].is_null()) {
+      ++explosions;
+    } else if (inLevel && type == "died") {
+      roles.erase(e["character"].get<std::string>());
+    } else if (inLevel && type == "role_changed" && roles.count(e["character"])) {
+      roles[e["character"]] = e["role"];
+    }
+  }
+  for (auto& [name, role] : roles) (role == "Monster" ? c.monsters : c.humans) += 1;
+  return c;
+}
+
+TEST_F(Play, AfterALevelDecidedByTheTimerTheNextLevelCountsOnlyItsOwnCharacters) {
+  // Levels of 3 s: the player outlasts or runs out of the timer, and the monsters blow up.
+  scenario::CopyContentWithLevelTime(dir / "content", 3);
+  int checked = 0;
+  for (int levels = 2; levels <= 5; ++levels) {
+    fs::remove_all(dir / "data");
+    auto r = RunGame("--headless --autoplay --seed 5 --summary --levels " + std::to_string(levels) + " --content " +
+                     (dir / "content").string() + " --data-dir " + (dir / "data").string() + " --events " +
+                     (dir / "ev").string());
+    ASSERT_EQ(r.status, 0) << r.out;
+    bool previousByTimer = false;
+    Counts want = LastLevelCounts(Events(dir / "ev"), previousByTimer);
+    if (!previousByTimer) continue;
+    ++checked;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex("Level counts: humans (\\d+)   monsters (\\d+)"))) << r.out;
+    EXPECT_EQ(std::stoi(m[1]), want.humans) << "level " << levels << "\n" << r.out;
+    EXPECT_EQ(std::stoi(m[2]), want.monsters) << "level " << levels << "\n" << r.out;
+  }
+  ASSERT_GT(checked, 0) << "no level followed one decided by the timer";
+}
+
+}  // namespace
