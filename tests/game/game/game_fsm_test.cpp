@@ -1,6 +1,7 @@
 // The game-state machine driven through a level: order of states, timings and what each
 // state switches on and off.
 #include "game/game/game_actions.h"
+#include "game/player_data/data_reward_end_game.h"
 #include "level_fixture.h"
 
 namespace game::testing {
@@ -85,6 +86,20 @@ TEST_F(GameStates, ChestKeyPopupOpensWithThreeKeysNotTwo) {
   gm->GetProfile()->AddKey(1);
   gm->GameStateController()->ChangeState(GameState::LOBBY);
   EXPECT_EQ(ui->chestKeyOpenedFor, 0);
+}
+
+TEST_F(GameStates, ChestKeyPopupRewardIndexIsClampedToTheLastReward) {
+  MakeLevel(3, 1, 60);
+  DataRewardEndGame table;
+  table.Datas.resize(3);
+  pdm->dataRewardEndGame = &table;
+  gm->GetProfile()->AddKey(3);
+  for (auto [stored, opened] : {std::pair{1, 1}, {2, 2}, {3, 2}, {40, 2}}) {
+    pdm->SetCurrentIndexRewardEndGame(stored);
+    gm->GameStateController()->ChangeState(GameState::LOBBY);
+    EXPECT_EQ(ui->chestKeyOpenedFor, opened) << "stored " << stored;
+  }
+  pdm->dataRewardEndGame = nullptr;
 }
 
 TEST_F(GameStates, TimerWinBlowsUpEveryMonsterOneByOne) {
