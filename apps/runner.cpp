@@ -150,7 +150,8 @@ class ScriptPlayer {
 
 /// The built-in player: plays each level from the lobby and moves on after its result.
 /// In play it works the movement stick: a human runs from the nearest monster (sliding
-/// along walls as a player would), a monster runs at the nearest human and strikes.
+/// along walls as a player would), a monster runs at the nearest human, whom its weapon's
+/// sight then strikes.
 class AutoPlayer {
  public:
   void Steer(game::GameManager* gm) {
@@ -179,7 +180,6 @@ class AutoPlayer {
       stick = {engine::Vector3::Dot(dir, r.normalized()), engine::Vector3::Dot(dir, f.normalized())};
       // A chased human that has been cornered turns along the wall.
       if (!hunting && (p - lastPosition_).sqrMagnitude() < 1e-4f) stick = {stick.y, -stick.x};
-      if (hunting && best < 4.0f) engine::Input::FeedRelease();
     }
     lastPosition_ = p;
     engine::Input::FeedJoystick("Movement", stick);
@@ -232,16 +232,6 @@ void DesktopControls(engine::RenderSystem& rs, bool& quit) {
     if (engine::Time::timeScale() == 0) gm->Resume();
     else gm->Pause();
   }
-}
-
-/// The player's attack gesture is the release of the pointer (a touch, the mouse, a script).
-void PlayerAttackOnRelease() {
-  auto* gm = game::GameManager::Instance;
-  auto state = CurrentState();
-  if (!gm || !state || *state != game::GameState::IN_GAME || !engine::Input::primaryPointerReleased()) return;
-  game::LevelManager* level = gm->CurrentLevelManager();
-  game::Character* p = level ? level->Player() : nullptr;
-  if (engine::Exists(p)) p->Attack();
 }
 
 /// What the corner read-out shows of the level's counts, the same text in the summary.
@@ -369,7 +359,6 @@ int RunGame(const RunOptions& opt) {
       }
       if (renderer) DrawCorner(*renderer);
       rt.Step(dt);
-      PlayerAttackOnRelease();
       if (windowed) {
         bool quit = false;
         DesktopControls(*renderer, quit);

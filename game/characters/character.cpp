@@ -8,6 +8,7 @@
 #include "engine/core/random.h"
 #include "engine/core/runtime.h"
 #include "engine/diag/event_log.h"
+#include "engine/input/input.h"
 #include "engine/nav/nav_mesh.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/physics/character_controller.h"
@@ -223,7 +224,9 @@ void Character::DoRoleAction() {
   if (canMove) {
     Move();
   } else if (isPlayer) {
-    // Attacks on release of the touch arrive with the input module.
+    // Held in place, the player strikes by letting go of the screen; the end of a look drag
+    // is not a strike.
+    if (canKill && engine::Input::primaryPointerReleased() && !engine::Input::primaryPointerDragged()) Attack();
     StopFootStep();
     return;
   }
