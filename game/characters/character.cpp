@@ -10,6 +10,7 @@
 #include "engine/diag/event_log.h"
 #include "engine/input/input.h"
 #include "engine/nav/nav_mesh.h"
+#include "game/characters/animator_controllers.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/rigidbody.h"
@@ -133,7 +134,13 @@ engine::NavMeshAgent* Character::NavMeshAgent() {
 void Character::SetPlayer(bool player) {
   isPlayer = player;
   SetPerspective(player ? Perspective::FirstPerson : Perspective::ThirdPerson);
-  // The third-person animator controller is assigned here once the animator module is wired.
+  if (thirdPersonAnimatorController.empty()) return;
+  std::string error;
+  if (auto controller = AnimatorControllers::Load(thirdPersonAnimatorController, error))
+    aliveAnimator.SetController(std::move(controller));
+  else
+    engine::Log::Error("Character " + gameObject()->name + ": cannot load the third-person animator controller '" +
+                       thirdPersonAnimatorController + "': " + error);
 }
 
 void Character::SetCanMove(bool value) {
@@ -263,7 +270,7 @@ void Character::Attack() {
   if (CanNotAttack()) return;
   SetIsAttacking(true);
   aliveAnimator.SetTrigger(CharacterAction::Attack);
-  if (isPlayer) aliveAnimator.SetFloat("AtkSpeed", GameManager::stats.GetValue(Stats::Type::AtkSpeed) + 1.0f);
+  if (isPlayer) aliveAnimator.SetFloat(AtkSpeedAnimatorHashed, GameManager::stats.GetValue(Stats::Type::AtkSpeed) + 1.0f);
   // Attack sounds join with the audio module.
 }
 
@@ -387,7 +394,7 @@ void Character::Revive() {
   StopAllRoutines();
   if (characterController) characterController->set_enabled(true);
   if (aliveCharacter) aliveCharacter->SetActive(true);
-  aliveAnimator.SetFloat("AtkSpeed", GameManager::stats.GetValue(Stats::Type::AtkSpeed) + 1.0f);
+  aliveAnimator.SetFloat(AtkSpeedAnimatorHashed, GameManager::stats.GetValue(Stats::Type::AtkSpeed) + 1.0f);
   if (ragdollController) ragdollController->SetRagdollActive(false);
   if (skinChanger) skinChanger->SetZombie(false);
   SetPerspective(Perspective::FirstPerson);
@@ -407,7 +414,7 @@ void Character::Revive() {
 }
 
 void Character::Victory() {
-  aliveAnimator.SetInteger("VictoryValue", engine::Random::Range(0, TotalVictoryValue));
+  aliveAnimator.SetInteger(VictoryValue, engine::Random::Range(0, TotalVictoryValue));
   aliveAnimator.SetTrigger(CharacterAction::Victory);
   SetPerspective(Perspective::ThirdPerson);
 }
