@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <string>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
 
 #include "scenario_run.h"
 
@@ -83,6 +87,39 @@ TEST_F(Play, AfterALevelDecidedByTheTimerTheNextLevelCountsOnlyItsOwnCharacters)
     EXPECT_EQ(std::stoi(m[2]), want.monsters) << "level " << levels << "\n" << r.out;
   }
   ASSERT_GT(checked, 0) << "no level followed one decided by the timer";
+}
+
+/// Pixels in the middle of a picture (a box of the given fractions) that are strongly red: the
+/// monster player's figure in the look of these runs.
+int RedPixelsInTheMiddle(const std::string& png) {
+  int w = 0, h = 0, n = 0;
+  unsigned char* data = stbi_load(png.c_str(), &w, &h, &n, 3);
+  if (!data) return -1;
+  int red = 0;
+  for (int y = h / 5; y < h * 9 / 10; ++y)
+    for (int x = w * 3 / 10; x < w * 7 / 10; ++x) {
+      const unsigned char* p = data + (static_cast<size_t>(y) * w + x) * 3;
+      red += p[0] > p[1] + 60 && p[0] > p[2] + 60;
+    }
+  stbi_image_free(data);
+  return red;
+}
+
+TEST_F(Play, TheCameraPulledInByAWallDoesNotLookIntoThePlayersHead) {
+  // Seed 4 plays the tutorial as a monster (a red figure) from a spawn in a corner. Settled,
+  // the boom stops at a wall a few units behind the figure; turned 45° more, the wall behind
+  // pulls the camera into the figure's head.
+  std::ofstream(dir / "s") << "until LOBBY 30\nstart\nuntil IN_GAME 30\nwait 2\n"
+                              "screenshot " << (dir / "far.png").string() << "\nlook 320 0\nwait 0.5\n"
+                              "screenshot " << (dir / "near.png").string() << "\nquit\n";
+  auto r = RunGame("--headless --seed 4 --data-dir " + (dir / "data").string() + " --script " + (dir / "s").string());
+  if (r.status == 1 && r.out.find("no renderer") != std::string::npos) GTEST_SKIP() << r.out;
+  if (r.status == 2 && r.out.find("cannot open the renderer") != std::string::npos) GTEST_SKIP() << r.out;
+  ASSERT_EQ(r.status, 0) << r.out;
+  // A few units off, the figure shows in the middle of the view.
+  EXPECT_GT(RedPixelsInTheMiddle((dir / "far.png").string()), 2000);
+  // With the camera inside its reach it is hidden: the view is the level, not a head.
+  EXPECT_LT(RedPixelsInTheMiddle((dir / "near.png").string()), 200);
 }
 
 }  // namespace
