@@ -154,6 +154,32 @@ TEST_F(GameStates, ReviveAfterALossBringsBackTheExplodedMonsters) {
   StepUntil(GameState::IN_GAME);
 }
 
+TEST_F(GameStates, TheNextLevelNeitherRenewsNorCountsTheLastLevelsExplodedMonsters) {
+  MakeLevel(3, 2, 1.0f);
+  gm->StartCurrentLevel();
+  StepUntil(GameState::END_GAME);
+  Step(30);
+  auto killed = gm->GameStateController()->endGameAction->zombiesKilled;
+  ASSERT_EQ(killed.size(), 2u);
+  // The next level scene announces itself while the old one's characters still exist.
+  auto* next = engine::GameObject::Create("NextLevel")->AddComponent<LevelManager>();
+  next->characterProperty = {{Role::Human, 2}, {Role::Monster, 1}};
+  next->isForcePlayerRole = true;
+  for (int i = 0; i < 3; ++i) next->characterPositions.push_back({engine::Vector3(static_cast<float>(i), 0, 5)});
+  Step();
+  ASSERT_EQ(gm->CurrentLevelManager(), next);
+  EXPECT_EQ(State(), GameState::LOBBY);
+  for (Character* c : killed) EXPECT_FALSE(c->IsAlive()) << "left for its scene to take away";
+  EXPECT_EQ(next->ZombieCount(), 0);
+  // A role change of a character of another level is not this level's to count.
+  killed[0]->SetRole(Role::Human);
+  killed[0]->SetRole(Role::Monster);
+  EXPECT_EQ(next->ZombieCount(), 0);
+  gm->StartCurrentLevel();
+  EXPECT_EQ(next->ZombieCount(), 1);
+  EXPECT_EQ(next->HumanCount(), 2);
+}
+
 TEST_F(GameStates, ResumeDuringEndGameLeavesTheJoystickDisabled) {
   MakeLevel(3, 1, 1.0f);
   gm->StartCurrentLevel();
