@@ -243,6 +243,8 @@ engine::Routine EndgameAction::ExplodeZombieHeads() {
   for (Character* c : level->Characters()) {
     if (!engine::Exists(c) || !c->IsAlive() || c->GetRole() == Role::Monster) continue;
     c->SetCanTurnToZombie(false);
+    // A human caught falling stands up again: it will not become a monster now.
+    if (c->GetZombieState() != ZombieState::Human && c->ragdollController) c->ragdollController->SetRagdollActive(false);
   }
   std::vector<engine::Ref<Character>> monsters;
   for (Character* c : level->Characters())

@@ -103,6 +103,23 @@ TEST_F(EndGameTest, TimersEndBlowsUpEachMonsterWithItsRagdollAPushAndBlood) {
   EXPECT_TRUE(monsters[1]->ragdollController->Active());
 }
 
+TEST_F(EndGameTest, AHumanFallingWhenTheTimerEndsStandsUpAgain) {
+  MakeFigureLevel(3, 1, 1.0f);
+  gm->StartCurrentLevel();
+  StepUntil(GameState::IN_GAME);
+  Character* human = level->Characters().back();
+  ASSERT_NE(human->GetRole(), Role::Monster);
+  StepSeconds(0.8f, 1.0f / 60.0f);
+  human->ResurrectAsZombie(2.0f);  // bitten just before the end: it falls
+  ASSERT_TRUE(human->ragdollController->Active());
+  StepUntil(GameState::END_GAME);
+  ASSERT_EQ(human->GetRole(), Role::Human);
+  ASSERT_EQ(human->GetZombieState(), ZombieState::Transforming);
+  Step();
+  EXPECT_FALSE(human->ragdollController->Active());
+  EXPECT_FALSE(human->CanTurnToZombie());
+}
+
 TEST_F(EndGameTest, WinnersTurnRoundOverAFifthOfASecondAndHandInTheirPickUps) {
   MakeFigureLevel(3, 1, 1.0f);
   gm->StartCurrentLevel();
