@@ -150,7 +150,8 @@ class ScriptPlayer {
 
 /// The built-in player: plays each level from the lobby and moves on after its result.
 /// In play it works the movement stick: a human runs from the nearest monster (sliding
-/// along walls as a player would), a monster runs at the nearest human and strikes.
+/// along walls as a player would), a monster runs at the nearest human, whom its weapon's
+/// sight then strikes.
 class AutoPlayer {
  public:
   void Steer(game::GameManager* gm) {
@@ -179,7 +180,6 @@ class AutoPlayer {
       stick = {engine::Vector3::Dot(dir, r.normalized()), engine::Vector3::Dot(dir, f.normalized())};
       // A chased human that has been cornered turns along the wall.
       if (!hunting && (p - lastPosition_).sqrMagnitude() < 1e-4f) stick = {stick.y, -stick.x};
-      if (hunting && best < 4.0f) engine::Input::FeedRelease();
     }
     lastPosition_ = p;
     engine::Input::FeedJoystick("Movement", stick);
@@ -234,14 +234,9 @@ void DesktopControls(engine::RenderSystem& rs, bool& quit) {
   }
 }
 
-/// The player's attack gesture is the release of the pointer (a touch, the mouse, a script).
-void PlayerAttackOnRelease() {
-  auto* gm = game::GameManager::Instance;
-  auto state = CurrentState();
-  if (!gm || !state || *state != game::GameState::IN_GAME || !engine::Input::primaryPointerReleased()) return;
-  game::LevelManager* level = gm->CurrentLevelManager();
-  game::Character* p = level ? level->Player() : nullptr;
-  if (engine::Exists(p)) p->Attack();
+/// What the corner read-out shows of the level's counts, the same text in the summary.
+std::string CountsLine(const game::LevelManager& level) {
+  return "humans " + std::to_string(level.HumanCount()) + "   monsters " + std::to_string(level.ZombieCount());
 }
 
 void DrawCorner(engine::RenderSystem& rs) {
@@ -256,8 +251,7 @@ void DrawCorner(engine::RenderSystem& rs) {
   rs.DrawText(line, 18, 14, 22, engine::Color::white());
   if (level) {
     int t = static_cast<int>(level->GameTime() + 0.999f);
-    std::snprintf(line, sizeof line, "%02d:%02d   humans %d   monsters %d", t / 60, t % 60, level->HumanCount(),
-                  level->ZombieCount());
+    std::snprintf(line, sizeof line, "%02d:%02d   %s", t / 60, t % 60, CountsLine(*level).c_str());
     rs.DrawText(line, 18, 40, 20, engine::Color(0.95f, 0.95f, 0.8f, 1));
     std::snprintf(line, sizeof line, "you: %s", std::string(game::RoleName(level->playerRole)).c_str());
     rs.DrawText(line, 18, 64, 18, engine::Color(0.8f, 0.9f, 1.0f, 1));
@@ -365,7 +359,6 @@ int RunGame(const RunOptions& opt) {
       }
       if (renderer) DrawCorner(*renderer);
       rt.Step(dt);
-      PlayerAttackOnRelease();
       if (windowed) {
         bool quit = false;
         DesktopControls(*renderer, quit);
@@ -418,6 +411,7 @@ int RunGame(const RunOptions& opt) {
                     gm->GetDataLevel().displayLevel, std::string(game::LevelTypeName(gm->GetDataLevel().levelType)).c_str(),
                     gm->GetProfile()->GetGold(), gm->GetProfile()->GetKey());
       if (state) std::printf("Final state: %s\n", std::string(game::GameStateName(*state)).c_str());
+      if (gm && gm->CurrentLevelManager()) std::printf("Level counts: %s\n", CountsLine(*gm->CurrentLevelManager()).c_str());
     }
     levelEndSub.Reset();
     engine::Log::RemoveListener(logListener);

@@ -40,6 +40,10 @@ struct InputState {
   Vector2 fedScroll, scroll;
   Vector2 fedLook, look;
   bool fedRelease = false, released = false;
+  // The primary pointer's travel since it went down, for telling a tap from a drag.
+  Vector2 pressPosition;
+  bool pressDragged = false;  ///< went past DRAG_THRESHOLD_PIXELS since its press
+  bool dragged = false;       ///< this frame's answer
   float now = 0, mouseTouchChange = 0;
   std::vector<FingerRecord> fingers;  ///< sorted by id
   std::vector<Touch> touches;         ///< this frame's, mouse first
@@ -92,6 +96,7 @@ Touch Input::GetTouch(int i) {
   return t[i];
 }
 bool Input::primaryPointerReleased() { return S().released; }
+bool Input::primaryPointerDragged() { return S().dragged; }
 
 const VirtualJoystick& Input::GetJoystick(std::string_view name) {
   auto& s = S();
@@ -217,6 +222,17 @@ void Input::NewFrame(float now) {
     if (t.phase != TouchPhase::Stationary) s.mouseTouchChange = now;
     s.touches.push_back(t);
   }
+  // A press starts a new travel; the travel is the farthest point from it, not the path length.
+  auto track = [&s](bool pressed, Vector2 at) {
+    if (pressed) {
+      s.pressPosition = at;
+      s.pressDragged = false;
+    }
+    if ((at - s.pressPosition).magnitude() > DRAG_THRESHOLD_PIXELS) s.pressDragged = true;
+    s.dragged = s.pressDragged;
+  };
+  s.dragged = false;
+  if (mouseTouch) track(s.buttonDown[0] && !wasHeld0, s.mouse);
   bool fingerReleased = false;
   s.fingers.erase(std::remove_if(s.fingers.begin(), s.fingers.end(), [](auto& r) { return r.ended; }),
                   s.fingers.end());
@@ -226,6 +242,7 @@ void Input::NewFrame(float now) {
     t.position = r.position;
     t.deltaPosition = r.position - r.framePosition;
     t.deltaTime = now - r.lastChange;
+    if (&r == &s.fingers.front() && !mouseTouch) track(r.beganPending, r.position);
     if (r.beganPending) {
       t.phase = TouchPhase::Began;
       t.deltaPosition = {};

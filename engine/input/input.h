@@ -61,6 +61,11 @@ class Input {
   static Touch GetTouch(int i);
   /// The primary pointer (left mouse / touch 0 / a scripted release) let go this frame.
   static bool primaryPointerReleased();
+  /// The primary pointer, held or let go this frame, has moved more than DRAG_THRESHOLD_PIXELS
+  /// from where it went down: a drag, not a tap. False for a scripted release.
+  static bool primaryPointerDragged();
+  /// Travel from the press point that makes a press a drag, pixels.
+  static constexpr float DRAG_THRESHOLD_PIXELS = 10.0f;
   /// A stick by name; an unknown name reads as a still stick.
   static const VirtualJoystick& GetJoystick(std::string_view name);
   /// Look input this frame in pixels: mouse drag with the left or right button plus fed look.

@@ -409,6 +409,7 @@ void GlBackend::DrawFrame(const std::vector<RenderSystem::TextCommand>& text, co
     g.transparent.clear();
     Vector3 camPos = cam->transform()->position();
     for (MeshRenderer* r : reg.meshRenderers) {
+      if (r->shadowsOnly) continue;
       Mesh* m = r->drawnMesh();
       if (!m || m->triangleCount() == 0) continue;
       Bounds b = r->bounds();

@@ -26,6 +26,9 @@ class Renderer : public Behaviour {
   /// World-space box of what is drawn.
   virtual Bounds bounds() const = 0;
   bool castShadows = true;  ///< drawn into the shadow map
+  /// Left out of every camera's view but still drawn into the shadow map (a figure the camera
+  /// is too close to keeps its shadow).
+  bool shadowsOnly = false;
   bool isVisible = false;   ///< inside a camera's view at the last render
 };
 

@@ -4,8 +4,10 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/physics/character_controller.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_types.h"
+#include "engine/render/renderers.h"
 #include "engine/tween/tweens.h"
 #include "game/characters/character.h"
 #include "game/characters/character_parts.h"
@@ -32,7 +34,10 @@ engine::Transform* CameraController::Eye() const {
   return target->transform();
 }
 
-void CameraController::SetTargetFollow(Character* character) { target = character; }
+void CameraController::SetTargetFollow(Character* character) {
+  if (character != target) ShowTargetFigure();
+  target = character;
+}
 
 void CameraController::SetFollow(bool isFollow) {
   if (isFollow && !engine::Exists(target)) {
@@ -60,12 +65,46 @@ void CameraController::MoveAudioListener() {
 }
 
 void CameraController::LateUpdate() {
-  if (!engine::Exists(target) || !isFollowing) return;
+  if (!engine::Exists(target) || !isFollowing) {
+    ShowTargetFigure();
+    return;
+  }
   bool thirdPerson = target->perspectiveCamera && target->perspectiveCamera->perspective == Perspective::ThirdPerson;
-  if (thirdPerson || forceThirdPersonCamera)
+  if (thirdPerson || forceThirdPersonCamera) {
     ThirdPersonFollow();
-  else
+    ShowTargetFigure();
+  } else {
     FirstPersonFollow();
+    UpdateTargetFigure();
+  }
+}
+
+void CameraController::UpdateTargetFigure() {
+  // The figure's size is its height; the distance is to its upright axis, feet to top.
+  float size = target->characterController ? target->characterController->height() : 2.0f;
+  engine::Vector3 feet = target->transform()->position();
+  engine::Vector3 cam = transform()->position();
+  engine::Vector3 nearest{feet.x, feet.y + std::clamp(cam.y - feet.y, 0.0f, size), feet.z};
+  if ((cam - nearest).magnitude() >= size) {
+    ShowTargetFigure();
+    return;
+  }
+  // Looked up every frame while close, so a hat or weapon taken up meanwhile hides too.
+  engine::Transform* fov = target->fovMeshObject ? target->fovMeshObject->transform() : nullptr;
+  for (engine::MeshRenderer* r : target->gameObject()->GetComponentsInChildren<engine::MeshRenderer>(true)) {
+    if (r->shadowsOnly) continue;
+    bool onTheGround = false;  // the view mesh shows where the figure looks, not the figure
+    for (engine::Transform* t = r->transform(); t && fov && !onTheGround; t = t->parent()) onTheGround = t == fov;
+    if (onTheGround) continue;
+    r->shadowsOnly = true;
+    hiddenFigure_.emplace_back(r);
+  }
+}
+
+void CameraController::ShowTargetFigure() {
+  for (auto& ref : hiddenFigure_)
+    if (engine::MeshRenderer* r = ref.Get()) r->shadowsOnly = false;
+  hiddenFigure_.clear();
 }
 
 void CameraController::FirstPersonFollow() {

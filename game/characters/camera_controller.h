@@ -4,11 +4,13 @@
 // view at the start of a level, and pulls out when the result is decided. The look
 // direction in first person is turned by the player's mover; the rig only places the camera.
 #include <functional>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/math/math.h"
 
 namespace engine {
+class MeshRenderer;
 class Transform;
 }
 
@@ -44,6 +46,9 @@ class CameraController : public engine::Behaviour {
 
   /// Boom length behind an eye at `eyeHeight`: max(eyeHeight − 2.8, 1.2) + cameraOffset.
   float BoomLength(float eyeHeight) const;
+  /// The followed figure is hidden from the camera (its shadow stays): the camera came closer
+  /// to it than the figure's size.
+  bool IsTargetFigureHidden() const { return !hiddenFigure_.empty(); }
 
   Character* target = nullptr;
   engine::Vector3 positionOffsetIngame{0, 14, -6};  ///< end-of-level overview offset from the target
@@ -70,6 +75,12 @@ class CameraController : public engine::Behaviour {
   void PullOut();
   void ZombieStartView();
   void StartOfLevelMove();
+  /// Hides the target's figure from the camera while the camera is nearer to it than its
+  /// size, and shows it again once the camera is back out.
+  void UpdateTargetFigure();
+  void ShowTargetFigure();
+
+  std::vector<engine::Ref<engine::MeshRenderer>> hiddenFigure_;
 };
 
 }  // namespace game

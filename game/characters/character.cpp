@@ -8,11 +8,13 @@
 #include "engine/core/random.h"
 #include "engine/core/runtime.h"
 #include "engine/diag/event_log.h"
+#include "engine/input/input.h"
 #include "engine/nav/nav_mesh.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/tween/tweens.h"
+#include "game/characters/animator_controllers.h"
 #include "game/characters/mover_fsm.h"
 #include "game/foundation/constants.h"
 #include "game/foundation/yielders.h"
@@ -132,7 +134,13 @@ engine::NavMeshAgent* Character::NavMeshAgent() {
 void Character::SetPlayer(bool player) {
   isPlayer = player;
   SetPerspective(player ? Perspective::FirstPerson : Perspective::ThirdPerson);
-  // The third-person animator controller is assigned here once the animator module is wired.
+  if (thirdPersonAnimatorController.empty()) return;
+  std::string error;
+  if (auto controller = AnimatorControllers::Load(thirdPersonAnimatorController, error))
+    aliveAnimator.SetController(std::move(controller));
+  else
+    engine::Log::Error("Character " + gameObject()->name + ": cannot load the third-person animator controller '" +
+                       thirdPersonAnimatorController + "': " + error);
 }
 
 void Character::SetCanMove(bool value) {
@@ -223,7 +231,9 @@ void Character::DoRoleAction() {
   if (canMove) {
     Move();
   } else if (isPlayer) {
-    // Attacks on release of the touch arrive with the input module.
+    // Held in place, the player strikes by letting go of the screen; the end of a look drag
+    // is not a strike.
+    if (canKill && engine::Input::primaryPointerReleased() && !engine::Input::primaryPointerDragged()) Attack();
     StopFootStep();
     return;
   }
@@ -260,7 +270,7 @@ void Character::Attack() {
   if (CanNotAttack()) return;
   SetIsAttacking(true);
   aliveAnimator.SetTrigger(CharacterAction::Attack);
-  if (isPlayer) aliveAnimator.SetFloat("AtkSpeed", GameManager::stats.GetValue(Stats::Type::AtkSpeed) + 1.0f);
+  if (isPlayer) aliveAnimator.SetFloat(AtkSpeedAnimatorHashed, GameManager::stats.GetValue(Stats::Type::AtkSpeed) + 1.0f);
   // Attack sounds join with the audio module.
 }
 
@@ -384,7 +394,7 @@ void Character::Revive() {
   StopAllRoutines();
   if (characterController) characterController->set_enabled(true);
   if (aliveCharacter) aliveCharacter->SetActive(true);
-  aliveAnimator.SetFloat("AtkSpeed", GameManager::stats.GetValue(Stats::Type::AtkSpeed) + 1.0f);
+  aliveAnimator.SetFloat(AtkSpeedAnimatorHashed, GameManager::stats.GetValue(Stats::Type::AtkSpeed) + 1.0f);
   if (ragdollController) ragdollController->SetRagdollActive(false);
   if (skinChanger) skinChanger->SetZombie(false);
   SetPerspective(Perspective::FirstPerson);
@@ -404,7 +414,7 @@ void Character::Revive() {
 }
 
 void Character::Victory() {
-  aliveAnimator.SetInteger("VictoryValue", engine::Random::Range(0, TotalVictoryValue));
+  aliveAnimator.SetInteger(VictoryValue, engine::Random::Range(0, TotalVictoryValue));
   aliveAnimator.SetTrigger(CharacterAction::Victory);
   SetPerspective(Perspective::ThirdPerson);
 }

@@ -38,6 +38,10 @@ class Character : public engine::Behaviour {
   /// Raised for this character at the end of Renew and Revive.
   engine::Event<Character*> OnRenew;
   static constexpr int TotalVictoryValue = 6;  ///< victory animation variants
+  /// Animator id of the float "AtkSpeed", the attack animation's rate.
+  static constexpr int AtkSpeedAnimatorHashed = engine::Animator::StringToHash("AtkSpeed");
+  /// Animator id of the int "VictoryValue", which victory animation plays.
+  static constexpr int VictoryValue = engine::Animator::StringToHash("VictoryValue");
 
   void Awake() override;
   void OnEnable() override;
@@ -124,6 +128,9 @@ class Character : public engine::Behaviour {
   PetController* petController = nullptr;
   PerspectiveCamera* perspectiveCamera = nullptr;   ///< eye anchor
   float maxAttackTime = 0.7f;                       ///< seconds of one attack [Limit: > 0]
+  /// Content path of the controller the figure's animator takes once the character is set up
+  /// as player or not (the template's Animator names the figure's own); empty keeps that one.
+  std::string thirdPersonAnimatorController;
   int fovBlockLayer = 0;                            ///< layer mask of what blocks the view
 
   // State.
@@ -151,6 +158,7 @@ class Character : public engine::Behaviour {
     v("overSpeedFX", overSpeedFX);
     v("fovMeshObject", fovMeshObject);
     v("smokeMovementFX", smokeMovementFX);
+    v("thirdPersonAnimatorController", thirdPersonAnimatorController);
   }
 
  protected:

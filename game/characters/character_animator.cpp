@@ -12,35 +12,35 @@ std::string_view CharacterActionName(CharacterAction a) {
   return i < NAMES.size() ? NAMES[i] : std::string_view{};
 }
 
-namespace {
-void Store(std::map<std::string, float, std::less<>>& values, std::string_view name, float v) {
-  auto it = values.find(name);
-  if (it == values.end())
-    values.emplace(std::string(name), v);
-  else
-    it->second = v;
-}
-}  // namespace
+using engine::Animator;
 
+// By name where the animator has it, so its warnings name an unknown parameter.
 void CharacterAnimator::SetBool(std::string_view name, bool v) {
-  Store(values_, name, v ? 1.0f : 0.0f);
-  if (engine::Animator* a = target.Get()) a->SetBool(name, v);
+  values_[Animator::StringToHash(name)] = v ? 1.0f : 0.0f;
+  if (Animator* a = target.Get()) a->SetBool(name, v);
 }
 void CharacterAnimator::SetInteger(std::string_view name, int v) {
-  Store(values_, name, static_cast<float>(v));
-  if (engine::Animator* a = target.Get()) a->SetInteger(name, v);
+  values_[Animator::StringToHash(name)] = static_cast<float>(v);
+  if (Animator* a = target.Get()) a->SetInteger(name, v);
 }
 void CharacterAnimator::SetFloat(std::string_view name, float v) {
-  Store(values_, name, v);
-  if (engine::Animator* a = target.Get()) a->SetFloat(name, v);
+  values_[Animator::StringToHash(name)] = v;
+  if (Animator* a = target.Get()) a->SetFloat(name, v);
+}
+void CharacterAnimator::SetInteger(int id, int v) {
+  values_[id] = static_cast<float>(v);
+  if (Animator* a = target.Get()) a->SetInteger(id, v);
+}
+void CharacterAnimator::SetFloat(int id, float v) {
+  values_[id] = v;
+  if (Animator* a = target.Get()) a->SetFloat(id, v);
 }
 void CharacterAnimator::SetTrigger(std::string_view name) {
-  auto it = triggers_.find(name);
-  if (it == triggers_.end())
-    triggers_.emplace(std::string(name), 1);
-  else
-    ++it->second;
-  if (engine::Animator* a = target.Get()) a->SetTrigger(name);
+  ++triggers_[Animator::StringToHash(name)];
+  if (Animator* a = target.Get()) a->SetTrigger(name);
+}
+void CharacterAnimator::SetController(std::shared_ptr<const engine::AnimatorController> controller) {
+  if (Animator* a = target.Get()) a->set_runtimeAnimatorController(std::move(controller));
 }
 void CharacterAnimator::Update(float deltaTime) {
   if (engine::Animator* a = target.Get()) a->Update(deltaTime);
@@ -49,11 +49,14 @@ void CharacterAnimator::Update(float deltaTime) {
 bool CharacterAnimator::GetBool(std::string_view name) const { return GetFloat(name) != 0.0f; }
 int CharacterAnimator::GetInteger(std::string_view name) const { return static_cast<int>(GetFloat(name)); }
 float CharacterAnimator::GetFloat(std::string_view name, float fallback) const {
-  auto it = values_.find(name);
+  return GetFloat(Animator::StringToHash(name), fallback);
+}
+float CharacterAnimator::GetFloat(int id, float fallback) const {
+  auto it = values_.find(id);
   return it == values_.end() ? fallback : it->second;
 }
 int CharacterAnimator::TriggerCount(std::string_view name) const {
-  auto it = triggers_.find(name);
+  auto it = triggers_.find(Animator::StringToHash(name));
   return it == triggers_.end() ? 0 : it->second;
 }
 

@@ -4,6 +4,7 @@
 // (and headless runs can follow them) whether or not an animator is attached.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -33,12 +34,14 @@ enum class CharacterAction : int32_t {
 
 std::string_view CharacterActionName(CharacterAction a);
 
-/// Parameter values set on one character's animator.
+/// Parameter values set on one character's animator, by name or by the animator's hashed id.
 class CharacterAnimator {
  public:
   void SetBool(std::string_view name, bool v);
   void SetInteger(std::string_view name, int v);
+  void SetInteger(int id, int v);
   void SetFloat(std::string_view name, float v);
+  void SetFloat(int id, float v);
   void SetTrigger(std::string_view name);
   void SetBool(CharacterAction a, bool v) { SetBool(CharacterActionName(a), v); }
   void SetInteger(CharacterAction a, int v) { SetInteger(CharacterActionName(a), v); }
@@ -49,15 +52,18 @@ class CharacterAnimator {
   bool GetBool(std::string_view name) const;
   int GetInteger(std::string_view name) const;
   float GetFloat(std::string_view name, float fallback = 0.0f) const;
+  float GetFloat(int id, float fallback = 0.0f) const;
   bool GetBool(CharacterAction a) const { return GetBool(CharacterActionName(a)); }
   /// How many times a trigger was fired.
   int TriggerCount(std::string_view name) const;
+  /// Swaps the animator's controller (parameters of the same name and type keep their values).
+  void SetController(std::shared_ptr<const engine::AnimatorController> controller);
 
   engine::Ref<engine::Animator> target;  ///< the model's animator, or none
 
  private:
-  std::map<std::string, float, std::less<>> values_;
-  std::map<std::string, int, std::less<>> triggers_;
+  std::map<int, float> values_;   ///< by hashed id
+  std::map<int, int> triggers_;   ///< by hashed id
 };
 
 }  // namespace game

@@ -9,6 +9,7 @@
 #include "engine/core/runtime.h"
 #include "engine/nav/nav_mesh_obstacle.h"
 #include "engine/physics/character_controller.h"
+#include "engine/render/render_system.h"
 #include "game/characters/camera_controller.h"
 #include "game/characters/character.h"
 #include "game/foundation/constants.h"
@@ -40,10 +41,19 @@ ManualMover::ManualMover(Character* owner)
   rotationY = -pitch;
 }
 
+engine::Vector2 ManualMover::PixelsToLookUnits(engine::Vector2 pixels) {
+  // Without a window (headless runs) the frame is the default 1280 × 720.
+  const engine::RenderSystem* rs = engine::RenderSystem::Find();
+  float w = rs && rs->width() > 0 ? static_cast<float>(rs->width()) : 1280.0f;
+  float h = rs && rs->height() > 0 ? static_cast<float>(rs->height()) : 720.0f;
+  return {pixels.x / w * LOOK_UNITS_PER_WINDOW, pixels.y / h * LOOK_UNITS_PER_WINDOW};
+}
+
 void ManualMover::Move() {
   MoveBehaviour::Move();
-  // Look-area drag: the window's mouse drag and scripted looks both arrive through Input.
-  engine::Vector2 delta = lookDelta + engine::Input::lookDelta();
+  // The sensitivities are meant for the touch area's delta, which counts in fractions of the
+  // screen; the window's mouse drag and scripted looks arrive through Input in pixels.
+  engine::Vector2 delta = lookDelta + PixelsToLookUnits(engine::Input::lookDelta());
   lookDelta = {};
   rotationX = std::fmod(rotationX + delta.x * sensitivityX, 360.0f);
   rotationY = engine::Mathf::Clamp(rotationY + delta.y * sensitivityY, minimumY, maximumY);

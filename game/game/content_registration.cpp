@@ -5,6 +5,7 @@
 #include "engine/content/content.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderers.h"
+#include "game/characters/animator_controllers.h"
 #include "game/characters/character_parts.h"
 #include "game/characters/figure_animator.h"
 #include "game/characters/skin_changer.h"
@@ -93,24 +94,16 @@ void RegisterGameContent() {
   ComponentRegistry::Register<engine::Light>("Light");
   // Animators name their controller asset by its content path; each asset loads once.
   ComponentRegistry::Register<engine::Animator>("Animator", [](engine::Animator& a, engine::ContentReader& r) {
-    static std::map<std::string, std::shared_ptr<engine::AnimatorController>> loaded;
     std::string path;
     r("controller", path);
     if (path.empty()) return;
-    auto it = loaded.find(path);
-    if (it == loaded.end()) {
-      std::string error;
-      auto* db = engine::ContentDatabase::Current();
-      auto c = path.find("..") == std::string::npos && db
-                   ? engine::AnimatorController::LoadFile(db->Root() + "/" + path, error)
-                   : nullptr;
-      if (!c) {
-        r.Error("Animator.controller", "cannot load '" + path + "': " + error);
-        return;
-      }
-      it = loaded.emplace(path, c).first;
+    std::string error;
+    auto c = AnimatorControllers::Load(path, error);
+    if (!c) {
+      r.Error("Animator.controller", "cannot load '" + path + "': " + error);
+      return;
     }
-    a.set_runtimeAnimatorController(it->second);
+    a.set_runtimeAnimatorController(c);
   });
   ComponentRegistry::Register<LoadingStartManager>("LoadingStartManager");
   ComponentRegistry::Register<GameManager>("GameManager");

@@ -17,9 +17,12 @@ class EndgameAction : public GameAction {
   void OnUpdate() override;
   void OnExit() override;
   void ProcessWinLose(int coins);
+  static constexpr float EXPLOSION_IMPULSE = 30.0f;  ///< upward push of a blown-up monster's first body
 
  private:
   engine::Routine ExplodeZombieHeads();
+  /// Ragdoll on, the first body pushed up, blood splashed on it.
+  void BlowUp(Character* c);
 };
 
 }  // namespace game

@@ -4,14 +4,22 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/tween/tweens.h"
+#include "game/characters/blood_controller.h"
 #include "game/characters/camera_controller.h"
 #include "game/characters/character.h"
 #include "game/characters/character_parts.h"
+#include "game/characters/ragdoll_controller.h"
+#include "game/characters/skin_changer.h"
 #include "game/collectibles/collectible.h"
 #include "game/foundation/constants.h"
+#include "game/foundation/object_pool.h"
 #include "game/game/game_fsm.h"
 #include "game/game/game_manager.h"
 #include "game/game/level_manager.h"
+#include "game/game/template_storage.h"
+#include "game/player_data/data_reward_end_game.h"
 #include "game/player_data/player_data_manager.h"
 #include "game/player_data/profile.h"
 #include "game/services/analytics.h"
@@ -55,8 +63,11 @@ void LobbyAction::OnEnter() {
   if (ui) ui->ShowUpgradePanel(true);
   Profile* profile = gameManager->GetProfile();
   if (profile && profile->GetKey() >= 3 && ui) {
-    int index = gameManager->playerDataManager ? gameManager->playerDataManager->GetCurrentIndexRewardEndGame() : 0;
-    // Clamped to the last end-game reward record once the reward table exists.
+    PlayerDataManager* data = gameManager->playerDataManager;
+    int index = data ? data->GetCurrentIndexRewardEndGame() : 0;
+    // A stored index past the table (a shortened table, an edited save) opens the last reward.
+    if (data && data->dataRewardEndGame && !data->dataRewardEndGame->Datas.empty())
+      index = std::min(index, static_cast<int>(data->dataRewardEndGame->Datas.size()) - 1);
     ui->OpenChestKey(std::max(index, 0));
   }
 }
@@ -122,6 +133,8 @@ void PreStartAction::TransformCharactersToZombie(const std::vector<Character*>& 
   for (Character* c : characters) {
     if (!engine::Exists(c) || !c->IsAlive() || c->GetRole() != Role::Monster) continue;
     c->SetCanDie(false);
+    // They rise from a human look, so the transformation's sweep shows.
+    if (c->skinChanger) c->skinChanger->SetZombie(false);
     c->ResurrectAsZombie(1.0f);
   }
 }
@@ -192,7 +205,8 @@ void EndgameAction::OnEnter() {
   if (level && result == LevelResult::Win) {
     for (Character* c : level->Characters()) {
       if (!engine::Exists(c) || !c->IsAlive() || !IsWinnerSide(level->playerRole, c->GetRole())) continue;
-      c->transform()->set_rotation(engine::Quaternion::Euler(0, -180, 0));
+      engine::Tweens::Rotate(c->transform(), {0, -180, 0}, 0.2f);
+      if (Collector* col = c->GetCollector()) col->Reset();
       c->PlayVictory();
       c->SetCanDie(false);
       c->SetCanKill(false);
@@ -229,6 +243,8 @@ engine::Routine EndgameAction::ExplodeZombieHeads() {
   for (Character* c : level->Characters()) {
     if (!engine::Exists(c) || !c->IsAlive() || c->GetRole() == Role::Monster) continue;
     c->SetCanTurnToZombie(false);
+    // A human caught falling stands up again: it will not become a monster now.
+    if (c->GetZombieState() != ZombieState::Human && c->ragdollController) c->ragdollController->SetRagdollActive(false);
   }
   std::vector<engine::Ref<Character>> monsters;
   for (Character* c : level->Characters())
@@ -237,11 +253,27 @@ engine::Routine EndgameAction::ExplodeZombieHeads() {
     co_await engine::WaitForSeconds{0.1f};
     Character* c = ref.Get();
     if (!c) continue;
-    // Ragdoll, the upward push and blood join this when health and ragdolls arrive.
     c->SetCanDie(true);
     c->Die(nullptr);
+    BlowUp(c);
     zombiesKilled.push_back(c);
   }
+}
+
+void EndgameAction::BlowUp(Character* c) {
+  RagdollController* ragdoll = c->ragdollController;
+  if (!ragdoll) return;
+  ragdoll->SetRagdollActive(true);
+  if (ragdoll->RagdollRigidbodies().empty() || !ragdoll->RagdollRigidbodies().front()) return;
+  engine::Rigidbody* body = ragdoll->RagdollRigidbodies().front();
+  body->AddForce(engine::Vector3::up() * EXPLOSION_IMPULSE, engine::ForceMode::Impulse);
+  TemplateStorage* storage = TemplateStorage::Instance;
+  if (!storage || !storage->BloodController) return;
+  engine::GameObject* blood =
+      ObjectPool::Spawn(storage->BloodController, body->transform()->position(), engine::Quaternion::identity());
+  if (!blood) return;
+  blood->transform()->SetParent(body->transform(), true);
+  if (auto* splash = blood->GetComponent<BloodController>()) splash->SplashBlood();
 }
 
 void EndgameAction::OnUpdate() {
@@ -265,11 +297,16 @@ void EndgameAction::OnExit() {
   explodingZombieRoutine = {};
   LevelManager* level = Level(gameManager);
   if (level && !level->Characters().empty()) {
-    for (Character* c : level->Characters())
-      if (engine::Exists(c) && c->IsAlive() && c->GetRole() != Role::Monster) c->SetCanTurnToZombie(true);
+    for (Character* c : level->Characters()) {
+      if (!engine::Exists(c) || !c->IsAlive() || c->GetRole() == Role::Monster) continue;
+      c->SetCanTurnToZombie(true);
+      if (c->skinChanger) c->skinChanger->SetZombie(false);
+    }
   }
   for (Character* c : zombiesKilled) {
-    if (!engine::Exists(c)) continue;
+    // Monsters of a level being replaced go with their scene: only a level played on (a
+    // revive) gets its monsters back.
+    if (!engine::Exists(c) || !level || !level->IsOwnCharacter(c)) continue;
     c->Renew(true);
     c->SetRole(Role::Monster);
   }

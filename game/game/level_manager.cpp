@@ -232,17 +232,18 @@ void LevelManager::SpawnCharacters(Role role) {
   player = gm->CharacterPool()->GetCharacter(role, true);
   if (!player) return;
   player->gameObject()->name = "Player";
+  // Stored before its role is given, so the count hears it as one of this level's own.
+  characters[0] = player;
   SetUpCharacter(player, picked[0], true);
   AssignRole(player, role, true, monsters);
-  characters[0] = player;
   for (int i = 1; i < totalCharacter; ++i) {
     Role r = monsters < k ? Role::Monster : Role::Human;
     Character* c = gm->CharacterPool()->GetCharacter(r, false);
     if (!c) continue;
     c->gameObject()->name = (r == Role::Monster ? "Monster " : "Human ") + std::to_string(i);
+    characters[static_cast<size_t>(i)] = c;
     SetUpCharacter(c, picked[static_cast<size_t>(i)], false);
     AssignRole(c, r, false, monsters);
-    characters[static_cast<size_t>(i)] = c;
   }
   characterHandles_.clear();
   for (Character* c : characters)
@@ -295,14 +296,21 @@ void LevelManager::EmitLevelStart() {
                                          {"characters", list}});
 }
 
-void LevelManager::OnCharacterRoleChanged(Character*, Role role) {
-  if (role != Role::Monster) return;
+bool LevelManager::IsOwnCharacter(const Character* c) const {
+  return c && std::find(characters.begin(), characters.end(), c) != characters.end();
+}
+
+// The notifications are class-wide: characters of a level being unloaded (renewed by the
+// end-game exit) are heard too, and are not counted here.
+void LevelManager::OnCharacterRoleChanged(Character* c, Role role) {
+  if (role != Role::Monster || !IsOwnCharacter(c)) return;
   ++zombieCount;
   --humanCount;
   CheckGameResult();
 }
 
 void LevelManager::OnCharacterDie(Character* c, Character*) {
+  if (!IsOwnCharacter(c)) return;
   if (c->GetRole() == Role::Monster)
     --zombieCount;
   else

@@ -67,6 +67,8 @@ class LevelManager : public engine::Behaviour {
   Role ConfigPlayerRole();
   void ConfigLevelDifficulty(Role role);
   void CountCharacters();
+  /// One of the characters this level placed.
+  bool IsOwnCharacter(const Character* c) const;
 
   // Configuration.
   float mapSize = 48.62f;  ///< size of the playing area, units

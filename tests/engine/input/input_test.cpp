@@ -154,6 +154,65 @@ INSTANTIATE_TEST_SUITE_P(
                       StickCase{{KeyCode::W, KeyCode::D}, {D, D}}, StickCase{{KeyCode::S, KeyCode::LeftArrow}, {-D, -D}},
                       StickCase{{KeyCode::W, KeyCode::S}, {0, 0}}, StickCase{{KeyCode::W, KeyCode::UpArrow}, {0, 1}}));
 
+TEST_F(InputTest, ReleaseAfterADragIsNotATap) {
+  struct Case {
+    const char* what;
+    bool finger;
+    Vector2 travel;  ///< where the pointer goes while held, from the press point
+    Vector2 backTo;  ///< where it is let go
+    bool dragged;
+  };
+  const Case cases[] = {
+      {"mouse tap", false, {0, 0}, {0, 0}, false},
+      {"mouse wobble", false, {6, -5}, {3, 0}, false},
+      {"mouse drag", false, {200, 0}, {200, 0}, true},
+      {"mouse drag brought back", false, {0, 40}, {0, 0}, true},
+      {"finger tap", true, {2, 2}, {2, 2}, false},
+      {"finger drag", true, {-30, 0}, {-30, 0}, true},
+  };
+  for (const Case& c : cases) {
+    Input::Reset();
+    Vector2 at{400, 300};
+    auto point = [&](Vector2 p, bool down) {
+      if (c.finger) {
+        Input::FeedTouch(1, p, down);
+      } else {
+        Input::FeedMousePosition(p);
+        Input::FeedMouseButton(0, down);
+      }
+    };
+    point(at, true);
+    Frame();
+    EXPECT_FALSE(Input::primaryPointerDragged()) << c.what;
+    point(at + c.travel, true);
+    Frame();
+    EXPECT_EQ(Input::primaryPointerDragged(), c.dragged) << c.what << " while held";
+    point(at + c.backTo, false);
+    Frame();
+    EXPECT_TRUE(Input::primaryPointerReleased()) << c.what;
+    EXPECT_EQ(Input::primaryPointerDragged(), c.dragged) << c.what << " on release";
+    // The next press starts afresh.
+    point(at + c.backTo, true);
+    Frame();
+    point(at + c.backTo, false);
+    Frame();
+    EXPECT_FALSE(Input::primaryPointerDragged()) << c.what << " next tap";
+  }
+  // A scripted release has no pointer behind it: always a tap.
+  Input::FeedMousePosition({0, 0});
+  Input::FeedMouseButton(0, true);
+  Frame();
+  Input::FeedMousePosition({300, 0});
+  Frame();
+  Input::FeedMouseButton(0, false);
+  Frame();
+  Frame();
+  Input::FeedRelease();
+  Frame();
+  EXPECT_TRUE(Input::primaryPointerReleased());
+  EXPECT_FALSE(Input::primaryPointerDragged());
+}
+
 TEST_F(InputTest, ScriptedStickLookAndRelease) {
   Input::FeedJoystick("Movement", {3, 4});  // clamped to length 1
   Input::FeedLook({2, -1});

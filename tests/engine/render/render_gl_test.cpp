@@ -95,6 +95,27 @@ TEST_F(OffscreenTest, LevelShowsSkyFloorAndShadedWalls) {
   EXPECT_GT(crate.r, crate.g + 0.1f);
 }
 
+TEST_F(OffscreenTest, AShadowsOnlyRendererIsLeftOutOfTheViewButKeepsItsShadow) {
+  Camera* cam = render_test::BuildLevel();
+  MeshRenderer* block = render_test::AddBox("Block", {6, 1, 2}, {1.5f, 2, 1.5f}, {0.8f, 0.2f, 0.8f, 1});
+  Vector3 s = cam->WorldToScreenPoint({6, 1, 2});
+  auto magenta = [&](const Image& img) {
+    Color c = img.At(static_cast<int>(s.x), img.h - 1 - static_cast<int>(s.y));
+    return c.r > c.g + 0.2f && c.b > c.g + 0.2f;
+  };
+  EXPECT_TRUE(magenta(Render()));
+  block->shadowsOnly = true;
+  Image shadowOnly = Render();
+  EXPECT_FALSE(magenta(shadowOnly)) << "the camera sees past it";
+  block->set_enabled(false);
+  Image gone = Render();
+  // Only the shadow tells the two apart.
+  int differing = 0;
+  for (int y = 0; y < gone.h; y += 2)
+    for (int x = 0; x < gone.w; x += 2) differing += Dist(gone.At(x, y), shadowOnly.At(x, y)) > 0.1f;
+  EXPECT_GT(differing, 30);
+}
+
 TEST_F(OffscreenTest, TextOverlayDrawsOverTheScene) {
   render_test::BuildLevel();
   Image before = Render();

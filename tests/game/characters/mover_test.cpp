@@ -1,11 +1,13 @@
 // The movement machine's hand-over, the AI transitions' choices and the player's mover
 // against real colliders.
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "character_world.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/animator_controller.h"
+#include "engine/input/input.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/collider.h"
 #include "game/characters/ai_movers.h"
@@ -274,6 +276,49 @@ TEST_F(WallWalk, LookNeverLeavesThePitchLimits) {
   ManualMover::FeedLook({0, -5000});
   Walk({0, 0}, DT);
   EXPECT_FLOAT_EQ(mover->rotationY, -90.0f);
+}
+
+TEST_F(WallWalk, ADragAcrossTheWindowTurnsTheViewHalfWayRound) {
+  auto* mover = dynamic_cast<ManualMover*>(static_cast<MoverFSM*>(player->Mover())->ActiveMoveBehaviour());
+  ASSERT_NE(mover, nullptr);
+  struct Case {
+    const char* what;
+    engine::Vector2 pixels;
+    float yaw, pitch;  ///< degrees turned
+  };
+  // Headless: the default 1280 × 720 frame.
+  const Case cases[] = {
+      {"one pixel", {1, 0}, 180.0f / 1280.0f, 0},
+      {"across the width", {1280, 0}, 180.0f, 0},
+      {"half the width back", {-640, 0}, -90.0f, 0},
+      {"a tenth of the height up", {0, 72}, 0, 4.5f},
+  };
+  float now = 0;
+  for (const Case& c : cases) {
+    // A mouse drag in the window and a scripted look alike reach the mover through Input.
+    for (bool mouse : {true, false}) {
+      float yaw = mover->rotationX, pitch = mover->rotationY;
+      if (mouse) {
+        engine::Input::FeedMousePosition({300, 300});
+        engine::Input::FeedMouseButton(1, true);
+        engine::Input::NewFrame(now += DT);
+        engine::Input::FeedMousePosition(engine::Vector2{300, 300} + c.pixels);
+      } else {
+        engine::Input::FeedLook(c.pixels);
+      }
+      engine::Input::NewFrame(now += DT);
+      Walk({0, 0}, DT);
+      engine::Input::FeedMouseButton(1, false);
+      engine::Input::NewFrame(now += DT);
+      float turned = std::remainder(mover->rotationX - yaw, 360.0f);
+      EXPECT_NEAR(std::fabs(turned), std::fabs(c.yaw), 1e-3f) << c.what << (mouse ? " (mouse)" : " (script)");
+      if (c.yaw != 180.0f) {
+        EXPECT_NEAR(turned, c.yaw, 1e-3f) << c.what;
+      }
+      EXPECT_NEAR(mover->rotationY - pitch, c.pitch, 1e-3f) << c.what;
+    }
+  }
+  engine::Input::Reset();
 }
 
 }  // namespace

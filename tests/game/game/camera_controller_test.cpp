@@ -1,5 +1,6 @@
 // The camera rig: boom length, the wall pull-in, the start-of-level move and the pull-out.
 #include "engine/physics/collider.h"
+#include "engine/render/renderers.h"
 #include "level_fixture.h"
 
 namespace game::testing {
@@ -35,6 +36,63 @@ TEST_F(CameraRig, FirstPersonBoomIsPulledInFrontOfAWall) {
   cameraRig->LateUpdate();
   // One unit in front of the wall's face at z = -3.
   EXPECT_NEAR(cameraRig->transform()->position().z, -2.0f, 1e-2f);
+}
+
+TEST_F(CameraRig, AFigureTheWallPullsTheCameraIntoIsHiddenFromTheCameraOnly) {
+  MakeLevel(2, 1, 60);
+  gm->StartCurrentLevel();
+  StepUntil(GameState::IN_GAME);
+  Character* player = level->Player();
+  player->SetPerspective(Perspective::FirstPerson);
+  player->transform()->set_position({0, 0, 0});
+  auto part = [&](const char* name, engine::Transform* parent) {
+    auto* go = engine::GameObject::Create(name, parent);
+    auto* r = go->AddComponent<engine::MeshRenderer>();
+    r->primitiveName = "Sphere";
+    return r;
+  };
+  engine::MeshRenderer* head = part("Head", player->transform());
+  engine::MeshRenderer* hat = part("Hat", head->transform());
+  auto* fov = engine::GameObject::Create("FOV", player->transform());
+  player->fovMeshObject = fov;
+  engine::MeshRenderer* cone = part("Cone", fov->transform());
+  cameraRig->transform()->set_rotation(engine::Quaternion::identity());
+  cameraRig->forceThirdPersonCamera = false;
+  cameraRig->isFollowing = true;
+
+  struct Case {
+    const char* what;
+    float wallFaceZ;  ///< the wall behind the eye; the camera stops a unit in front of it
+    bool hidden;
+  };
+  // The figure is 2 tall (no capsule): hidden while the camera is nearer than 2 to its axis.
+  const Case cases[] = {{"no wall", -100, false},        {"camera 3 off", -4, false},
+                        {"camera 2.2 off", -3.2f, false}, {"camera 1.8 off", -2.8f, true},
+                        {"camera 0.2 off", -1.2f, true},  {"wall gone", -100, false}};
+  for (const Case& c : cases) {
+    auto* wall = engine::GameObject::Create("Wall");
+    wall->transform()->set_position({0, 1.5f, c.wallFaceZ - 0.5f});
+    wall->AddComponent<engine::BoxCollider>()->set_size({10, 3, 1});
+    Step();
+    cameraRig->LateUpdate();
+    EXPECT_EQ(cameraRig->IsTargetFigureHidden(), c.hidden) << c.what;
+    EXPECT_EQ(head->shadowsOnly, c.hidden) << c.what;
+    EXPECT_EQ(hat->shadowsOnly, c.hidden) << c.what;
+    EXPECT_TRUE(head->enabled() && hat->enabled()) << c.what << ": still casting its shadow";
+    EXPECT_FALSE(cone->shadowsOnly) << c.what << ": the view mesh stays";
+    engine::Object::Destroy(wall);
+    Step();
+  }
+  // Leaving the first-person follow shows it again.
+  auto* wall = engine::GameObject::Create("Wall");
+  wall->transform()->set_position({0, 1.5f, -1.7f});
+  wall->AddComponent<engine::BoxCollider>()->set_size({10, 3, 1});
+  Step();
+  cameraRig->LateUpdate();
+  ASSERT_TRUE(head->shadowsOnly);
+  cameraRig->SetFollow(false);
+  Step();
+  EXPECT_FALSE(head->shadowsOnly);
 }
 
 TEST_F(CameraRig, StartOfLevelMoveRunsOnceAndHandsOverToFirstPerson) {

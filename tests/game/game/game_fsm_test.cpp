@@ -1,6 +1,7 @@
 // The game-state machine driven through a level: order of states, timings and what each
 // state switches on and off.
 #include "game/game/game_actions.h"
+#include "game/player_data/data_reward_end_game.h"
 #include "level_fixture.h"
 
 namespace game::testing {
@@ -87,6 +88,20 @@ TEST_F(GameStates, ChestKeyPopupOpensWithThreeKeysNotTwo) {
   EXPECT_EQ(ui->chestKeyOpenedFor, 0);
 }
 
+TEST_F(GameStates, ChestKeyPopupRewardIndexIsClampedToTheLastReward) {
+  MakeLevel(3, 1, 60);
+  DataRewardEndGame table;
+  table.Datas.resize(3);
+  pdm->dataRewardEndGame = &table;
+  gm->GetProfile()->AddKey(3);
+  for (auto [stored, opened] : {std::pair{1, 1}, {2, 2}, {3, 2}, {40, 2}}) {
+    pdm->SetCurrentIndexRewardEndGame(stored);
+    gm->GameStateController()->ChangeState(GameState::LOBBY);
+    EXPECT_EQ(ui->chestKeyOpenedFor, opened) << "stored " << stored;
+  }
+  pdm->dataRewardEndGame = nullptr;
+}
+
 TEST_F(GameStates, TimerWinBlowsUpEveryMonsterOneByOne) {
   MakeLevel(3, 2, 1.0f);
   gm->StartCurrentLevel();
@@ -137,6 +152,32 @@ TEST_F(GameStates, ReviveAfterALossBringsBackTheExplodedMonsters) {
   // A monster player who ran out of time gets 15 more seconds.
   EXPECT_FLOAT_EQ(level->GameTime(), 15.0f);
   StepUntil(GameState::IN_GAME);
+}
+
+TEST_F(GameStates, TheNextLevelNeitherRenewsNorCountsTheLastLevelsExplodedMonsters) {
+  MakeLevel(3, 2, 1.0f);
+  gm->StartCurrentLevel();
+  StepUntil(GameState::END_GAME);
+  Step(30);
+  auto killed = gm->GameStateController()->endGameAction->zombiesKilled;
+  ASSERT_EQ(killed.size(), 2u);
+  // The next level scene announces itself while the old one's characters still exist.
+  auto* next = engine::GameObject::Create("NextLevel")->AddComponent<LevelManager>();
+  next->characterProperty = {{Role::Human, 2}, {Role::Monster, 1}};
+  next->isForcePlayerRole = true;
+  for (int i = 0; i < 3; ++i) next->characterPositions.push_back({engine::Vector3(static_cast<float>(i), 0, 5)});
+  Step();
+  ASSERT_EQ(gm->CurrentLevelManager(), next);
+  EXPECT_EQ(State(), GameState::LOBBY);
+  for (Character* c : killed) EXPECT_FALSE(c->IsAlive()) << "left for its scene to take away";
+  EXPECT_EQ(next->ZombieCount(), 0);
+  // A role change of a character of another level is not this level's to count.
+  killed[0]->SetRole(Role::Human);
+  killed[0]->SetRole(Role::Monster);
+  EXPECT_EQ(next->ZombieCount(), 0);
+  gm->StartCurrentLevel();
+  EXPECT_EQ(next->ZombieCount(), 1);
+  EXPECT_EQ(next->HumanCount(), 2);
 }
 
 TEST_F(GameStates, ResumeDuringEndGameLeavesTheJoystickDisabled) {
