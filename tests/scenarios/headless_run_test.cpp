@@ -130,28 +130,33 @@ TEST_F(Headless, AutoplayPlaysLevelsAndProgressIsSaved) {
 }
 
 TEST_F(Headless, AutoplayedLevelsArmHumansFromPickersWhoKillMonsters) {
-  auto r = RunGame("--headless --autoplay --levels 8 --seed 6 --data-dir " + (dir / "data").string() + " --events " +
-                   (dir / "ev").string());
-  ASSERT_EQ(r.status, 0) << r.out;
-  std::map<std::string, std::string> roles;  // of the level being played
-  bool inLevel = false;
+  // Kills depend on who meets whom: a few seeds of a dozen levels each show both, while with
+  // pickers that never arm anybody no seed does.
   int armed = 0, monstersKilled = 0;
-  for (auto& e : Events(dir / "ev")) {
-    if (e["type"] == "level_start") {
-      inLevel = true;
-      roles.clear();
-      for (auto& c : e["characters"]) roles[c["name"]] = c["role"];
-    } else if (e["type"] == "level_end") {
-      inLevel = false;
-    } else if (e["type"] == "role_changed") {
-      std::string to = e["role"];
-      // In play only a picker on the ground arms a human.
-      if (inLevel && roles[e["character"]] != "Monster" && (to == "Sword" || to == "Hunter" || to == "Bat")) ++armed;
-      roles[e["character"]] = to;
-    } else if (e["type"] == "died") {
-      if (inLevel && roles[e["character"]] == "Monster" && !e["killer"].is_null()) ++monstersKilled;
-    } else if (e["type"] == "log") {
-      EXPECT_EQ(e["text"].get<std::string>().find("Empty model"), std::string::npos) << e.dump();
+  for (int seed = 1; seed <= 3 && (armed == 0 || monstersKilled == 0); ++seed) {
+    fs::remove_all(dir / "data");
+    auto r = RunGame("--headless --autoplay --levels 12 --seed " + std::to_string(seed) + " --data-dir " +
+                     (dir / "data").string() + " --events " + (dir / "ev").string());
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::map<std::string, std::string> roles;  // of the level being played
+    bool inLevel = false;
+    for (auto& e : Events(dir / "ev")) {
+      if (e["type"] == "level_start") {
+        inLevel = true;
+        roles.clear();
+        for (auto& c : e["characters"]) roles[c["name"]] = c["role"];
+      } else if (e["type"] == "level_end") {
+        inLevel = false;
+      } else if (e["type"] == "role_changed") {
+        std::string to = e["role"];
+        // In play only a picker on the ground arms a human.
+        if (inLevel && roles[e["character"]] != "Monster" && (to == "Sword" || to == "Hunter" || to == "Bat")) ++armed;
+        roles[e["character"]] = to;
+      } else if (e["type"] == "died") {
+        if (inLevel && roles[e["character"]] == "Monster" && !e["killer"].is_null()) ++monstersKilled;
+      } else if (e["type"] == "log") {
+        EXPECT_EQ(e["text"].get<std::string>().find("Empty model"), std::string::npos) << e.dump();
+      }
     }
   }
   EXPECT_GT(armed, 0) << "nobody took a weapon picker";

@@ -106,11 +106,11 @@ int RedPixelsInTheMiddle(const std::string& png) {
 }
 
 TEST_F(Play, TheCameraPulledInByAWallDoesNotLookIntoThePlayersHead) {
-  // Seed 4 plays the tutorial as a monster (a red figure) from a spawn in a corner. Settled,
-  // the boom stops at a wall a few units behind the figure; turned 45° more, the wall behind
-  // pulls the camera into the figure's head.
-  std::ofstream(dir / "s") << "until LOBBY 30\nstart\nuntil IN_GAME 30\nwait 2\n"
-                              "screenshot " << (dir / "far.png").string() << "\nlook 320 0\nwait 0.5\n"
+  // Seed 4 plays the tutorial as a monster (a red figure) from a spawn by a wall, facing into
+  // the open. Turned round (a drag across the window's width), the boom hangs over the open
+  // floor a few units off; turned back, the wall behind pulls the camera into the figure.
+  std::ofstream(dir / "s") << "until LOBBY 30\nstart\nuntil IN_GAME 30\nwait 2\nlook 1280 0\nwait 1\n"
+                              "screenshot " << (dir / "far.png").string() << "\nlook 1280 0\nwait 0.5\n"
                               "screenshot " << (dir / "near.png").string() << "\nquit\n";
   auto r = RunGame("--headless --seed 4 --data-dir " + (dir / "data").string() + " --script " + (dir / "s").string());
   if (r.status == 1 && r.out.find("no renderer") != std::string::npos) GTEST_SKIP() << r.out;
