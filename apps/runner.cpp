@@ -156,13 +156,13 @@ class AutoPlayer {
   void Steer(game::GameManager* gm) {
     game::LevelManager* level = gm->CurrentLevelManager();
     game::Character* me = level ? level->Player() : nullptr;
-    if (!engine::Exists(me) || !me->IsAlive() || !gm->mainCamera) return;
+    if (!me || !me->IsAlive() || !gm->mainCamera) return;
     bool hunting = me->GetRole() == game::Role::Monster;
     engine::Vector3 p = me->transform()->position();
     game::Character* nearest = nullptr;
     float best = 1e30f;
     for (game::Character* c : level->Characters()) {
-      if (!engine::Exists(c) || c == me || !c->IsAlive()) continue;
+      if (!c || c == me || !c->IsAlive()) continue;
       if ((c->GetRole() == game::Role::Monster) == hunting) continue;
       float d = (c->transform()->position() - p).sqrMagnitude();
       if (d < best) best = d, nearest = c;
@@ -241,7 +241,7 @@ void PlayerAttackOnRelease() {
   if (!gm || !state || *state != game::GameState::IN_GAME || !engine::Input::primaryPointerReleased()) return;
   game::LevelManager* level = gm->CurrentLevelManager();
   game::Character* p = level ? level->Player() : nullptr;
-  if (engine::Exists(p)) p->Attack();
+  if (p) p->Attack();
 }
 
 void DrawCorner(engine::RenderSystem& rs) {

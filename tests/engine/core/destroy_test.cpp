@@ -27,7 +27,8 @@ TEST_F(Destroy, IsDeferredToTheEndOfTheFrame) {
   Object::Destroy(go);
   EXPECT_TRUE(go->IsDestroyRequested());
   EXPECT_TRUE(ref);
-  EXPECT_TRUE(Exists(go));
+  EXPECT_TRUE(Exists(ref));
+  EXPECT_TRUE(Exists(go->GetHandle()));
   EXPECT_EQ(j.Count("a.OnDestroy"), 0);
   // The object still takes part in the rest of the frame it was destroyed in.
   rt.Step(0.02f);
@@ -156,6 +157,7 @@ TEST_F(Destroy, ComponentDestructionLeavesTheObject) {
   auto* go = GameObject::Create("a");
   auto* p = AddProbe(go, j, "a");
   Ref<Probe> ref = p;
+  Ref<GameObject> goRef = go;
   Object::Destroy(p);
   Object::Destroy(p);
   EXPECT_EQ(go->GetComponent<Probe>(), nullptr);
@@ -163,14 +165,14 @@ TEST_F(Destroy, ComponentDestructionLeavesTheObject) {
   EXPECT_FALSE(ref);
   EXPECT_EQ(j.Count("a.OnDisable"), 1);
   EXPECT_EQ(j.Count("a.OnDestroy"), 1);
-  EXPECT_TRUE(Exists(go));
+  EXPECT_TRUE(Exists(goRef));
   EXPECT_EQ(go->components().size(), 1u);
   // Destroying the transform is refused and leaves everything in place.
   LogCapture log;
   Object::Destroy(go->transform());
   rt.Step(0.02f);
   EXPECT_TRUE(log.Contains(LogSeverity::Error, "transform"));
-  EXPECT_TRUE(Exists(go));
+  EXPECT_TRUE(Exists(goRef));
   EXPECT_NE(go->transform(), nullptr);
   Object::Destroy(nullptr);
   rt.DestroyImmediate(nullptr);
@@ -203,7 +205,9 @@ TEST_F(Destroy, HandlesStayEmptyWhenTheSlotIsReused) {
   Ref<GameObject> empty;
   EXPECT_FALSE(empty);
   EXPECT_EQ(empty, Ref<GameObject>(nullptr));
-  EXPECT_FALSE(Exists<GameObject>(nullptr));
+  EXPECT_FALSE(Exists(Ref<GameObject>(nullptr)));
+  EXPECT_FALSE(Exists(Handle{}));
+  EXPECT_FALSE(Exists(ha));
 }
 
 TEST_F(Destroy, RuntimeTeardownRunsOnDestroy) {

@@ -100,7 +100,10 @@ TEST_F(GameStates, TimerWinBlowsUpEveryMonsterOneByOne) {
   EXPECT_EQ(end->zombiesKilled.size(), 1u);
   Step(6);
   EXPECT_EQ(end->zombiesKilled.size(), 2u);
-  for (Character* c : end->zombiesKilled) EXPECT_FALSE(c->IsAlive());
+  for (const engine::Ref<Character>& c : end->zombiesKilled) {
+    ASSERT_TRUE(c);
+    EXPECT_FALSE(c->IsAlive());
+  }
 }
 
 TEST_F(GameStates, LevelWonBeforeTheTimerShowsNoExplosions) {
@@ -130,7 +133,8 @@ TEST_F(GameStates, ReviveAfterALossBringsBackTheExplodedMonsters) {
   ASSERT_FALSE(killed.empty());
   gm->Revive();
   EXPECT_EQ(State(), GameState::REVIVE);
-  for (Character* c : killed) {
+  for (const engine::Ref<Character>& c : killed) {
+    ASSERT_TRUE(c);
     EXPECT_TRUE(c->IsAlive());
     EXPECT_EQ(c->GetRole(), Role::Monster);
   }
