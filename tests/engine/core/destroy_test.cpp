@@ -225,4 +225,43 @@ TEST_F(Destroy, RuntimeTeardownRunsOnDestroy) {
   EXPECT_EQ(Runtime::Current(), &rt);
 }
 
+TEST_F(Destroy, RefsOfATornDownRuntimeStayEmptyInTheNextOne) {
+  // Tests and tools make runtimes one after another: a Ref kept from the first must not
+  // resolve to whatever the next one puts in the same slot.
+  std::vector<Ref<GameObject>> old;
+  std::vector<Handle> oldHandles;
+  {
+    Runtime first;
+    for (int i = 0; i < 4; ++i) {
+      old.emplace_back(GameObject::Create("old"));
+      oldHandles.push_back(old.back().GetHandle());
+    }
+    for (auto& r : old) ASSERT_TRUE(r);
+  }
+  Runtime second;
+  std::vector<Ref<GameObject>> fresh;
+  for (int i = 0; i < 8; ++i) fresh.emplace_back(GameObject::Create("new"));
+  for (size_t i = 0; i < old.size(); ++i) {
+    EXPECT_FALSE(old[i]) << i;
+    EXPECT_EQ(old[i].Get(), nullptr) << i;
+    EXPECT_FALSE(Exists(oldHandles[i])) << i;
+  }
+  for (auto& r : fresh) EXPECT_TRUE(r);
+}
+
+TEST_F(Destroy, ALiveListOfRefsHoldsOnlyWhatStillExists) {
+  std::vector<Ref<GameObject>> refs;
+  for (const char* n : {"a", "b", "c"}) refs.emplace_back(GameObject::Create(n));
+  refs.emplace_back(nullptr);
+  rt.DestroyImmediate(refs[1].Get());
+  Object::Destroy(refs[2].Get());
+  EXPECT_EQ(Live(refs).size(), 2u) << "a deferred destroy still exists until the frame ends";
+  rt.Step(0.02f);
+  std::vector<GameObject*> left = Live(refs);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0]->name, "a");
+  Ref<Object> asBase = refs[0];  // a Ref of a derived type converts
+  EXPECT_EQ(asBase.Get(), left[0]);
+}
+
 }  // namespace
