@@ -69,8 +69,8 @@ class Ref {
 
   T* Get() const {
     if (!handle_) return nullptr;
-    // The slot must hold this very object: a handle taken under another runtime (tests make
-    // several) could otherwise name a newer object in the same slot.
+    // Besides the generation, the slot must hold this very object: runtimes number their
+    // generations apart, and this still holds should a handle slip past that.
     const Object* live = Object::Resolve(handle_);
     return live && live == object_ ? ptr_ : nullptr;
   }
