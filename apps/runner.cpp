@@ -148,6 +148,36 @@ class ScriptPlayer {
   double startTime_ = 0;
 };
 
+/// Everything a run opens, closed once and in this order on every way out of RunGame: the
+/// log listener (the runtime's own teardown writes nothing into the event log), the runtime
+/// with all its objects, then the save and the event log, which those objects may still use
+/// while they go.
+class RunSession {
+ public:
+  RunSession() = default;
+  RunSession(const RunSession&) = delete;
+  RunSession& operator=(const RunSession&) = delete;
+  ~RunSession() { Close(); }
+
+  engine::Runtime& StartRuntime() { return runtime_.emplace(); }
+  void SetLogListener(int id) { logListener_ = id; }
+
+  void Close() {
+    if (closed_) return;
+    closed_ = true;
+    if (logListener_ >= 0) engine::Log::RemoveListener(logListener_);
+    logListener_ = -1;
+    runtime_.reset();
+    engine::PlayerPrefs::Close();
+    engine::EventLog::Close();
+  }
+
+ private:
+  std::optional<engine::Runtime> runtime_;
+  int logListener_ = -1;
+  bool closed_ = false;
+};
+
 /// The built-in player: plays each level from the lobby and moves on after its result.
 /// In play it works the movement stick: a human runs from the nearest monster (sliding
 /// along walls as a player would), a monster runs at the nearest human, whom its weapon's
@@ -157,13 +187,13 @@ class AutoPlayer {
   void Steer(game::GameManager* gm) {
     game::LevelManager* level = gm->CurrentLevelManager();
     game::Character* me = level ? level->Player() : nullptr;
-    if (!engine::Exists(me) || !me->IsAlive() || !gm->mainCamera) return;
+    if (!me || !me->IsAlive() || !gm->mainCamera) return;
     bool hunting = me->GetRole() == game::Role::Monster;
     engine::Vector3 p = me->transform()->position();
     game::Character* nearest = nullptr;
     float best = 1e30f;
     for (game::Character* c : level->Characters()) {
-      if (!engine::Exists(c) || c == me || !c->IsAlive()) continue;
+      if (!c || c == me || !c->IsAlive()) continue;
       if ((c->GetRole() == game::Role::Monster) == hunting) continue;
       float d = (c->transform()->position() - p).sqrMagnitude();
       if (d < best) best = d, nearest = c;
@@ -289,13 +319,14 @@ int RunGame(const RunOptions& opt) {
   }
 
   int status = 0;
+  RunSession session;
   {
-    engine::Runtime rt;
+    engine::Runtime& rt = session.StartRuntime();
     engine::Random::InitState(opt.seed);
-    int logListener = engine::Log::AddListener([](engine::LogSeverity s, std::string_view text) {
+    session.SetLogListener(engine::Log::AddListener([](engine::LogSeverity s, std::string_view text) {
       if (s >= engine::LogSeverity::Warning)
         engine::EventLog::Emit("log", {{"severity", engine::LogSeverityName(s)}, {"text", std::string(text)}});
-    });
+    }));
     OpenPrefs(opt.dataDir, true);
 
     // Navigation meshes bake when a level scene loads; the bakes are cached beside the save.
@@ -306,9 +337,6 @@ int RunGame(const RunOptions& opt) {
     std::string error;
     if (!db.Open(opt.contentDir, &error)) {
       std::fprintf(stderr, "hidehunt: %s\n", error.c_str());
-      engine::Log::RemoveListener(logListener);
-      engine::PlayerPrefs::Close();
-      engine::EventLog::Close();
       return 2;
     }
     auto loadedSub = engine::SceneManager::sceneLoaded().Subscribe(
@@ -336,12 +364,7 @@ int RunGame(const RunOptions& opt) {
       renderer = engine::RenderSystem::Create(rc, &rerr);
       if (!renderer) {
         std::fprintf(stderr, "hidehunt: cannot open the renderer: %s\n", rerr.c_str());
-        if (wantsPictures) {
-          engine::Log::RemoveListener(logListener);
-          engine::PlayerPrefs::Close();
-          engine::EventLog::Close();
-          return 2;
-        }
+        if (wantsPictures) return 2;
         std::fprintf(stderr, "hidehunt: playing headless instead\n");
       }
     }
@@ -414,10 +437,8 @@ int RunGame(const RunOptions& opt) {
       if (gm && gm->CurrentLevelManager()) std::printf("Level counts: %s\n", CountsLine(*gm->CurrentLevelManager()).c_str());
     }
     levelEndSub.Reset();
-    engine::Log::RemoveListener(logListener);
   }
-  engine::PlayerPrefs::Close();
-  engine::EventLog::Close();
+  session.Close();
   return status;
 }
 

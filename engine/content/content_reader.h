@@ -50,6 +50,17 @@ struct Probe {
 };
 template <class T>
 concept HasFields = requires(T& t, Probe& p) { t.Fields(p); };
+/// What a reference field names: the pointee of a pointer or of a Ref.
+template <class T>
+struct Referenced {
+  static constexpr bool value = std::is_pointer_v<T>;
+  using type = std::remove_pointer_t<T>;
+};
+template <class E>
+struct Referenced<Ref<E>> {
+  static constexpr bool value = true;
+  using type = E;
+};
 template <class T>
 struct IsVector : std::false_type {};
 template <class E, class A>
@@ -59,8 +70,8 @@ struct IsVector<std::vector<E, A>> : std::true_type {};
 template <class T>
 void ContentReader::Read(const Json& j, T& field, const std::string& where) {
   using content_detail::HasFields;
-  if constexpr (std::is_pointer_v<T>) {
-    using U = std::remove_cv_t<std::remove_pointer_t<T>>;
+  if constexpr (content_detail::Referenced<T>::value) {
+    using U = std::remove_cv_t<typename content_detail::Referenced<T>::type>;
     if (j.is_null()) {
       field = nullptr;
       return;

@@ -5,7 +5,10 @@
 // generation at creation. A handle to a destroyed object reads as empty, so code may keep
 // handles to things that another system destroys.
 #include <cstdint>
+#include <cstddef>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 namespace engine {
 
@@ -43,31 +46,71 @@ class Object {
   Handle handle_;
 };
 
-/// A weak handle: reads as nullptr once the object is destroyed.
+/// A weak handle: reads as nullptr once the object is destroyed. This is how anything that
+/// outlives a frame (a member, a list, a lambda) keeps a scene object.
+///
+/// The pointer is kept next to the handle only to save a cast; it is never read or handed
+/// out until the handle has resolved to that same object, so a freed object is never touched.
 template <class T>
 class Ref {
  public:
   Ref() = default;
   Ref(std::nullptr_t) {}
-  Ref(T* p) : handle_(p ? static_cast<const Object*>(p)->GetHandle() : Handle{}), ptr_(p) {}
-  T* Get() const { return handle_ && Object::Resolve(handle_) ? ptr_ : nullptr; }
+  Ref(T* p) : ptr_(p) {
+    if (p) {
+      object_ = static_cast<const Object*>(p);
+      handle_ = object_->GetHandle();
+    }
+  }
+  /// From a Ref to a derived type.
+  template <class U>
+    requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>)
+  Ref(const Ref<U>& o) : Ref(o.Get()) {}
+
+  T* Get() const {
+    if (!handle_) return nullptr;
+    // Besides the generation, the slot must hold this very object: runtimes number their
+    // generations apart, and this still holds should a handle slip past that.
+    const Object* live = Object::Resolve(handle_);
+    return live && live == object_ ? ptr_ : nullptr;
+  }
   T* operator->() const { return Get(); }
   T& operator*() const { return *Get(); }
   explicit operator bool() const { return Get() != nullptr; }
-  bool operator==(const Ref& o) const { return handle_ == o.handle_; }
+  /// Same object, or both empty/gone (a dead Ref equals nullptr).
+  bool operator==(const Ref& o) const { return Get() == o.Get(); }
   bool operator==(const T* p) const { return Get() == p; }
+  bool operator==(std::nullptr_t) const { return Get() == nullptr; }
   Handle GetHandle() const { return handle_; }
   void Reset() { *this = Ref(); }
 
  private:
   Handle handle_;
+  const Object* object_ = nullptr;  ///< compared with what the handle resolves to, never dereferenced
   T* ptr_ = nullptr;
 };
 
-/// "Exists" test in the engine's sense: not null and not yet destroyed.
+/// The objects of a list of Refs that still exist, looked up now: for use within this frame.
 template <class T>
-bool Exists(const T* p) {
-  return p != nullptr && Object::Resolve(static_cast<const Object*>(p)->GetHandle()) != nullptr;
+std::vector<T*> Live(const std::vector<Ref<T>>& refs) {
+  std::vector<T*> out;
+  out.reserve(refs.size());
+  for (const Ref<T>& r : refs)
+    if (T* p = r.Get()) out.push_back(p);
+  return out;
 }
+
+/// "Exists" test in the engine's sense: the object has not been destroyed yet.
+template <class T>
+bool Exists(const Ref<T>& r) {
+  return r.Get() != nullptr;
+}
+inline bool Exists(Handle h) { return Object::Resolve(h) != nullptr; }
+/// A raw pointer cannot answer this: once its object is freed, asking it is undefined. Keep a
+/// Ref<T> (or a Handle) across frames; a pointer got this frame needs at most a null check.
+template <class T>
+bool Exists(const T*) = delete;
+template <class T>
+bool Exists(T*) = delete;
 
 }  // namespace engine

@@ -154,7 +154,9 @@ class Runtime {
   friend class GameObject;
   void ProcessSceneOps();
   void RunFixedSteps();
-  void RunUpdates(int pass);
+  /// The behaviour callbacks the frame runs, in the order of the frame.
+  enum class UpdatePass { Update, LateUpdate, FixedUpdate };
+  void RunUpdates(UpdatePass pass);
   void ResumeRoutines(bool endOfFrame);
   void FlushDestroys();
   void DestroyNow(Object* o);
@@ -168,6 +170,9 @@ class Runtime {
   };
   std::vector<Slot> slots_;
   std::vector<uint32_t> freeSlots_;
+  /// Where this runtime's slot generations start: each runtime starts in a range of its own,
+  /// so a handle kept from an earlier runtime never names an object of this one.
+  uint32_t firstGeneration_ = 1;
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Behaviour*> behaviours_;

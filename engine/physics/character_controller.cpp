@@ -279,10 +279,14 @@ int CharacterController::Move(Vector3 motion) {
   std::vector<ControllerColliderHit> hits;
   hits.swap(hits_);
   Ref<GameObject> self(gameObject());
-  for (const auto& hit : hits) {
+  // Taken before any callback runs: one may destroy a collider that a later hit names.
+  std::vector<Ref<Collider>> hitColliders;
+  hitColliders.reserve(hits.size());
+  for (const auto& hit : hits) hitColliders.emplace_back(hit.collider);
+  for (size_t h = 0; h < hits.size(); ++h) {
     for (size_t i = 0; self && i < gameObject()->components().size(); ++i) {
       auto* b = dynamic_cast<Behaviour*>(gameObject()->components()[i].get());
-      if (b && !b->IsDestroyRequested() && Exists(hit.collider)) b->OnControllerColliderHit(hit);
+      if (b && !b->IsDestroyRequested() && hitColliders[h]) b->OnControllerColliderHit(hits[h]);
     }
   }
   return flags_;

@@ -209,17 +209,18 @@ void MeshCollider::SetMesh(std::vector<Vector3> vertices, std::vector<int> indic
     vertices.clear();
     indices.clear();
   }
+  // The world may hold shapes built over the old mesh (this collider's object, or a body's
+  // compound): the old shapes and the data under them live until the world has been moved
+  // onto shapes of the new mesh, and only then go (in reverse: the wrapper first).
+  std::vector<Vector3> oldVertices = std::move(vertices_);
+  std::vector<int> oldIndices = std::move(indices_);
+  std::unique_ptr<btTriangleIndexVertexArray> oldData = std::move(meshData_);
+  std::unique_ptr<btCollisionShape> oldUnscaled = std::move(unscaled_);
+  std::unique_ptr<btCollisionShape> oldShape = std::move(shape_);
   vertices_ = std::move(vertices);
   indices_ = std::move(indices);
-  if (inWorld_ && world_) {
-    // Leave the world first: the BVH the world uses is about to be replaced.
-    shapeDirty_ = true;
-    world_->ColliderChanged(this);
-  }
-  shape_.reset();
-  unscaled_.reset();
-  meshData_.reset();
   shapeDirty_ = true;
+  if (inWorld_ && world_) world_->ColliderChanged(this);
 }
 
 std::unique_ptr<btCollisionShape> MeshCollider::CreateShape(Vector3 s) {

@@ -534,8 +534,9 @@ namespace {
 void SendTo(GameObject* go, Collider* other, bool enter) {
   if (!go || go->IsDestroyRequested() || !go->activeInHierarchy()) return;
   Ref<GameObject> keep(go);
+  Ref<Collider> otherRef(other);  // a callback may destroy the other side at once
   // Trigger messages reach disabled behaviours too, as in the engine the game expects.
-  for (size_t i = 0; keep && i < go->components().size(); ++i) {
+  for (size_t i = 0; keep && otherRef && i < go->components().size(); ++i) {
     auto* b = dynamic_cast<Behaviour*>(go->components()[i].get());
     if (!b || b->IsDestroyRequested()) continue;
     if (enter) b->OnTriggerEnter(other);
@@ -544,10 +545,13 @@ void SendTo(GameObject* go, Collider* other, bool enter) {
 }
 
 void SendSide(Collider* self, Collider* other, bool enter) {
+  Ref<Collider> selfRef(self), otherRef(other);
   GameObject* go = self->gameObject();
   SendTo(go, other, enter);
+  // The callbacks may have destroyed either side (DestroyImmediate frees at once).
+  if (!selfRef || !otherRef) return;
   Rigidbody* rb = self->attachedRigidbody();
-  if (rb && rb->gameObject() != go && Exists(self) && Exists(other)) SendTo(rb->gameObject(), other, enter);
+  if (rb && rb->gameObject() != go) SendTo(rb->gameObject(), other, enter);
 }
 }  // namespace
 
@@ -557,7 +561,7 @@ void PhysicsWorld::Deliver(const TriggerPair& p, bool enter) {
   Collider* b = p.b.Get();
   if (!a || !b) return;
   SendSide(a, b, enter);
-  if (Exists(a) && Exists(b)) SendSide(b, a, enter);
+  if (p.a && p.b) SendSide(b, a, enter);
 }
 
 void PhysicsWorld::DropPairsOf(Collider* c) {

@@ -1,6 +1,12 @@
 #include "engine/render/gl_context.h"
 
 #include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <dlfcn.h>
+#include <link.h>
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -11,6 +17,21 @@
 
 namespace engine {
 namespace {
+
+// The display loads Mesa's driver (a *_dri.so) and unloads it when it ends; the driver leaves
+// allocations that only its own globals point at, so unloading it turns them into leaks in
+// every leak check. Kept loaded for the life of the process instead: a later context reuses it.
+void KeepGlDriversLoaded() {
+  std::vector<std::string> drivers;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* out) -> int {
+        std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+        if (name.ends_with("_dri.so")) static_cast<std::vector<std::string>*>(out)->emplace_back(name);
+        return 0;
+      },
+      &drivers);
+  for (const std::string& d : drivers) dlopen(d.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
 
 KeyCode MapKey(int k) {
   if (k >= GLFW_KEY_A && k <= GLFW_KEY_Z) return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (k - GLFW_KEY_A));
@@ -150,6 +171,7 @@ GLFWwindow* MakeGlfwWindow(const RenderConfig& c, bool visible, std::string& err
   }
   glfwMakeContextCurrent(win);
   glfwSwapInterval(visible && c.vsync ? 1 : 0);
+  KeepGlDriversLoaded();
   return win;
 }
 
@@ -160,6 +182,8 @@ class EglContext final : public GlContext {
     eglMakeCurrent(dpy_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(dpy_, ctx_);
     eglTerminate(dpy_);
+    // The thread's EGL state (the dispatch library's, kept per thread) goes only with this.
+    eglReleaseThread();
   }
   void FramebufferSize(int& w, int& h) const override {
     w = config_.width;
@@ -216,6 +240,7 @@ std::unique_ptr<GlContext> MakeEgl(const RenderConfig& c, std::string& error) {
     error = "EGL could not make the context current without a surface";
     return nullptr;
   }
+  KeepGlDriversLoaded();
   return std::make_unique<EglContext>(dpy, ctx, c);
 }
 

@@ -30,7 +30,7 @@ TweenCore* NewCore(const char* what, TweenKind kind, float duration) {
 }
 
 TweenCore* NewTransformCore(const char* what, TweenKind kind, Transform* t, float duration) {
-  if (!t || !Exists(t)) {
+  if (!t) {
     Log::Error(std::string("Tweens::") + what + ": the transform is null or destroyed; no tween created");
     return nullptr;
   }

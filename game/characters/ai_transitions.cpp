@@ -23,7 +23,7 @@ bool ChaseTransition::IsConditionFullfilled() {
   engine::Vector3 own = owner->transform()->position();
   for (Character* c : level->Characters()) {
     // Aliveness is not asked: a dead human is picked and dropped on the next tick.
-    if (!engine::Exists(c) || c->GetRole() == Role::Monster || c == owner) continue;
+    if (!c || c->GetRole() == Role::Monster || c == owner) continue;
     float d2 = (c->transform()->position() - own).sqrMagnitude();
     float reduce = ReduceDetectRange(c);
     if (d2 < range * range - reduce * reduce) {
@@ -58,7 +58,7 @@ bool FindWeaponPickerTransition::IsConditionFullfilled() {
   if (WeaponPickers::list) WeaponPickers::list(pickers);
   engine::Vector3 own = owner->transform()->position();
   for (engine::Transform* p : pickers) {
-    if (!engine::Exists(p)) continue;
+    if (!p) continue;
     if ((p->position() - own).sqrMagnitude() < 100.0f) {
       mover_->Target = p;
       return true;

@@ -41,7 +41,7 @@ class CameraController : public engine::Behaviour {
 
   CameraState State() const { return state; }
   void SetState(CameraState s) { state = s; }
-  Character* Target() const { return target; }
+  Character* Target() const { return target.Get(); }
   bool IsFollowing() const { return isFollowing; }
 
   /// Boom length behind an eye at `eyeHeight`: max(eyeHeight − 2.8, 1.2) + cameraOffset.
@@ -50,7 +50,7 @@ class CameraController : public engine::Behaviour {
   /// to it than the figure's size.
   bool IsTargetFigureHidden() const { return !hiddenFigure_.empty(); }
 
-  Character* target = nullptr;
+  engine::Ref<Character> target;
   engine::Vector3 positionOffsetIngame{0, 14, -6};  ///< end-of-level overview offset from the target
   engine::Transform* audioListener = nullptr;
   float defaultPitch = 20.0f;  ///< degrees of extra downward pitch of the scripted views

@@ -111,7 +111,7 @@ void FieldOfView::AddTarget(engine::Transform* transform) {
   bool viewerIsMonster = character->GetRole() == Role::Monster;
   if ((target->GetRole() == Role::Monster) == viewerIsMonster) return;
   if (target->GetCollector()->GetResource(CollectibleType::Invisible) > 0 && !character->IsAttacking()) return;
-  characters.push_back(target);
+  characters.emplace_back(target);
 }
 
 void FieldOfView::BuildMesh(engine::Transform* frame) {

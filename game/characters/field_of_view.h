@@ -43,7 +43,7 @@ class FieldOfView {
   bool IsInRangeIgnoreDistance(engine::Vector3 point, float size) const;
 
   /// Enemies met by the last sweep (one per collider hit, so repeats are possible).
-  const std::vector<Character*>& Characters() const { return characters; }
+  std::vector<Character*> Characters() const { return engine::Live(characters); }
   /// "Breakable" objects met by the last sweep.
   const std::vector<engine::Ref<engine::GameObject>>& BreakableObjectsInView() const { return breakableObjectsInView; }
   /// The cone's frame: origin, right and forward.
@@ -62,7 +62,7 @@ class FieldOfView {
   ConeFOVData parameter;
   std::unordered_set<engine::GameObject*> checkedObjects;
   std::vector<engine::Ref<engine::GameObject>> breakableObjectsInView;
-  std::vector<Character*> characters;
+  std::vector<engine::Ref<Character>> characters;  ///< read by the weapon in later frames
   std::vector<float> hitDistances;  ///< per ray, for the drawn cone
   std::vector<engine::Vector3> vertices;
   std::vector<int> triangles;

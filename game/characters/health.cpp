@@ -39,7 +39,7 @@ bool PlayerWithHealth::Die(Character* killer) {
   OnGetHit.Invoke(this);
   SetCurrentHealth(currentHealth - 1);
   if (currentHealth <= 0) return Character::Die(killer);
-  if (engine::Exists(killer) && engine::Exists(bloodSplashFX)) {
+  if (killer && engine::Exists(bloodSplashFX)) {
     engine::Vector3 own = transform()->position();
     engine::Vector3 from = killer->transform()->position();
     from.y = own.y;

@@ -37,7 +37,7 @@ class PlayerWithHealth : public Character {
   void Revive() override;
 
   int MaxHealth() const { return maxHealth; }
-  HealthBar* HeathBar() const { return heathBar; }
+  HealthBar* HeathBar() const { return heathBar.Get(); }
   int CurrentHealth() const { return currentHealth; }
   /// Stores the points and shows currentHealth / maxHealth on the bar.
   void SetCurrentHealth(int value);
@@ -46,8 +46,8 @@ class PlayerWithHealth : public Character {
   engine::Event<PlayerWithHealth*> OnGetHit;
 
   int maxHealth = DEFAULT_MAX_HEALTH;        ///< points after renew or revive [Limit: >= 1]
-  HealthBar* heathBar = nullptr;             ///< found in the children when unset
-  engine::ParticleSystem* bloodSplashFX = nullptr;  ///< played on a hit that leaves the character alive
+  engine::Ref<HealthBar> heathBar;             ///< found in the children when unset
+  engine::Ref<engine::ParticleSystem> bloodSplashFX;  ///< played on a hit that leaves the character alive
   int currentHealth = DEFAULT_MAX_HEALTH;    ///< points left
 
   template <class V>

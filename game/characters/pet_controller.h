@@ -39,7 +39,7 @@ class PetController : public engine::Behaviour {
   Character* owner = nullptr;                    ///< the followed character
   int id = -1;                                   ///< TypePet of this pet, -1 until set
   float radiusBehindOwner = 3;                   ///< distance of the follow point from the owner, units [Limit: > 0]
-  engine::Transform* transPlayer = nullptr;      ///< the owner's transform
+  engine::Ref<engine::Transform> transPlayer;    ///< the owner's transform
   float speed = 8;                               ///< own minimum speed, units/s [Limit: >= 0]
   engine::Vector3 offsetLastPosition;            ///< current follow offset
   float offsetTimeDelay = 2;                     ///< seconds one follow offset stays in use [Limit: >= 0]

@@ -41,7 +41,7 @@ void RagdollController::Awake() {
   DefaultLocalPosition = transform()->localPosition();
   DefaultLocalRotation = transform()->localRotation();
   if (ragdollRigidbodies.empty()) BuildFromParts();
-  for (engine::Rigidbody* body : ragdollRigidbodies) {
+  for (engine::Rigidbody* body : RagdollRigidbodies()) {
     engine::Transform* t = body->transform();
     rest_.push_back({t, t->localPosition(), t->localRotation()});
   }
@@ -82,13 +82,12 @@ void RagdollController::BuildFromParts() {
       joint->swingAxis = {1, 0, 0};
       joint->set_connectedBody(hips);
     }
-    ragdollRigidbodies.push_back(body);
+    ragdollRigidbodies.emplace_back(body);
   }
 }
 
 void RagdollController::ApplyBodies(bool on) {
-  for (engine::Rigidbody* body : ragdollRigidbodies) {
-    if (!engine::Exists(body)) continue;
+  for (engine::Rigidbody* body : RagdollRigidbodies()) {
     body->set_isKinematic(!on);
     body->collisionDetectionMode = on ? engine::CollisionDetectionMode::Continuous : engine::CollisionDetectionMode::Discrete;
     // Off, the parts collide with nothing, so the character's own controller never meets them.
@@ -117,9 +116,10 @@ void RagdollController::SetRagdollActive(bool isActive) {
   engine::Vector3 offset = hip ? hip->position() - here : engine::Vector3::zero();
   offset.y = 0;
   for (const PartRest& r : rest_) {
-    if (!engine::Exists(r.part)) continue;
-    r.part->set_localPosition(r.localPosition);
-    r.part->set_localRotation(r.localRotation);
+    engine::Transform* part = r.part.Get();
+    if (!part) continue;
+    part->set_localPosition(r.localPosition);
+    part->set_localRotation(r.localRotation);
   }
   if (offset == engine::Vector3::zero()) return;
   engine::Transform* root = transform()->root();

@@ -34,14 +34,14 @@ class RagdollController : public engine::Behaviour {
   engine::Vector3 GetOnGroundPosition(engine::Vector3 position) const;
 
   bool Active() const { return active; }
-  const std::vector<engine::Rigidbody*>& RagdollRigidbodies() const { return ragdollRigidbodies; }
-  engine::Animator* Animator() const { return animator; }
+  std::vector<engine::Rigidbody*> RagdollRigidbodies() const { return engine::Live(ragdollRigidbodies); }
+  engine::Animator* Animator() const { return animator.Get(); }
 
   bool active = false;  ///< ragdoll on; the template's value applies at Awake
   /// The bodies; element 0 (the hips) is the one weapons and effects push.
-  std::vector<engine::Rigidbody*> ragdollRigidbodies;
-  engine::Animator* animator = nullptr;  ///< the figure's animator; this object's or a parent's when unset
-  engine::Transform* hip = nullptr;      ///< the hip part; its fall gives the facing when standing up
+  std::vector<engine::Ref<engine::Rigidbody>> ragdollRigidbodies;
+  engine::Ref<engine::Animator> animator;  ///< the figure's animator; this object's or a parent's when unset
+  engine::Ref<engine::Transform> hip;      ///< the hip part; its fall gives the facing when standing up
   float totalMass = 60.0f;               ///< kg shared out over the built bodies [Limit: > 0]
   engine::Vector3 DefaultLocalPosition;  ///< this object's local position at Awake
   engine::Quaternion DefaultLocalRotation;  ///< this object's local rotation at Awake
@@ -54,7 +54,7 @@ class RagdollController : public engine::Behaviour {
 
  private:
   struct PartRest {
-    engine::Transform* part = nullptr;
+    engine::Ref<engine::Transform> part;
     engine::Vector3 localPosition;
     engine::Quaternion localRotation;
   };

@@ -120,7 +120,7 @@ Character* PanicCollectible::FindThreat() const {
   Character* best = nullptr;
   float bestDistance = engine::Mathf::Infinity;
   for (Character* c : level->Characters()) {
-    if (!engine::Exists(c) || !c->IsAlive()) continue;
+    if (!c || !c->IsAlive()) continue;
     float reduce = c->GetCollector() ? c->GetCollector()->GetResource(CollectibleType::ReduceDetectRange) : 0.0f;
     float d = (c->transform()->position() - pos).magnitude();
     if (d < bestDistance && d <= std::max(10.0f - reduce, 0.0f)) {

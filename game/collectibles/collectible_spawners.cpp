@@ -42,13 +42,17 @@ std::string PointText(engine::Vector3 p) {
 
 std::vector<Collectible*> CollectibleSpawnerBase::GetCollectible() {
   if (!spawned) Spawn();
-  return collectibles;
+  // Slot for slot: a failed placement and a pick-up destroyed since both read as null.
+  std::vector<Collectible*> out;
+  out.reserve(collectibles.size());
+  for (const engine::Ref<Collectible>& c : collectibles) out.push_back(c.Get());
+  return out;
 }
 
 void CollectibleSpawnerBase::ReturnAll() {
   CollectibleContainer* pool = Pool();
-  for (Collectible* c : collectibles)
-    if (c && pool) pool->ReturnCollectible(c);
+  for (Collectible* c : engine::Live(collectibles))
+    if (pool) pool->ReturnCollectible(c);
   collectibles.clear();
 }
 
@@ -120,7 +124,7 @@ void FixedPointSpawner::Spawn() {
   ReturnAll();
   spawned = true;
   for (size_t i = 0; i < collectiblePositions.size(); ++i)
-    collectibles.push_back(Place(collectiblePositions[i], NameOf(i)));
+    collectibles.emplace_back(Place(collectiblePositions[i], NameOf(i)));
 }
 
 void CircleOutlineSpawner::ComputePositions() {
@@ -165,7 +169,7 @@ void LineSpawner::ComputePositions() {
 
 void DirectSpawner::Spawn() {
   CollectibleContainer* pool = Pool();
-  if (collectible && pool) pool->ReturnCollectible(collectible);
+  if (Collectible* old = collectible.Get(); old && pool) pool->ReturnCollectible(old);
   collectible = nullptr;
   collectibles.clear();
   spawned = true;

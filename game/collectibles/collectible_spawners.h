@@ -33,7 +33,7 @@ class CollectibleSpawnerBase : public engine::Behaviour, public ICollectibleSpaw
   std::vector<Collectible*> GetCollectible() override;
 
   const CollectibleParameter* collectibleParameter = nullptr;  ///< the kind of pick-up placed
-  std::vector<Collectible*> collectibles;                      ///< pick-ups placed now (null = empty slot)
+  std::vector<engine::Ref<Collectible>> collectibles;          ///< pick-ups placed now (null = empty slot)
 
  protected:
   void ReturnAll();
@@ -124,7 +124,7 @@ class LineSpawner : public FixedPointSpawner {
 class DirectSpawner : public CollectibleSpawnerBase {
  public:
   void Spawn() override;
-  Collectible* collectible = nullptr;  ///< the one placed, if any
+  engine::Ref<Collectible> collectible;  ///< the one placed, if any
   template <class V>
   void Fields(V& v) {
     v("collectibleParameter", collectibleParameter);

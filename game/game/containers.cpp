@@ -103,7 +103,7 @@ Character* CharactersContainer::GetCharacter(bool isPlayer) {
 }
 
 void CharactersContainer::ReturnCharacter(Character* character) const {
-  if (engine::Exists(character)) engine::Object::Destroy(character->gameObject());
+  if (character) engine::Object::Destroy(character->gameObject());
 }
 
 // ---- collectibles ----
@@ -130,7 +130,7 @@ Collectible* CollectibleContainer::GetCollectible(const CollectibleParameter* pa
 }
 
 void CollectibleContainer::ReturnCollectible(Collectible* collectible) {
-  if (!engine::Exists(collectible)) return;
+  if (!collectible) return;
   collectible->gameObject()->SetActive(false);
   auto& list = availableCollectible[Canonical(collectible->GetParameter())];
   for (auto& r : list)

@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "engine/core/object.h"
 #include "engine/routine/routine.h"
 #include "game/game/game_action.h"
 
@@ -11,7 +12,7 @@ class Character;
 class EndgameAction : public GameAction {
  public:
   using GameAction::GameAction;
-  std::vector<Character*> zombiesKilled;  ///< monsters blown up at the end of the level
+  std::vector<engine::Ref<Character>> zombiesKilled;  ///< monsters blown up at the end of the level
   engine::RoutineHandle explodingZombieRoutine;
   void OnEnter() override;
   void OnUpdate() override;

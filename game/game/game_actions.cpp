@@ -41,7 +41,7 @@ void Music(GameSound s, bool play) {
 void StepCollectibles(LevelManager* level) {
   if (!level) return;
   for (Collectible* c : level->Collectibles())
-    if (engine::Exists(c) && c->IsAlive()) c->OnUpdate();
+    if (c && c->IsAlive()) c->OnUpdate();
 }
 bool IsWinnerSide(Role playerRole, Role characterRole) {
   return playerRole == Role::Monster ? characterRole == Role::Monster : characterRole != Role::Monster;
@@ -107,7 +107,7 @@ void ShowRoleAction::OnExit() {
 
 void PreStartAction::OnEnter() {
   LevelManager* level = Level(gameManager);
-  if (level && engine::Exists(level->Player())) level->Player()->StopMoving();
+  if (level && level->Player()) level->Player()->StopMoving();
   if (CameraController* cam = gameManager->mainCamera) {
     cam->SetTargetFollow(level ? level->Player() : nullptr);
     cam->RunAnimationWhenPlay();
@@ -131,7 +131,7 @@ void PreStartAction::OnEnter() {
 
 void PreStartAction::TransformCharactersToZombie(const std::vector<Character*>& characters) {
   for (Character* c : characters) {
-    if (!engine::Exists(c) || !c->IsAlive() || c->GetRole() != Role::Monster) continue;
+    if (!c || !c->IsAlive() || c->GetRole() != Role::Monster) continue;
     c->SetCanDie(false);
     // They rise from a human look, so the transformation's sweep shows.
     if (c->skinChanger) c->skinChanger->SetZombie(false);
@@ -146,9 +146,9 @@ void PreStartAction::OnUpdate() {
   if (!level) return;
   Character* player = level->Player();
   for (Character* c : level->Characters())
-    if (engine::Exists(c) && c != player && c->GetRole() != Role::Monster) c->DoRoleAction();
+    if (c && c != player && c->GetRole() != Role::Monster) c->DoRoleAction();
   StepCollectibles(level);
-  if (engine::Exists(player)) player->DoRoleAction();
+  if (player) player->DoRoleAction();
 }
 
 // ---- in game ----
@@ -157,7 +157,7 @@ void IngameAction::OnEnter() {
   LevelManager* level = Level(gameManager);
   if (!level) return;
   for (Character* c : level->Characters()) {
-    if (!engine::Exists(c) || !c->IsAlive()) continue;
+    if (!c || !c->IsAlive()) continue;
     Collector* col = c->GetCollector();
     if (col && col->GetResource(CollectibleType::Shield) > 0) continue;
     // Still protected by an effect that has not ended (invisibility, stealth): stays undying.
@@ -179,7 +179,7 @@ void IngameAction::OnUpdate() {
   level->CheckTimeShowAdInter();
   if (UiController* ui = Ui(gameManager)) ui->RefreshLevelInfo();
   for (Character* c : level->Characters())
-    if (engine::Exists(c)) c->DoRoleAction();
+    if (c) c->DoRoleAction();
   StepCollectibles(level);
 }
 
@@ -196,7 +196,7 @@ void EndgameAction::OnEnter() {
   }
   if (SoundManager* sm = SoundManager::Instance()) sm->StopFootStep();
   if (gameManager->playerDataManager) gameManager->playerDataManager->ClearListIdSkin();
-  if (LevelManager* l = Level(gameManager); l && engine::Exists(l->Player()))
+  if (LevelManager* l = Level(gameManager); l && l->Player())
     l->Player()->SetPerspective(Perspective::ThirdPerson);
 
   LevelManager* level = Level(gameManager);
@@ -204,7 +204,7 @@ void EndgameAction::OnEnter() {
   int coins = 0;
   if (level && result == LevelResult::Win) {
     for (Character* c : level->Characters()) {
-      if (!engine::Exists(c) || !c->IsAlive() || !IsWinnerSide(level->playerRole, c->GetRole())) continue;
+      if (!c || !c->IsAlive() || !IsWinnerSide(level->playerRole, c->GetRole())) continue;
       engine::Tweens::Rotate(c->transform(), {0, -180, 0}, 0.2f);
       if (Collector* col = c->GetCollector()) col->Reset();
       c->PlayVictory();
@@ -232,7 +232,7 @@ void EndgameAction::ProcessWinLose(int coins) {
   } else if (level->Result() == LevelResult::Win) {
     if (ui) ui->OpenWin(coins);
     Analytics::LogEndGameWin(lvl);
-    if (engine::Exists(level->Player())) gameManager->SpawnEffWin(level->Player()->transform());
+    if (level->Player()) gameManager->SpawnEffWin(level->Player()->transform());
   }
 }
 
@@ -241,14 +241,14 @@ engine::Routine EndgameAction::ExplodeZombieHeads() {
   LevelManager* level = Level(gameManager);
   if (!level || level->GameTime() > 0) co_return;
   for (Character* c : level->Characters()) {
-    if (!engine::Exists(c) || !c->IsAlive() || c->GetRole() == Role::Monster) continue;
+    if (!c || !c->IsAlive() || c->GetRole() == Role::Monster) continue;
     c->SetCanTurnToZombie(false);
     // A human caught falling stands up again: it will not become a monster now.
     if (c->GetZombieState() != ZombieState::Human && c->ragdollController) c->ragdollController->SetRagdollActive(false);
   }
   std::vector<engine::Ref<Character>> monsters;
   for (Character* c : level->Characters())
-    if (engine::Exists(c) && c->GetRole() == Role::Monster) monsters.emplace_back(c);
+    if (c && c->GetRole() == Role::Monster) monsters.emplace_back(c);
   for (auto& ref : monsters) {
     co_await engine::WaitForSeconds{0.1f};
     Character* c = ref.Get();
@@ -281,7 +281,7 @@ void EndgameAction::OnUpdate() {
   if (!level) return;
   if (level->Result() == LevelResult::Lose) {
     for (Character* c : level->Characters()) {
-      if (!engine::Exists(c) || !c->IsAlive()) continue;
+      if (!c || !c->IsAlive()) continue;
       if (c->GetRole() != Role::Monster) c->SetCanDie(false);
       c->DoRoleAction();
     }
@@ -298,15 +298,15 @@ void EndgameAction::OnExit() {
   LevelManager* level = Level(gameManager);
   if (level && !level->Characters().empty()) {
     for (Character* c : level->Characters()) {
-      if (!engine::Exists(c) || !c->IsAlive() || c->GetRole() == Role::Monster) continue;
+      if (!c || !c->IsAlive() || c->GetRole() == Role::Monster) continue;
       c->SetCanTurnToZombie(true);
       if (c->skinChanger) c->skinChanger->SetZombie(false);
     }
   }
-  for (Character* c : zombiesKilled) {
+  for (Character* c : engine::Live(zombiesKilled)) {
     // Monsters of a level being replaced go with their scene: only a level played on (a
     // revive) gets its monsters back.
-    if (!engine::Exists(c) || !level || !level->IsOwnCharacter(c)) continue;
+    if (!level || !level->IsOwnCharacter(c)) continue;
     c->Renew(true);
     c->SetRole(Role::Monster);
   }
@@ -319,13 +319,13 @@ void EndgameAction::OnExit() {
 void ReviveAction::OnEnter() {
   Music(GameSound::BGM, true);
   LevelManager* level = Level(gameManager);
-  if (level && engine::Exists(level->Player())) level->Player()->Revive();
+  if (level && level->Player()) level->Player()->Revive();
   PreStartAction::OnEnter();
   if (level) level->Revive();
   if (CameraController* cam = gameManager->mainCamera) cam->SetFollow(true);
   if (level)
     for (Character* c : level->Characters())
-      if (engine::Exists(c) && c->IsAlive() && c->GetRole() != Role::Monster) c->SetCanDie(true);
+      if (c && c->IsAlive() && c->GetRole() != Role::Monster) c->SetCanDie(true);
 }
 
 }  // namespace game

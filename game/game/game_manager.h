@@ -103,7 +103,7 @@ class GameManager : public engine::Behaviour {
   std::vector<const engine::Prefab*> characterTemplates;
   std::vector<const engine::Prefab*> collectibleTemplates;
   const engine::Prefab* fxWinTemplate = nullptr;
-  engine::GameObject* objFxWin = nullptr;
+  engine::Ref<engine::GameObject> objFxWin;
   HouseSystem* houseSystem = nullptr;
 
   // Run-time state.

@@ -79,7 +79,7 @@ void LevelManager::SetUpEnvironment() {
   breakableObjects.clear();
   for (engine::GameObject* root : gameObject()->scene()->GetRootGameObjects())
     for (BreakableObject* b : root->GetComponentsInChildren<BreakableObject>(true)) {
-      breakableObjects.push_back(b);
+      breakableObjects.emplace_back(b);
       b->Reset();
     }
 }
@@ -98,7 +98,7 @@ void LevelManager::SpawnCollectibles() {
   }
   if (collectibleSpawnerManager) {
     for (Collectible* c : collectibleSpawnerManager->GetCollectibles())
-      if (c) collectibles.push_back(c);  // failed placements leave empty slots
+      if (c) collectibles.emplace_back(c);  // failed placements leave empty slots
   } else {
     // Pick-ups placed in the level scene itself.
     for (engine::GameObject* root : gameObject()->scene()->GetRootGameObjects()) {
@@ -107,9 +107,7 @@ void LevelManager::SpawnCollectibles() {
     }
   }
   GameManager* gm = GameManager::Instance;
-  collectibleHandles_.clear();
-  for (Collectible* c : collectibles) collectibleHandles_.push_back(c->GetHandle());
-  for (Collectible* c : collectibles) {
+  for (Collectible* c : Collectibles()) {
     const CollectibleParameter* p = c->Parameters();
     if (p && p->delayFirstSpawnTime > 0)
       c->DelayedSpawn(p->delayFirstSpawnTime);
@@ -123,21 +121,14 @@ void LevelManager::OnDestroy() {
   roleChangedSub.Reset();
   dieSub.Reset();
   GameManager* gm = GameManager::Instance;
-  // Through handles: at shutdown the characters and pick-ups may already be freed, and a raw
-  // pointer cannot tell.
-  for (engine::Handle h : characterHandles_) {
-    auto* c = static_cast<Character*>(engine::Object::Resolve(h));
-    if (c && gm && gm->CharacterPool()) gm->CharacterPool()->ReturnCharacter(c);
-  }
+  // At shutdown the characters and pick-ups may already be freed: the Refs skip those.
+  for (Character* c : Characters())
+    if (gm && gm->CharacterPool()) gm->CharacterPool()->ReturnCharacter(c);
   characters.clear();
-  characterHandles_.clear();
   player = nullptr;
-  for (engine::Handle h : collectibleHandles_) {
-    auto* c = static_cast<Collectible*>(engine::Object::Resolve(h));
-    if (c && gm && gm->CollectiblePool()) gm->CollectiblePool()->ReturnCollectible(c);
-  }
+  for (Collectible* c : Collectibles())
+    if (gm && gm->CollectiblePool()) gm->CollectiblePool()->ReturnCollectible(c);
   collectibles.clear();
-  collectibleHandles_.clear();
   breakableObjects.clear();
   isKeyRequestAccepted = false;
   if (Instance == this) Instance = nullptr;
@@ -229,13 +220,14 @@ void LevelManager::SpawnCharacters(Role role) {
 
   characters.assign(static_cast<size_t>(totalCharacter), nullptr);
   int monsters = 0;
-  player = gm->CharacterPool()->GetCharacter(role, true);
-  if (!player) return;
-  player->gameObject()->name = "Player";
+  Character* me = gm->CharacterPool()->GetCharacter(role, true);
+  player = me;
+  if (!me) return;
+  me->gameObject()->name = "Player";
   // Stored before its role is given, so the count hears it as one of this level's own.
-  characters[0] = player;
-  SetUpCharacter(player, picked[0], true);
-  AssignRole(player, role, true, monsters);
+  characters[0] = me;
+  SetUpCharacter(me, picked[0], true);
+  AssignRole(me, role, true, monsters);
   for (int i = 1; i < totalCharacter; ++i) {
     Role r = monsters < k ? Role::Monster : Role::Human;
     Character* c = gm->CharacterPool()->GetCharacter(r, false);
@@ -245,9 +237,6 @@ void LevelManager::SpawnCharacters(Role role) {
     SetUpCharacter(c, picked[static_cast<size_t>(i)], false);
     AssignRole(c, r, false, monsters);
   }
-  characterHandles_.clear();
-  for (Character* c : characters)
-    if (c) characterHandles_.push_back(c->GetHandle());
 }
 
 void LevelManager::SetUpCharacter(Character* c, const CharacterPosition& at, bool isPlayerCharacter) {
@@ -283,8 +272,7 @@ void LevelManager::AssignRole(Character* c, Role role, bool isPlayerCharacter, i
 void LevelManager::EmitLevelStart() {
   GameManager* gm = GameManager::Instance;
   engine::EventLog::Fields list = engine::EventLog::Fields::array();
-  for (Character* c : characters) {
-    if (!engine::Exists(c)) continue;
+  for (Character* c : Characters()) {
     list.push_back({{"name", c->gameObject()->name}, {"role", std::string(RoleName(c->GetRole()))}, {"player", c->IsPlayer()}});
   }
   const DataLevel& d = gm ? gm->GetDataLevel() : DataLevel{};
@@ -320,8 +308,8 @@ void LevelManager::OnCharacterDie(Character* c, Character*) {
 
 void LevelManager::CountCharacters() {
   zombieCount = humanCount = 0;
-  for (Character* c : characters) {
-    if (!engine::Exists(c) || !c->IsAlive()) continue;
+  for (Character* c : Characters()) {
+    if (!c->IsAlive()) continue;
     if (c->GetRole() == Role::Monster)
       ++zombieCount;
     else
@@ -331,9 +319,10 @@ void LevelManager::CountCharacters() {
 
 void LevelManager::CheckGameResult() {
   if (result != LevelResult::NotDecided) return;
-  if (!engine::Exists(player)) return;
+  Character* me = player.Get();
+  if (!me) return;
   bool monsterPlayer = playerRole == Role::Monster;
-  if (!(player->IsAlive() && (player->GetRole() != Role::Monster || monsterPlayer))) {
+  if (!(me->IsAlive() && (me->GetRole() != Role::Monster || monsterPlayer))) {
     EndGame(LevelResult::Lose);
     return;
   }
@@ -350,19 +339,19 @@ void LevelManager::CheckGameResult() {
 
 void LevelManager::EndGame(LevelResult levelResult) {
   if (result != LevelResult::NotDecided) return;
-  if (engine::Exists(player)) {
-    engine::Vector3 p = player->transform()->position();
+  if (Character* me = player.Get()) {
+    engine::Vector3 p = me->transform()->position();
     engine::Vector3 snapped = p;
     playerDiePose = LevelNav::SamplePosition(p, 1e6f, snapped) ? snapped : p;
   }
   result = levelResult;
   StopAllRoutines();
-  if (engine::Exists(weaponPickerManager)) weaponPickerManager->StopSpawning();
+  if (weaponPickerManager) weaponPickerManager->StopSpawning();
   if (GameManager::Instance) GameManager::Instance->EndCurrentLevel();
 }
 
 void LevelManager::Revive() {
-  if (engine::Exists(player)) player->transform()->set_position(playerDiePose);
+  if (Character* me = player.Get()) me->transform()->set_position(playerDiePose);
   playerWeaponIndex = -1;
   CountCharacters();
   result = LevelResult::NotDecided;

@@ -40,15 +40,16 @@ class LevelManager : public engine::Behaviour {
   void OnDestroy() override;
 
   // Read access.
-  const std::vector<Character*>& Characters() const { return characters; }
-  Character* Player() const { return player; }
+  /// The level's characters that still exist, looked up now (keep a Ref, not these, across frames).
+  std::vector<Character*> Characters() const { return engine::Live(characters); }
+  Character* Player() const { return player.Get(); }
   LevelDifficulty* GetLevelDifficulty() const { return levelDifficulty; }
   int ZombieCount() const { return zombieCount; }
   int HumanCount() const { return humanCount; }
   float GameTime() const { return gameTime; }
   LevelResult Result() const { return result; }
   float MapSize() const { return mapSize; }
-  const std::vector<Collectible*>& Collectibles() const { return collectibles; }
+  std::vector<Collectible*> Collectibles() const { return engine::Live(collectibles); }
   engine::Vector3 PlayerDiePose() const { return playerDiePose; }
 
   bool IsSpecialLevel() const;
@@ -62,7 +63,7 @@ class LevelManager : public engine::Behaviour {
   bool RequestKeySpawn();
   /// Gives back a grant whose key found nowhere to drop, so a later prop may drop it.
   void CancelKeySpawn() { isKeyRequestAccepted = false; }
-  const std::vector<BreakableObject*>& BreakableObjects() const { return breakableObjects; }
+  std::vector<BreakableObject*> BreakableObjects() const { return engine::Live(breakableObjects); }
   void CheckTimeShowAdInter();
   Role ConfigPlayerRole();
   void ConfigLevelDifficulty(Role role);
@@ -90,13 +91,13 @@ class LevelManager : public engine::Behaviour {
   WeaponPickerManager* weaponPickerManager = nullptr;
 
   // Run-time state.
-  Character* player = nullptr;
-  std::vector<Character*> characters;
+  engine::Ref<Character> player;
+  std::vector<engine::Ref<Character>> characters;
   int totalCharacter = 0;
   bool isKeyRequestAccepted = false;
   int characterTemplateIndex = 0;
-  std::vector<Collectible*> collectibles;
-  std::vector<BreakableObject*> breakableObjects;  ///< the scene's breakable props, put together at set-up
+  std::vector<engine::Ref<Collectible>> collectibles;
+  std::vector<engine::Ref<BreakableObject>> breakableObjects;  ///< the scene's breakable props, put together at set-up
   float gameTime = 0;
   float timeShowAd = 0;
   LevelDifficulty* levelDifficulty = nullptr;
@@ -138,8 +139,6 @@ class LevelManager : public engine::Behaviour {
   void OnCharacterDie(Character* c, Character* killer);
   void EmitLevelStart();
 
-  std::vector<engine::Handle> characterHandles_;    ///< what OnDestroy hands back
-  std::vector<engine::Handle> collectibleHandles_;
   engine::Subscription roleChangedSub;
   engine::Subscription dieSub;
 };

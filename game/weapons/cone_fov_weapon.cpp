@@ -71,7 +71,7 @@ void ConeFOVWeapon::CleanUp() { fieldOfView.DeleteFieldOfView(); }
 
 bool ConeFOVWeapon::CanKill(Character* victim) const {
   // Geometry alone decides: a wall between does not save a victim inside the cone.
-  return engine::Exists(victim) && victim->GetRole() == Role::Monster && victim->CanDie() &&
+  return victim && victim->GetRole() == Role::Monster && victim->CanDie() &&
          IsInRange(victim->transform()->position(), victim->Size());
 }
 
@@ -141,7 +141,7 @@ void ZombieWeapon::BiteBlood(Character* victim) const {
 }
 
 bool ZombieWeapon::CanKill(Character* victim) const {
-  return engine::Exists(victim) && victim->GetRole() != Role::Monster && victim->CanDie() &&
+  return victim && victim->GetRole() != Role::Monster && victim->CanDie() &&
          IsInRange(victim->transform()->position(), victim->Size());
 }
 

@@ -1,5 +1,7 @@
 #include "game/weapons/rectangle_fov_weapon.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -51,7 +53,19 @@ void RectangleFOVWeapon::OnUpdate() {
 
 bool RectangleFOVWeapon::CanAttack() const { return !character->IsAttacking(); }
 
-bool RectangleFOVWeapon::HasTargetInRange() const { return !characters.empty() || !breakableObjects.empty(); }
+bool RectangleFOVWeapon::HasTargetInRange() const { return !Characters().empty() || !BreakableObjects().empty(); }
+
+std::unordered_set<Character*> RectangleFOVWeapon::TargetedCharacters() const {
+  std::vector<Character*> live = engine::Live(targetedCharacters);
+  return {live.begin(), live.end()};
+}
+
+std::map<engine::GameObject*, engine::Vector3> RectangleFOVWeapon::BreakableObjects() const {
+  std::map<engine::GameObject*, engine::Vector3> out;
+  for (const auto& [prop, point] : breakableObjects)
+    if (engine::GameObject* g = prop.Get()) out.emplace(g, point);
+  return out;
+}
 
 void RectangleFOVWeapon::Renew() {
   CleanUp();
@@ -106,7 +120,7 @@ void RectangleFOVWeapon::HandleObstructed(engine::GameObject* obstruct, engine::
   if (CheckCharacter(obstruct))
     AddTarget(obstruct);
   else if (obstruct->CompareTag("Breakable"))
-    breakableObjects[obstruct] = hitPosition;
+    breakableObjects.emplace_back(obstruct, hitPosition);
 }
 
 bool RectangleFOVWeapon::CheckCharacter(engine::GameObject* object) const {
@@ -118,16 +132,17 @@ bool RectangleFOVWeapon::CheckCharacter(engine::GameObject* object) const {
 
 void RectangleFOVWeapon::AddTarget(engine::GameObject* object) {
   Character* c = object->transform()->root()->GetComponent<Character>();
-  if (!c || targetedCharacters.count(c) || !c->IsAlive() || !c->CanDie()) return;
+  bool targeted = std::find(targetedCharacters.begin(), targetedCharacters.end(), c) != targetedCharacters.end();
+  if (!c || targeted || !c->IsAlive() || !c->CanDie()) return;
   bool ownerMonster = character->GetRole() == Role::Monster;
   if (ownerMonster ? c->GetRole() == Role::Monster : c->GetRole() != Role::Monster) return;
   if (c->GetCollector()->GetResource(CollectibleType::Invisible) > 0 && !character->IsAttacking()) return;
-  characters.push_back(c);
+  characters.emplace_back(c);
 }
 
 void RectangleFOVWeapon::OnAttackFrame() {
   WeaponBase::OnAttackFrame();
-  if (characters.empty() && breakableObjects.empty()) {
+  if (Characters().empty() && BreakableObjects().empty()) {
     ShootEmpty();
     return;
   }
@@ -136,8 +151,8 @@ void RectangleFOVWeapon::OnAttackFrame() {
 }
 
 void RectangleFOVWeapon::KillAllInRange() {
-  for (Character* c : characters)
-    if (engine::Exists(c) && c->GetRole() == Role::Monster && c->CanDie() && character->Kill(c)) Execute(c);
+  for (Character* c : Characters())
+    if (c->GetRole() == Role::Monster && c->CanDie() && character->Kill(c)) Execute(c);
 }
 
 engine::GameObject* RectangleFOVWeapon::SpawnArrow(bool resetScale) {
@@ -150,7 +165,8 @@ engine::GameObject* RectangleFOVWeapon::SpawnArrow(bool resetScale) {
 }
 
 void RectangleFOVWeapon::Execute(Character* victim) {
-  targetedCharacters.insert(victim);
+  std::erase_if(targetedCharacters, [](const engine::Ref<Character>& r) { return !r; });
+  targetedCharacters.emplace_back(victim);
   engine::GameObject* arrow = SpawnArrow(true);
   if (!arrow) return;
   engine::Rigidbody* body = victim->ragdollController ? victim->ragdollController->GetComponentInChildren<engine::Rigidbody>(true) : nullptr;
@@ -188,8 +204,7 @@ void RectangleFOVWeapon::ShootEmpty() {
 }
 
 void RectangleFOVWeapon::DestroyBreakableObjects() {
-  for (const auto& [prop, point] : breakableObjects) {
-    if (!engine::Exists(prop)) continue;
+  for (const auto& [prop, point] : BreakableObjects()) {
     engine::GameObject* arrow = SpawnArrow(false);
     if (!arrow) {
       SmashProp(prop);

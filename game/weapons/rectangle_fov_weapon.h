@@ -38,9 +38,10 @@ class RectangleFOVWeapon : public WeaponBase {
   /// Ray end points of a sweep in the view frame (bottom, top), RayCount pairs.
   void RayPoints(std::vector<std::pair<engine::Vector3, engine::Vector3>>& out) const;
 
-  const std::vector<Character*>& Characters() const { return characters; }
-  const std::unordered_set<Character*>& TargetedCharacters() const { return targetedCharacters; }
-  const std::map<engine::GameObject*, engine::Vector3>& BreakableObjects() const { return breakableObjects; }
+  /// What the last sweep met and that still exists, looked up now.
+  std::vector<Character*> Characters() const { return engine::Live(characters); }
+  std::unordered_set<Character*> TargetedCharacters() const;
+  std::map<engine::GameObject*, engine::Vector3> BreakableObjects() const;
 
  private:
   void Init();
@@ -53,9 +54,10 @@ class RectangleFOVWeapon : public WeaponBase {
   engine::Transform* Frame() const;
 
   const RectangleFOVData* dataRole = nullptr;
-  std::vector<Character*> characters;
-  std::unordered_set<Character*> targetedCharacters;
-  std::map<engine::GameObject*, engine::Vector3> breakableObjects;
+  // Kept from the sweep to the attack frame, which may come frames later: Refs.
+  std::vector<engine::Ref<Character>> characters;
+  std::vector<engine::Ref<Character>> targetedCharacters;
+  std::vector<std::pair<engine::Ref<engine::GameObject>, engine::Vector3>> breakableObjects;
   std::unordered_set<engine::GameObject*> checkedObjects;
   std::vector<std::pair<engine::Vector3, engine::Vector3>> rays;
 };

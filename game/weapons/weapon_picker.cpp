@@ -46,9 +46,9 @@ void WeaponPicker::SetWeaponUser(engine::GameObject* source, Role role) {
 
 void WeaponPicker::ShowModel(engine::GameObject* shown, Role role) {
   if (!sphere) Awake();
-  if (model && model != shown) {
-    model->SetActive(false);
-    engine::Object::Destroy(model);
+  if (engine::GameObject* old = model.Get(); old && old != shown) {
+    old->SetActive(false);
+    engine::Object::Destroy(old);
   }
   model = nullptr;
   Role_ = role;
@@ -88,7 +88,7 @@ void WeaponPicker::Clean() {
 }
 
 bool WeaponPicker::CanBeTakenBy(const Character* c) const {
-  if (!engine::Exists(c) || !c->IsAlive() || c->GetRole() == Role::Monster) return false;
+  if (!c || !c->IsAlive() || c->GetRole() == Role::Monster) return false;
   // A character whose model has been taken off (pooled, ragdolled away) is not in play.
   if (c->scaleObject && !c->scaleObject->transform()->parent()) return false;
   engine::Vector3 at = c->transform()->position();

@@ -30,13 +30,13 @@ class WeaponPicker : public engine::Behaviour {
 
   Role GetRole() const { return Role_; }
   float Radius() const { return radius; }
-  engine::GameObject* Model() const { return model; }
+  engine::GameObject* Model() const { return model.Get(); }
 
   float radius = 1.5f;                 ///< pick-up reach and display size, units [Limit: > 0.5]
   engine::Transform* sphere = nullptr;  ///< holder of the displayed model ("Sphere" child when unset)
   Role Role_ = Role::Sword;            ///< the role the picker gives
   engine::Vector3 position;            ///< where the picker was put on the ground, world units
-  engine::GameObject* model = nullptr;  ///< the displayed weapon model, or none
+  engine::Ref<engine::GameObject> model;  ///< the displayed weapon model, or none
 
   /// Raised when a character takes the picker (before it goes back to the pool).
   engine::Event<WeaponPicker*> OnPickedUp;

@@ -36,7 +36,7 @@ void WeaponPickerManager::OnDestroy() {
 void WeaponPickerManager::InstallHooks() {
   WeaponPickers::list = [](std::vector<engine::Transform*>& out) {
     if (!Instance) return;
-    for (WeaponPicker* p : Instance->weaponPickers) out.push_back(p->transform());
+    for (WeaponPicker* p : Instance->WeaponPickers()) out.push_back(p->transform());
   };
   WeaponPickers::spawn = [](Role role, engine::GameObject* model, engine::Vector3 at) {
     if (Instance) Instance->SpawnWeaponPicker(role, model, at);
@@ -46,7 +46,7 @@ void WeaponPickerManager::InstallHooks() {
 void WeaponPickerManager::FindSpawners() {
   for (WeaponPickerSpawner* s : gameObject()->GetComponentsInChildren<WeaponPickerSpawner>(true))
     if (std::find(weaponPickerSpawners.begin(), weaponPickerSpawners.end(), s) == weaponPickerSpawners.end())
-      weaponPickerSpawners.push_back(s);
+      weaponPickerSpawners.emplace_back(s);
   maxWeaponSpawner = static_cast<int>(weaponPickerSpawners.size());
 }
 
@@ -68,13 +68,13 @@ std::vector<CharacterProperty> WeaponPickerManager::MarkerRoles(int spots) {
 
 void WeaponPickerManager::SetUp() {
   // Spawners gone with their objects are dropped before the counts are read.
-  std::erase_if(weaponPickerSpawners, [](WeaponPickerSpawner* s) { return !engine::Exists(s); });
+  std::erase_if(weaponPickerSpawners, [](const engine::Ref<WeaponPickerSpawner>& s) { return !s; });
   if (!setUp_) maxWeaponSpawner = static_cast<int>(weaponPickerSpawners.size());
   setUp_ = true;
   weaponCount = 0;
   minWeaponPerRole = roles.empty() ? 0 : std::max(0, roles.front().amount);
   // A list for every role the level names now, and none for roles it no longer names.
-  std::map<Role, std::vector<WeaponPicker*>> perRole;
+  std::map<Role, std::vector<engine::Ref<WeaponPicker>>> perRole;
   for (const CharacterProperty& r : roles) {
     weaponCount += std::max(0, r.amount);
     minWeaponPerRole = std::min(minWeaponPerRole, std::max(0, r.amount));
@@ -133,7 +133,7 @@ size_t WeaponPickerManager::CountOf(Role role) const {
 }
 
 WeaponPickerSpawner* WeaponPickerManager::GetSpawner() {
-  std::erase_if(weaponPickerSpawners, [](WeaponPickerSpawner* s) { return !engine::Exists(s); });
+  std::erase_if(weaponPickerSpawners, [](const engine::Ref<WeaponPickerSpawner>& s) { return !s; });
   auto count = static_cast<int>(weaponPickerSpawners.size());
   maxWeaponSpawner = std::clamp(maxWeaponSpawner, 0, count);
   if (maxWeaponSpawner == 0) {
@@ -145,7 +145,7 @@ WeaponPickerSpawner* WeaponPickerManager::GetSpawner() {
   }
   while (maxWeaponSpawner > 0) {
     auto pick = static_cast<size_t>(engine::Random::Range(0, maxWeaponSpawner));
-    WeaponPickerSpawner* s = weaponPickerSpawners[pick];
+    WeaponPickerSpawner* s = weaponPickerSpawners[pick].Get();
     if (!s->CannotSpawnMore()) return s;
     --maxWeaponSpawner;
     std::swap(weaponPickerSpawners[pick], weaponPickerSpawners[static_cast<size_t>(maxWeaponSpawner)]);
@@ -240,13 +240,15 @@ void WeaponPickerManager::SetUpNewlySpawned(WeaponPicker* picker) {
   picker->Keep(picker->OnRemoved.Subscribe([self](WeaponPicker* p) {
     if (WeaponPickerManager* m = self.Get()) m->Unregister(p);
   }));
-  weaponPickers.push_back(picker);
-  roleWeaponPickers[role].push_back(picker);
+  weaponPickers.emplace_back(picker);
+  roleWeaponPickers[role].emplace_back(picker);
 }
 
 void WeaponPickerManager::Unregister(WeaponPicker* picker) {
-  std::erase(weaponPickers, picker);
-  for (auto& [role, list] : roleWeaponPickers) std::erase(list, picker);
+  // Pickers destroyed without a signal go too.
+  auto gone = [picker](const engine::Ref<WeaponPicker>& r) { return !r || r == picker; };
+  std::erase_if(weaponPickers, gone);
+  for (auto& [role, list] : roleWeaponPickers) std::erase_if(list, gone);
 }
 
 engine::Routine WeaponPickerManager::Respawn(Role role) {

@@ -47,15 +47,15 @@ class WeaponPickerManager : public engine::Behaviour {
   /// Joins the spawners found under this object to the list.
   void FindSpawners();
 
-  const std::vector<WeaponPicker*>& WeaponPickers() const { return weaponPickers; }
-  const std::vector<WeaponPickerSpawner*>& WeaponPickerSpawners() const { return weaponPickerSpawners; }
+  std::vector<WeaponPicker*> WeaponPickers() const { return engine::Live(weaponPickers); }
+  std::vector<WeaponPickerSpawner*> WeaponPickerSpawners() const { return engine::Live(weaponPickerSpawners); }
   int WeaponCount() const { return weaponCount; }
   int MaxWeaponSpawner() const { return maxWeaponSpawner; }
   size_t CountOf(Role role) const;
 
   float timeRespawn = 10.0f;  ///< seconds before a taken picker is replaced [Limit: >= 0]
   std::vector<CharacterProperty> roles;  ///< how many pickers of which role
-  std::vector<WeaponPickerSpawner*> weaponPickerSpawners;  ///< the spawners
+  std::vector<engine::Ref<WeaponPickerSpawner>> weaponPickerSpawners;  ///< the spawners
 
   template <class V>
   void Fields(V& v) {
@@ -71,8 +71,8 @@ class WeaponPickerManager : public engine::Behaviour {
   engine::Routine Respawn(Role role);
   void InstallHooks();
 
-  std::vector<WeaponPicker*> weaponPickers;
-  std::map<Role, std::vector<WeaponPicker*>> roleWeaponPickers;
+  std::vector<engine::Ref<WeaponPicker>> weaponPickers;
+  std::map<Role, std::vector<engine::Ref<WeaponPicker>>> roleWeaponPickers;
   int maxWeaponSpawner = 0;
   int weaponCount = 0;
   int minWeaponPerRole = 0;

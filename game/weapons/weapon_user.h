@@ -14,7 +14,7 @@ class WeaponUser : public engine::Behaviour {
   const engine::Prefab* fx = nullptr;  ///< hit effect template, may be absent
   engine::Transform* fxAnchor = nullptr;  ///< pose of every hit effect (the model's own when absent)
   WeaponType weaponType = WeaponType::None;  ///< kind of model
-  engine::GameObject* newFx = nullptr;  ///< the last hit effect spawned
+  engine::Ref<engine::GameObject> newFx;  ///< the last hit effect spawned
 
   template <class V>
   void Fields(V& v) {

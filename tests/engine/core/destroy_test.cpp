@@ -27,7 +27,8 @@ TEST_F(Destroy, IsDeferredToTheEndOfTheFrame) {
   Object::Destroy(go);
   EXPECT_TRUE(go->IsDestroyRequested());
   EXPECT_TRUE(ref);
-  EXPECT_TRUE(Exists(go));
+  EXPECT_TRUE(Exists(ref));
+  EXPECT_TRUE(Exists(go->GetHandle()));
   EXPECT_EQ(j.Count("a.OnDestroy"), 0);
   // The object still takes part in the rest of the frame it was destroyed in.
   rt.Step(0.02f);
@@ -156,6 +157,7 @@ TEST_F(Destroy, ComponentDestructionLeavesTheObject) {
   auto* go = GameObject::Create("a");
   auto* p = AddProbe(go, j, "a");
   Ref<Probe> ref = p;
+  Ref<GameObject> goRef = go;
   Object::Destroy(p);
   Object::Destroy(p);
   EXPECT_EQ(go->GetComponent<Probe>(), nullptr);
@@ -163,14 +165,14 @@ TEST_F(Destroy, ComponentDestructionLeavesTheObject) {
   EXPECT_FALSE(ref);
   EXPECT_EQ(j.Count("a.OnDisable"), 1);
   EXPECT_EQ(j.Count("a.OnDestroy"), 1);
-  EXPECT_TRUE(Exists(go));
+  EXPECT_TRUE(Exists(goRef));
   EXPECT_EQ(go->components().size(), 1u);
   // Destroying the transform is refused and leaves everything in place.
   LogCapture log;
   Object::Destroy(go->transform());
   rt.Step(0.02f);
   EXPECT_TRUE(log.Contains(LogSeverity::Error, "transform"));
-  EXPECT_TRUE(Exists(go));
+  EXPECT_TRUE(Exists(goRef));
   EXPECT_NE(go->transform(), nullptr);
   Object::Destroy(nullptr);
   rt.DestroyImmediate(nullptr);
@@ -203,7 +205,9 @@ TEST_F(Destroy, HandlesStayEmptyWhenTheSlotIsReused) {
   Ref<GameObject> empty;
   EXPECT_FALSE(empty);
   EXPECT_EQ(empty, Ref<GameObject>(nullptr));
-  EXPECT_FALSE(Exists<GameObject>(nullptr));
+  EXPECT_FALSE(Exists(Ref<GameObject>(nullptr)));
+  EXPECT_FALSE(Exists(Handle{}));
+  EXPECT_FALSE(Exists(ha));
 }
 
 TEST_F(Destroy, RuntimeTeardownRunsOnDestroy) {
@@ -219,6 +223,45 @@ TEST_F(Destroy, RuntimeTeardownRunsOnDestroy) {
   EXPECT_EQ(outer.Count("a.OnDestroy"), 1);
   EXPECT_EQ(outer.Count("k.OnDestroy"), 1);
   EXPECT_EQ(Runtime::Current(), &rt);
+}
+
+TEST_F(Destroy, RefsOfATornDownRuntimeStayEmptyInTheNextOne) {
+  // Tests and tools make runtimes one after another: a Ref kept from the first must not
+  // resolve to whatever the next one puts in the same slot.
+  std::vector<Ref<GameObject>> old;
+  std::vector<Handle> oldHandles;
+  {
+    Runtime first;
+    for (int i = 0; i < 4; ++i) {
+      old.emplace_back(GameObject::Create("old"));
+      oldHandles.push_back(old.back().GetHandle());
+    }
+    for (auto& r : old) ASSERT_TRUE(r);
+  }
+  Runtime second;
+  std::vector<Ref<GameObject>> fresh;
+  for (int i = 0; i < 8; ++i) fresh.emplace_back(GameObject::Create("new"));
+  for (size_t i = 0; i < old.size(); ++i) {
+    EXPECT_FALSE(old[i]) << i;
+    EXPECT_EQ(old[i].Get(), nullptr) << i;
+    EXPECT_FALSE(Exists(oldHandles[i])) << i;
+  }
+  for (auto& r : fresh) EXPECT_TRUE(r);
+}
+
+TEST_F(Destroy, ALiveListOfRefsHoldsOnlyWhatStillExists) {
+  std::vector<Ref<GameObject>> refs;
+  for (const char* n : {"a", "b", "c"}) refs.emplace_back(GameObject::Create(n));
+  refs.emplace_back(nullptr);
+  rt.DestroyImmediate(refs[1].Get());
+  Object::Destroy(refs[2].Get());
+  EXPECT_EQ(Live(refs).size(), 2u) << "a deferred destroy still exists until the frame ends";
+  rt.Step(0.02f);
+  std::vector<GameObject*> left = Live(refs);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0]->name, "a");
+  Ref<Object> asBase = refs[0];  // a Ref of a derived type converts
+  EXPECT_EQ(asBase.Get(), left[0]);
 }
 
 }  // namespace

@@ -107,6 +107,7 @@ TEST_F(Scenes, KeepAliveObjectsSurviveSingleLoadsAndAreNotCounted) {
   kp->journal = &j;
   kp->label = "keeper";
   auto* kchild = GameObject::Create("kchild", keeper->transform());
+  Ref<GameObject> keeperRef = keeper, kchildRef = kchild;
   SceneManager::DontDestroyOnLoad(kchild);  // moves the whole tree, from its root
   EXPECT_EQ(keeper->scene()->name, "DontDestroyOnLoad");
   EXPECT_EQ(kchild->scene(), keeper->scene());
@@ -115,8 +116,8 @@ TEST_F(Scenes, KeepAliveObjectsSurviveSingleLoadsAndAreNotCounted) {
   rt.Step(0.001f);
   SceneManager::LoadSceneAsync(2);
   rt.Step(0.001f);
-  EXPECT_TRUE(Exists(keeper));
-  EXPECT_TRUE(Exists(kchild));
+  EXPECT_TRUE(Exists(keeperRef));
+  EXPECT_TRUE(Exists(kchildRef));
   EXPECT_EQ(j.Count("keeper.OnDisable"), 0);
   EXPECT_EQ(j.Count("keeper.Update"), 2);
   EXPECT_EQ(SceneManager::sceneCount(), 1);

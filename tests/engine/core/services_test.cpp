@@ -278,7 +278,7 @@ TEST_F(PoolTest, DestroyedPooledObjectsAreSkipped) {
   rt.Step(0.02f);
   EXPECT_EQ(Pool::CountAvailable(&crate), 0);
   GameObject* fresh = Pool::Spawn(&crate);
-  EXPECT_TRUE(Exists(fresh));
+  EXPECT_TRUE(Exists(Ref<GameObject>(fresh)));
   EXPECT_EQ(crate.builds, 3);
   Pool::Despawn(fresh);
   Pool::Clear();

@@ -209,6 +209,38 @@ TEST_F(QueryTest, MeshColliderRaysAndBadInput) {
   EXPECT_FALSE(Physics::Raycast({1, 0, 1}, {0, -1, 0}, hit, 20.0f));
 }
 
+TEST_F(QueryTest, ReplacingTheMeshOfACollidingMeshMovesItsCollision) {
+  // The world holds shapes over the old mesh when a new one comes (a static collider, and a
+  // part of a body's compound): they must be rebuilt over the new mesh, never left on freed data.
+  auto* go = GameObject::Create("Ground");
+  go->transform()->set_position({30, -5, 0});
+  auto* mesh = go->AddComponent<MeshCollider>();
+  auto square = [](float y) { return std::vector<Vector3>{{-5, y, -5}, {5, y, -5}, {5, y, 5}, {-5, y, 5}}; };
+  mesh->SetMesh(square(0), {0, 1, 2, 0, 2, 3});
+  auto* bodyGo = GameObject::Create("Raft");
+  bodyGo->transform()->set_position({60, -5, 0});
+  auto* part = bodyGo->AddComponent<MeshCollider>();
+  part->SetMesh(square(0), {0, 1, 2, 0, 2, 3});
+  bodyGo->AddComponent<Rigidbody>()->set_isKinematic(true);
+  rt.Step(1.0f / 60.0f);
+  RaycastHit hit;
+  for (float x : {30.0f, 60.0f}) {
+    ASSERT_TRUE(Physics::Raycast({x + 1, 0, 1}, {0, -1, 0}, hit, 20.0f)) << x;
+    EXPECT_NEAR(hit.distance, 5.0f, 1e-3f) << x;
+  }
+  for (int round = 1; round <= 3; ++round) {
+    float y = static_cast<float>(round);  // each time a little higher
+    mesh->SetMesh(square(y), {0, 1, 2, 0, 2, 3});
+    part->SetMesh(square(y), {0, 1, 2, 0, 2, 3});
+    rt.Step(1.0f / 60.0f);
+    for (float x : {30.0f, 60.0f}) {
+      ASSERT_TRUE(Physics::Raycast({x + 1, 0, 1}, {0, -1, 0}, hit, 20.0f)) << x << " round " << round;
+      EXPECT_NEAR(hit.distance, 5.0f - y, 1e-3f) << x << " round " << round;
+      EXPECT_EQ(Physics::OverlapSphere({x, -5 + y, 0}, 0.5f).size(), 1u) << x << " round " << round;
+    }
+  }
+}
+
 TEST_F(QueryTest, SphereCastAndClosestPoint) {
   RaycastHit hit;
   ASSERT_TRUE(Physics::SphereCast({0, 0, 0}, 0.5f, {0, 0, 1}, hit, 100.0f, Physics::AllLayers,

@@ -101,12 +101,13 @@ TEST_F(SingletonTest, TwoWakingInOneBuildLeaveExactlyOne) {
 
 TEST_F(SingletonTest, DuplicateSharingTheInstancesObjectOnlyLosesItsComponent) {
   GameObject* go = GameObject::Create("Both");
+  engine::Ref<GameObject> goRef = go;
   auto* keep = go->AddComponent<Manager>();
   auto* dup = go->AddComponent<Manager>();
   EXPECT_TRUE(dup->isDestroy);
   EXPECT_FALSE(go->IsDestroyRequested());
   rt.Step(0.016f);
-  EXPECT_TRUE(engine::Exists(go));
+  EXPECT_TRUE(engine::Exists(goRef));
   EXPECT_EQ(Manager::Instance(), keep);
 }
 

@@ -139,5 +139,55 @@ TEST_F(CameraRig, FollowingWithoutATargetIsReported) {
   EXPECT_TRUE(log.Contains(engine::LogSeverity::Error, "SetTargetFollow must be called first!"));
 }
 
+TEST_F(CameraRig, APlayerFreedWithItsLevelIsDroppedNotRead) {
+  // A level change frees the old level's characters while the rig still follows the player:
+  // every frame until the next level names a new target, the rig must not touch the old one.
+  MakeLevel(2, 1, 60);
+  gm->StartCurrentLevel();
+  StepUntil(GameState::IN_GAME);
+  Character* player = level->Player();
+  ASSERT_NE(player, nullptr);
+  ASSERT_EQ(cameraRig->Target(), player);
+  ASSERT_TRUE(cameraRig->IsFollowing());
+  engine::Ref<Character> playerRef = player;
+  engine::Ref<LevelManager> levelRef = level;
+  engine::Object::Destroy(level->gameObject());  // hands its characters back: they are freed too
+  Step();
+  ASSERT_FALSE(levelRef);
+  ASSERT_FALSE(playerRef) << "the fixture must free the player for this test to mean anything";
+  engine::Vector3 before = cameraRig->transform()->position();
+  Step(5);
+  EXPECT_EQ(cameraRig->Target(), nullptr);
+  EXPECT_EQ(cameraRig->transform()->position(), before) << "nothing left to follow";
+  log.Clear();
+  cameraRig->SetFollow(true);
+  EXPECT_TRUE(log.Contains(engine::LogSeverity::Error, "SetTargetFollow must be called first!"));
+}
+
+TEST_F(CameraRig, TheLevelsListsDropFreedCharacters) {
+  MakeLevel(3, 1, 60);
+  gm->StartCurrentLevel();
+  StepUntil(GameState::IN_GAME);
+  std::vector<Character*> all = level->Characters();
+  ASSERT_EQ(all.size(), 4u);
+  Character* player = level->Player();
+  Character* other = all[1] == player ? all[2] : all[1];
+  engine::Object::Destroy(other->gameObject());
+  engine::Object::Destroy(player->gameObject());
+  Step();
+  EXPECT_EQ(level->Player(), nullptr);
+  std::vector<Character*> left = level->Characters();
+  EXPECT_EQ(left.size(), 2u);
+  for (Character* c : left) {
+    EXPECT_NE(c, nullptr);
+    EXPECT_TRUE(c->IsAlive());
+  }
+  // Counting and deciding walk the lists: they must skip the freed entries, not read them.
+  level->CountCharacters();
+  EXPECT_EQ(level->HumanCount() + level->ZombieCount(), 2);
+  level->CheckGameResult();
+  Step(3);
+}
+
 }  // namespace
 }  // namespace game::testing

@@ -115,7 +115,10 @@ TEST_F(GameStates, TimerWinBlowsUpEveryMonsterOneByOne) {
   EXPECT_EQ(end->zombiesKilled.size(), 1u);
   Step(6);
   EXPECT_EQ(end->zombiesKilled.size(), 2u);
-  for (Character* c : end->zombiesKilled) EXPECT_FALSE(c->IsAlive());
+  for (const engine::Ref<Character>& c : end->zombiesKilled) {
+    ASSERT_TRUE(c);
+    EXPECT_FALSE(c->IsAlive());
+  }
 }
 
 TEST_F(GameStates, LevelWonBeforeTheTimerShowsNoExplosions) {
@@ -145,7 +148,8 @@ TEST_F(GameStates, ReviveAfterALossBringsBackTheExplodedMonsters) {
   ASSERT_FALSE(killed.empty());
   gm->Revive();
   EXPECT_EQ(State(), GameState::REVIVE);
-  for (Character* c : killed) {
+  for (const engine::Ref<Character>& c : killed) {
+    ASSERT_TRUE(c);
     EXPECT_TRUE(c->IsAlive());
     EXPECT_EQ(c->GetRole(), Role::Monster);
   }
@@ -169,7 +173,8 @@ TEST_F(GameStates, TheNextLevelNeitherRenewsNorCountsTheLastLevelsExplodedMonste
   Step();
   ASSERT_EQ(gm->CurrentLevelManager(), next);
   EXPECT_EQ(State(), GameState::LOBBY);
-  for (Character* c : killed) EXPECT_FALSE(c->IsAlive()) << "left for its scene to take away";
+  ASSERT_EQ(engine::Live(killed).size(), 2u);
+  for (Character* c : engine::Live(killed)) EXPECT_FALSE(c->IsAlive()) << "left for its scene to take away";
   EXPECT_EQ(next->ZombieCount(), 0);
   // A role change of a character of another level is not this level's to count.
   killed[0]->SetRole(Role::Human);

@@ -163,8 +163,8 @@ TEST_F(WeaponsWorld, SmashedPropsDropAtMostOneKeyALevel) {
   auto* w = static_cast<ConeFOVWeapon*>(sword->GetWeapon());
   // Each smashed prop asks for the key (granted 30 % of the time, once a level).
   for (int round = 0; round < 25; ++round) {
-    engine::GameObject* a = Prop({-0.6f, 1, 2});
-    engine::GameObject* b = Prop({0.6f, 1, 2});
+    engine::Ref<engine::GameObject> a = Prop({-0.6f, 1, 2});
+    engine::Ref<engine::GameObject> b = Prop({0.6f, 1, 2});
     rt->Step(0.01f);
     w->GetFieldOfView().DrawFieldOfView();
     ASSERT_EQ(w->GetFieldOfView().BreakableObjectsInView().size(), 2u) << round;
