@@ -222,6 +222,16 @@ GameObject* ContentDatabase::BuildObject(const Json& obj, Transform* parent, con
     ++errorCount;
     return nullptr;
   }
+  if (buildDepth_ >= MAX_BUILD_DEPTH) {
+    Log::Error("content: " + where + ": objects nest deeper than " + std::to_string(MAX_BUILD_DEPTH) + " levels");
+    ++errorCount;
+    return nullptr;
+  }
+  struct Depth {
+    int& d;
+    explicit Depth(int& depth) : d(depth) { ++d; }
+    ~Depth() { --d; }
+  } depth(buildDepth_);
   GameObject* go = nullptr;
   if (obj.contains("template")) {
     const Prefab* p = obj["template"].is_string() ? GetTemplate(obj["template"].get<std::string>()) : nullptr;
@@ -373,6 +383,16 @@ ContentPrefab::ContentPrefab(ContentDatabase* db, std::string id, Json json) : d
 }
 
 GameObject* ContentPrefab::Build(Transform* parent) const {
+  if (building_) {
+    Log::Error("content: templates/" + id_ + ".json: the template holds itself");
+    ++db_->errorCount;
+    return nullptr;
+  }
+  struct Building {
+    bool& b;
+    explicit Building(bool& flag) : b(flag) { b = true; }
+    ~Building() { b = false; }
+  } building(building_);
   size_t mark = db_->pending_.size();
   GameObject* prevRoot = db_->scopeRoot_;
   db_->scopeRoot_ = nullptr;

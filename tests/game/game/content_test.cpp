@@ -42,7 +42,7 @@ TEST(BrokenContent, WrongTypedMembersAreErrorsNamingTheFileAndMember) {
     const char* json;
     const char* mentions;
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {R"({"name":5})", "templates/t0.json/GameObject.name: expected a text"},
       {R"({"name":"A","tag":["x"]})", "templates/t1.json/A.tag: expected a text"},
       {R"({"name":"A","active":"yes"})", "templates/t2.json/A.active"},
@@ -55,7 +55,13 @@ TEST(BrokenContent, WrongTypedMembersAreErrorsNamingTheFileAndMember) {
        "templates/t8.json/A:BoxCollider.size"},
       {R"({"name":"A","children":[{"name":"B","components":[{"type":"BoxCollider","enabled":1}]}]})",
        "templates/t9.json/A/B:BoxCollider.enabled"},
+      // Content that would recurse without end.
+      {R"({"name":"A","children":[{"template":"t10"}]})", "templates/t10.json: the template holds itself"},
+      {"", "nest deeper than 64 levels"},
   };
+  std::string deep = R"({"name":"D"})";
+  for (int i = 0; i < 100; ++i) deep = R"({"name":"D","children":[)" + deep + "]}";
+  cases.back().json = deep.c_str();
   namespace fs = std::filesystem;
   fs::path root = fs::temp_directory_path() / ("hidehunt-broken-content-" + std::to_string(::getpid()));
   fs::remove_all(root);
