@@ -1,5 +1,6 @@
 // hidehunt: the game's executable. A window when there is a display (later), headless runs
 // for tests and bots, and the save inspector.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -67,7 +68,8 @@ int BadArgs(const std::string& msg) {
 bool ParseDouble(const std::string& s, double& out) {
   char* end = nullptr;
   out = std::strtod(s.c_str(), &end);
-  return !s.empty() && end && *end == 0;
+  // "nan" would make a limit that is never reached.
+  return !s.empty() && end && *end == 0 && std::isfinite(out);
 }
 
 bool ParseInt(const std::string& s, long long& out) {

@@ -87,6 +87,14 @@ TEST_F(BadInput, ScriptsThatCouldNeverEndAreRefusedBeforeTheRun) {
   }
 }
 
+TEST_F(BadInput, LimitsThatAreNeverReachedAreBadArguments) {
+  for (const char* args : {"--max-seconds nan", "--max-seconds inf", "--screenshot x.png --at nan"}) {
+    auto r = RunGame(std::string("--headless ") + args + " " + Data());
+    EXPECT_EQ(r.status, 2) << args << "\n" << r.out;
+    EXPECT_NE(r.out.find("needs a number of seconds"), std::string::npos) << args << "\n" << r.out;
+  }
+}
+
 TEST_F(BadInput, ScriptFilesThatAreNotScriptsAreRefused) {
   fs::create_directories(dir / "folder");
   std::string nul("wait 1\n\0quit\n", 13);
