@@ -1,6 +1,8 @@
 // hidehunt: the game's executable. A window when there is a display (later), headless runs
 // for tests and bots, and the save inspector.
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -74,8 +76,9 @@ bool ParseDouble(const std::string& s, double& out) {
 
 bool ParseInt(const std::string& s, long long& out) {
   char* end = nullptr;
+  errno = 0;
   out = std::strtoll(s.c_str(), &end, 10);
-  return !s.empty() && end && *end == 0;
+  return !s.empty() && end && *end == 0 && errno != ERANGE;
 }
 
 }  // namespace
@@ -118,7 +121,7 @@ int main(int argc, char** argv) {
         return BadArgs("--max-seconds needs a number of seconds >= 0");
     } else if (a == "--levels") {
       long long n;
-      if (!value(v) || !ParseInt(v, n) || n < 0) return BadArgs("--levels needs a whole number >= 0");
+      if (!value(v) || !ParseInt(v, n) || n < 0 || n > INT32_MAX) return BadArgs("--levels needs a whole number >= 0");
       opt.levels = static_cast<int>(n);
     } else if (a == "--events") {
       if (!value(opt.eventsPath)) return BadArgs("--events needs a file");

@@ -95,6 +95,14 @@ TEST_F(BadInput, LimitsThatAreNeverReachedAreBadArguments) {
   }
 }
 
+TEST_F(BadInput, NumbersPastTheirRangeAreBadArguments) {
+  for (const char* args : {"--seed 99999999999999999999999", "--levels 99999999999999"}) {
+    auto r = RunGame(std::string("--headless --max-seconds 1 ") + args + " " + Data());
+    EXPECT_EQ(r.status, 2) << args << "\n" << r.out;
+    EXPECT_NE(r.out.find("needs a whole number"), std::string::npos) << args << "\n" << r.out;
+  }
+}
+
 TEST_F(BadInput, ScriptFilesThatAreNotScriptsAreRefused) {
   fs::create_directories(dir / "folder");
   std::string nul("wait 1\n\0quit\n", 13);
