@@ -85,6 +85,10 @@ Stats PlayerDataManager::GetStats() {
     KeepBadRecord(KEY_STATS, KEY_STATS_BACKUP, text, error);
     return Stats{};
   }
+  if (std::string why = read.Problem(); !why.empty()) {
+    KeepBadRecord(KEY_STATS, KEY_STATS_BACKUP, text, why);
+    return Stats{};
+  }
   return read;
 }
 

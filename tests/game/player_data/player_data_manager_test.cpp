@@ -193,7 +193,8 @@ TEST_F(PlayerDataTest, UnreadableDataLevelStartsFreshAndIsBackedUp) {
 }
 
 TEST_F(PlayerDataTest, UnreadableStatsStartFreshAndAreBackedUp) {
-  for (const std::string bad : {"speed=3", R"({"speed":"fast"})", R"({"size":1e40})", "7"}) {
+  for (const std::string bad : {"speed=3", R"({"speed":"fast"})", R"({"size":1e40})", "7", R"({"speed":1e400})",
+                                 R"({"speed":-5})", R"({"atkSpeed":2147483647})"}) {
     PlayerPrefs::DeleteAll();
     PlayerPrefs::SetString("Stats", bad);
     LogCapture log;
