@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -43,18 +44,28 @@ const char* kUsage =
 /// Validates level maps as the build does; errors as "file:line:col: message".
 int CheckLevels(const std::vector<std::string>& files) {
   int bad = 0;
+  // Far above the largest grid a map may hold; a device such as /dev/zero never ends.
+  constexpr size_t MAX_MAP_BYTES = 16u << 20;
   for (const auto& f : files) {
-    std::ifstream in(f);
-    if (!in) {
+    std::error_code ec;
+    std::ifstream in(f, std::ios::binary);
+    if (std::filesystem::is_directory(f, ec) || !in) {
       std::fprintf(stderr, "%s:1:1: cannot read the file\n", f.c_str());
       ++bad;
       continue;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
+    std::string text(MAX_MAP_BYTES + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    if (text.size() > MAX_MAP_BYTES) {
+      std::fprintf(stderr, "%s:1:1: the file is larger than %zu MiB, too large for a level map\n", f.c_str(),
+                   MAX_MAP_BYTES >> 20);
+      ++bad;
+      continue;
+    }
     game::LevelMap map;
     std::vector<game::LevelMapError> errors;
-    if (!game::LevelMapParser::Parse(ss.str(), map, errors)) {
+    if (!game::LevelMapParser::Parse(text, map, errors)) {
       std::fputs(game::LevelMapParser::Format(f, errors).c_str(), stderr);
       ++bad;
     }

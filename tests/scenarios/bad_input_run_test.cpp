@@ -193,6 +193,11 @@ TEST_F(BadInput, LevelsCheckRefusesMapsTooLargeToLoad) {
   auto r = RunGame("levels check " + map);
   EXPECT_EQ(r.status, 2) << r.out;
   EXPECT_NE(r.out.find(map + ":3:1: the grid is 1000 x 1000 cells"), std::string::npos) << r.out;
+  // Files that are not maps end the check too, with a message.
+  r = RunGame("levels check /dev/zero " + dir.string());
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_NE(r.out.find("/dev/zero:1:1: the file is larger than"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(dir.string() + ":1:1: cannot read the file"), std::string::npos) << r.out;
 }
 
 }  // namespace
