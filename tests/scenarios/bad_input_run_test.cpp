@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,6 +40,12 @@ std::string ReadFile(const fs::path& p) {
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+/// `text` with its first `from` replaced by `to`; unchanged when `from` is not there.
+std::string ReplaceFirst(std::string text, const std::string& from, const std::string& to) {
+  if (size_t at = text.find(from); at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
 }
 
 class BadInput : public ::testing::Test {
@@ -141,13 +146,13 @@ TEST_F(BadInput, BrokenContentExitsTwoNamingTheFile) {
     const char* mentions;
   };
   std::string start = ReadFile(fs::path(HH_CONTENT_DIR) / "scenes/start.json");
-  std::string tutorialAtZero = std::regex_replace(start, std::regex("\"tutorialStartIndex\": *4"), "\"tutorialStartIndex\": 0");
+  std::string tutorialAtZero = ReplaceFirst(start, "\"tutorialStartIndex\": 4", "\"tutorialStartIndex\": 0");
   ASSERT_NE(tutorialAtZero, start);
   std::string build = ReadFile(fs::path(HH_CONTENT_DIR) / "build.json");
-  std::string repeated = std::regex_replace(build, std::regex("\"scenes/loading.json\","),
-                                            "\"scenes/loading.json\", \"scenes/loading.json\",");
+  std::string repeated =
+      ReplaceFirst(build, "\"scenes/loading.json\",", "\"scenes/loading.json\", \"scenes/loading.json\",");
   ASSERT_NE(repeated, build);
-  std::string levelTime = std::regex_replace(start, std::regex("\"levelStartIndex\": *5"), "\"levelStartIndex\": \"five\"");
+  std::string levelTime = ReplaceFirst(start, "\"levelStartIndex\": 5", "\"levelStartIndex\": \"five\"");
   ASSERT_NE(levelTime, start);
   const std::vector<Case> cases = {
       {"tutorial at the boot scene", "scenes/start.json", tutorialAtZero, "tutorialStartIndex 0"},
