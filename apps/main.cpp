@@ -1,7 +1,11 @@
 // hidehunt: the game's executable. A window when there is a display (later), headless runs
 // for tests and bots, and the save inspector.
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -40,18 +44,28 @@ const char* kUsage =
 /// Validates level maps as the build does; errors as "file:line:col: message".
 int CheckLevels(const std::vector<std::string>& files) {
   int bad = 0;
+  // Far above the largest grid a map may hold; a device such as /dev/zero never ends.
+  constexpr size_t MAX_MAP_BYTES = 16u << 20;
   for (const auto& f : files) {
-    std::ifstream in(f);
-    if (!in) {
+    std::error_code ec;
+    std::ifstream in(f, std::ios::binary);
+    if (std::filesystem::is_directory(f, ec) || !in) {
       std::fprintf(stderr, "%s:1:1: cannot read the file\n", f.c_str());
       ++bad;
       continue;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
+    std::string text(MAX_MAP_BYTES + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    if (text.size() > MAX_MAP_BYTES) {
+      std::fprintf(stderr, "%s:1:1: the file is larger than %zu MiB, too large for a level map\n", f.c_str(),
+                   MAX_MAP_BYTES >> 20);
+      ++bad;
+      continue;
+    }
     game::LevelMap map;
     std::vector<game::LevelMapError> errors;
-    if (!game::LevelMapParser::Parse(ss.str(), map, errors)) {
+    if (!game::LevelMapParser::Parse(text, map, errors)) {
       std::fputs(game::LevelMapParser::Format(f, errors).c_str(), stderr);
       ++bad;
     }
@@ -67,13 +81,15 @@ int BadArgs(const std::string& msg) {
 bool ParseDouble(const std::string& s, double& out) {
   char* end = nullptr;
   out = std::strtod(s.c_str(), &end);
-  return !s.empty() && end && *end == 0;
+  // "nan" would make a limit that is never reached.
+  return !s.empty() && end && *end == 0 && std::isfinite(out);
 }
 
 bool ParseInt(const std::string& s, long long& out) {
   char* end = nullptr;
+  errno = 0;
   out = std::strtoll(s.c_str(), &end, 10);
-  return !s.empty() && end && *end == 0;
+  return !s.empty() && end && *end == 0 && errno != ERANGE;
 }
 
 }  // namespace
@@ -116,7 +132,7 @@ int main(int argc, char** argv) {
         return BadArgs("--max-seconds needs a number of seconds >= 0");
     } else if (a == "--levels") {
       long long n;
-      if (!value(v) || !ParseInt(v, n) || n < 0) return BadArgs("--levels needs a whole number >= 0");
+      if (!value(v) || !ParseInt(v, n) || n < 0 || n > INT32_MAX) return BadArgs("--levels needs a whole number >= 0");
       opt.levels = static_cast<int>(n);
     } else if (a == "--events") {
       if (!value(opt.eventsPath)) return BadArgs("--events needs a file");

@@ -114,7 +114,13 @@ class ScriptPlayer {
       }
       case K::Start: {
         auto* gm = game::GameManager::Instance;
-        if (!gm || !gm->CurrentLevelManager()) return Fail(st, c, "start: no level is loaded");
+        if (!gm || !gm->CurrentLevelManager() || gm->IsLevelLoading()) return Fail(st, c, "start: no level is loaded");
+        // The play button lives in the lobby: starting from anywhere else would restart the
+        // level with no result for the one being played.
+        auto now = CurrentState();
+        if (!now || *now != game::GameState::LOBBY)
+          return Fail(st, c, "start: the game is in " + (now ? std::string(game::GameStateName(*now)) : "no state") +
+                                 ", not in the LOBBY");
         gm->StartCurrentLevel();
         return true;
       }

@@ -1,5 +1,7 @@
 #include "script.h"
 
+#include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -9,7 +11,8 @@ bool ParseFloat(const std::string& s, float& out) {
   try {
     size_t used = 0;
     out = std::stof(s, &used);
-    return used == s.size();
+    // "nan" and "inf" parse, but a wait or timeout of either never ends.
+    return used == s.size() && std::isfinite(out);
   } catch (...) {
     return false;
   }
@@ -17,15 +20,37 @@ bool ParseFloat(const std::string& s, float& out) {
 }  // namespace
 
 std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& path, std::string& error) {
-  std::ifstream in(path);
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = "script " + path + " is a folder, not a file";
+    return std::nullopt;
+  }
+  std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "cannot read script file " + path;
     return std::nullopt;
   }
+  // Read at most MAX_SCRIPT_BYTES: a device such as /dev/zero never ends.
+  std::string text(MAX_SCRIPT_BYTES + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(in.gcount()));
+  if (in.bad()) {
+    error = "cannot read script file " + path;
+    return std::nullopt;
+  }
+  if (text.size() > MAX_SCRIPT_BYTES) {
+    error = "script " + path + " is larger than " + std::to_string(MAX_SCRIPT_BYTES / 1024) + " KiB";
+    return std::nullopt;
+  }
+  if (text.find('\0') != std::string::npos) {
+    error = "script " + path + " is not text (it holds NUL bytes)";
+    return std::nullopt;
+  }
+  std::istringstream lines(text);
   std::vector<ScriptCommand> out;
   std::string line;
   int n = 0;
-  while (std::getline(in, line)) {
+  while (std::getline(lines, line)) {
     ++n;
     if (auto hash = line.find('#'); hash != std::string::npos) line = line.substr(0, hash);
     std::istringstream ss(line);

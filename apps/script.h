@@ -1,5 +1,6 @@
 #pragma once
 // Scripted runs: one command a line, run in order, one step per frame at most.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@ struct ScriptCommand {
   bool hasTimeout = false;
   int line = 0;
 };
+
+/// Longest script file read; anything longer is refused rather than read without bound.
+inline constexpr size_t MAX_SCRIPT_BYTES = 1024 * 1024;
 
 /// Parses a script; on error answers nullopt and sets `error` to "FILE:LINE: message".
 std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& path, std::string& error);

@@ -329,6 +329,10 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann:
   } catch (const LoadError& e) {
     error = e.text;
     return nullptr;
+  } catch (const std::exception& e) {
+    // A check missed above must still come back as an error, never end the game.
+    error = e.what();
+    return nullptr;
   }
   return c;
 }

@@ -128,7 +128,11 @@ bool ContentDatabase::ReadJsonFile(const std::string& path, Json& out) {
   }
   std::stringstream ss;
   ss << in.rdbuf();
-  out = Json::parse(ss.str(), nullptr, false, true);
+  try {
+    out = Json::parse(ss.str(), nullptr, false, true);
+  } catch (const std::exception&) {
+    out = Json(Json::value_t::discarded);  // never thrown with exceptions off; kept so a reader change cannot abort
+  }
   if (out.is_discarded()) {
     Log::Error("content: " + path + " is not valid JSON");
     ++errorCount;
@@ -150,7 +154,16 @@ bool ContentDatabase::Open(const std::string& root, std::string* error) {
       if (error) *error = "content: build.json: scene entries must be paths";
       return false;
     }
-    scenes.push_back(s.get<std::string>());
+    std::string path = s.get<std::string>();
+    // Every build index is its own scene: a repeated entry (the loading scene listed again)
+    // would load the same scenes over and over.
+    if (auto same = std::find(scenes.begin(), scenes.end(), path); same != scenes.end()) {
+      if (error)
+        *error = "content: build.json: scene " + std::to_string(scenes.size()) + " (" + path + ") repeats scene " +
+                 std::to_string(same - scenes.begin());
+      return false;
+    }
+    scenes.push_back(std::move(path));
   }
   SceneManager::SetBuildScenes(scenes);
   SceneManager::SetLoader([this](Scene& s) { return LoadScene(s); });
@@ -174,18 +187,31 @@ void* ContentDatabase::GetAssetRaw(const std::string& id, std::type_index type) 
   if (it != assets_.end()) return it->second.first == type ? it->second.second.get() : nullptr;
   if (id.find("..") != std::string::npos) return nullptr;
   Json j;
-  if (!ReadJsonFile(root_ + "/data/" + id + ".json", j)) return nullptr;
-  std::string typeName = j.value("type", "");
+  const std::string file = "data/" + id + ".json";
+  if (!ReadJsonFile(root_ + "/" + file, j)) return nullptr;
+  std::string typeName = j.is_object() && j.contains("type") && j["type"].is_string() ? j["type"].get<std::string>() : "";
   const AssetRegistry::Entry* e = AssetRegistry::Find(typeName);
   if (!e) {
-    Log::Error("content: data/" + id + ".json: unknown asset type '" + typeName + "'");
+    Log::Error("content: " + file + ": unknown asset type " + (j.is_object() && j.contains("type") ? j["type"].dump() : "(none)"));
     ++errorCount;
     return nullptr;
   }
   static const Json empty = Json::object();
   const Json& fields = j.contains("fields") ? j["fields"] : empty;
-  ContentReader reader(this, fields, "data/" + id);
-  auto made = e->make(reader);
+  if (!fields.is_object()) {
+    Log::Error("content: " + file + ".fields: expected an object");
+    ++errorCount;
+    return nullptr;
+  }
+  ContentReader reader(this, fields, file);
+  std::shared_ptr<void> made;
+  try {
+    made = e->make(reader);
+  } catch (const std::exception& ex) {
+    Log::Error("content: " + file + ": " + ex.what());
+    ++errorCount;
+    return nullptr;
+  }
   assets_.emplace(id, std::make_pair(e->type, made));
   return e->type == type ? made.get() : nullptr;
 }
@@ -196,6 +222,16 @@ GameObject* ContentDatabase::BuildObject(const Json& obj, Transform* parent, con
     ++errorCount;
     return nullptr;
   }
+  if (buildDepth_ >= MAX_BUILD_DEPTH) {
+    Log::Error("content: " + where + ": objects nest deeper than " + std::to_string(MAX_BUILD_DEPTH) + " levels");
+    ++errorCount;
+    return nullptr;
+  }
+  struct Depth {
+    int& d;
+    explicit Depth(int& depth) : d(depth) { ++d; }
+    ~Depth() { --d; }
+  } depth(buildDepth_);
   GameObject* go = nullptr;
   if (obj.contains("template")) {
     const Prefab* p = obj["template"].is_string() ? GetTemplate(obj["template"].get<std::string>()) : nullptr;
@@ -207,10 +243,20 @@ GameObject* ContentDatabase::BuildObject(const Json& obj, Transform* parent, con
       if (go) go->sourcePrefab = p;
     }
   }
-  if (!go) go = Runtime::Current()->CreateGameObject(obj.value("name", std::string("GameObject")), parent);
-  if (obj.contains("name") && obj["name"].is_string()) go->name = obj["name"].get<std::string>();
+  const bool named = obj.contains("name") && obj["name"].is_string();
+  if (!go) go = Runtime::Current()->CreateGameObject(named ? obj["name"].get<std::string>() : "GameObject", parent);
+  if (named) go->name = obj["name"].get<std::string>();
   std::string here = where + "/" + go->name;
-  if (obj.contains("tag") && obj["tag"].is_string()) go->tag = obj["tag"].get<std::string>();
+  auto wrongType = [&](const char* member, const char* expected) {
+    Log::Error("content: " + here + "." + member + ": expected " + expected + ", got " + obj[member].dump());
+    ++errorCount;
+  };
+  if (obj.contains("name") && !named) wrongType("name", "a text");
+  if (obj.contains("tag")) {
+    if (obj["tag"].is_string()) go->tag = obj["tag"].get<std::string>();
+    else wrongType("tag", "a text");
+  }
+  if (obj.contains("active") && !obj["active"].is_boolean()) wrongType("active", "true or false");
   if (obj.contains("layer")) go->layer = LayerFromJson(obj["layer"], here, this);
   Vector3 v;
   if (obj.contains("position")) {
@@ -227,14 +273,33 @@ GameObject* ContentDatabase::BuildObject(const Json& obj, Transform* parent, con
   }
   GameObject* previousScope = scopeRoot_;
   if (!scopeRoot_) scopeRoot_ = go;
-  if (obj.contains("components")) {
+  if (obj.contains("components") && !obj["components"].is_array()) wrongType("components", "a list");
+  if (obj.contains("children") && !obj["children"].is_array()) wrongType("children", "a list");
+  if (obj.contains("components") && obj["components"].is_array()) {
+    int index = -1;
     for (auto& c : obj["components"]) {
-      std::string type = c.value("type", "");
-      const ComponentRegistry::Entry* e = ComponentRegistry::Find(type);
-      if (!e) {
-        Log::Error("content: " + here + ": unknown component type '" + type + "'");
+      ++index;
+      const std::string at = here + ".components[" + std::to_string(index) + "]";
+      if (!c.is_object()) {
+        Log::Error("content: " + at + ": a component must be an object, got " + c.dump());
         ++errorCount;
         continue;
+      }
+      std::string type = c.contains("type") && c["type"].is_string() ? c["type"].get<std::string>() : "";
+      const ComponentRegistry::Entry* e = ComponentRegistry::Find(type);
+      if (!e) {
+        Log::Error("content: " + at + ": unknown component type " + (c.contains("type") ? c["type"].dump() : "(none)"));
+        ++errorCount;
+        continue;
+      }
+      if (c.contains("fields") && !c["fields"].is_object()) {
+        Log::Error("content: " + here + ":" + type + ".fields: expected an object, got " + c["fields"].dump());
+        ++errorCount;
+        continue;
+      }
+      if (c.contains("enabled") && !c["enabled"].is_boolean()) {
+        Log::Error("content: " + here + ":" + type + ".enabled: expected true or false, got " + c["enabled"].dump());
+        ++errorCount;
       }
       // A template may already carry the component: its fields are overridden in place.
       Component* comp = nullptr;
@@ -244,12 +309,18 @@ GameObject* ContentDatabase::BuildObject(const Json& obj, Transform* parent, con
       comp->SetContentTypeName(ComponentRegistry::InternName(type));
       static const Json empty = Json::object();
       ContentReader reader(this, c.contains("fields") ? c["fields"] : empty, here + ":" + type);
-      e->load(comp, reader);
+      try {
+        e->load(comp, reader);
+      } catch (const std::exception& ex) {
+        // A field reader that throws still becomes a content error at its place.
+        Log::Error("content: " + here + ":" + type + ": " + ex.what());
+        ++errorCount;
+      }
       if (c.contains("enabled") && c["enabled"].is_boolean())
         if (auto* b = dynamic_cast<Behaviour*>(comp)) b->set_enabled(c["enabled"].get<bool>());
     }
   }
-  if (obj.contains("children")) {
+  if (obj.contains("children") && obj["children"].is_array()) {
     for (auto& ch : obj["children"]) BuildObject(ch, go->transform(), here);
   }
   if (obj.contains("active") && obj["active"].is_boolean()) go->SetActive(obj["active"].get<bool>());
@@ -312,10 +383,20 @@ ContentPrefab::ContentPrefab(ContentDatabase* db, std::string id, Json json) : d
 }
 
 GameObject* ContentPrefab::Build(Transform* parent) const {
+  if (building_) {
+    Log::Error("content: templates/" + id_ + ".json: the template holds itself");
+    ++db_->errorCount;
+    return nullptr;
+  }
+  struct Building {
+    bool& b;
+    explicit Building(bool& flag) : b(flag) { b = true; }
+    ~Building() { b = false; }
+  } building(building_);
   size_t mark = db_->pending_.size();
   GameObject* prevRoot = db_->scopeRoot_;
   db_->scopeRoot_ = nullptr;
-  GameObject* go = db_->BuildObject(json_, parent, "templates/" + id_);
+  GameObject* go = db_->BuildObject(json_, parent, "templates/" + id_ + ".json");
   db_->scopeRoot_ = prevRoot;
   db_->ResolvePending(mark);
   return go;

@@ -97,6 +97,8 @@ class ContentDatabase {
   bool LoadScene(Scene& scene);
   /// Builds objects from JSON (scene objects or a template), under `parent`.
   GameObject* BuildObject(const Json& obj, Transform* parent, const std::string& where);
+  /// Deepest nesting of children and templates in one build; deeper content is an error.
+  static constexpr int MAX_BUILD_DEPTH = 64;
   /// Content errors seen so far (also logged).
   int errorCount = 0;
   /// Scene files of other formats (by extension, e.g. ".map"): text in, scene JSON out;
@@ -123,6 +125,7 @@ class ContentDatabase {
   std::vector<Pending> pending_;
   GameObject* scopeRoot_ = nullptr;
   Scene* scopeScene_ = nullptr;
+  int buildDepth_ = 0;
   void ResolvePending(size_t from);
 };
 
@@ -136,6 +139,7 @@ class ContentPrefab : public Prefab {
  private:
   ContentDatabase* db_;
   Json json_;
+  mutable bool building_ = false;  ///< set while this template builds, to catch one that holds itself
 };
 
 /// Finds an object by content path: "A/B" from a root of `scene`, "./B" from `scopeRoot`.

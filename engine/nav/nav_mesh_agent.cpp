@@ -17,6 +17,9 @@ namespace {
 constexpr int FIRST_CAPACITY = 256;
 // The crowd sizes every corridor for this many polygons.
 constexpr int CROWD_MAX_PATH = 256;
+// A cut path is planned on when fewer polygons than this are left in the corridor; the crowd
+// itself looks 10 ahead.
+constexpr int REPLAN_AHEAD = 24;
 // Closer than this (path length, metres) counts as arrived.
 constexpr float ARRIVE_EPSILON = 0.05f;
 constexpr float DESTINATION_SNAP[3] = {2.0f, 4.0f, 2.0f};
@@ -271,30 +274,11 @@ bool NavMeshSystem::AgentSetDestination(NavMeshAgent* a, Vector3 target) {
   if (!std::isfinite(target.x) || !std::isfinite(target.y) || !std::isfinite(target.z)) return false;
   dtCrowdAgent* ag = m.crowd->getEditableAgent(a->crowdIndex_);
   const dtQueryFilter* filter = m.crowd->getFilter(ag->params.queryFilterType);
-  float t[3], goal[3], end[3];
+  float t[3], goal[3];
   ToDt(target, t);
   dtPolyRef goalRef = 0;
   m.query->findNearestPoly(t, DESTINATION_SNAP, filter, &goalRef, goal);
-  dtPolyRef startRef = ag->corridor.getFirstPoly();
-  if (!goalRef || !startRef) return false;
-  m.polys.resize(CROWD_MAX_PATH);
-  int n = 0;
-  dtStatus st = m.query->findPath(startRef, goalRef, ag->npos, goal, filter, m.polys.data(), &n, CROWD_MAX_PATH);
-  if (dtStatusFailed(st) || n == 0) return false;
-  const bool partial = m.polys[static_cast<size_t>(n - 1)] != goalRef;
-  dtVcopy(end, goal);
-  if (partial) m.query->closestPointOnPoly(m.polys[static_cast<size_t>(n - 1)], goal, end, nullptr);
-  // What the crowd does when its own path search finishes, done now so the path is known
-  // in this very frame.
-  ag->corridor.setCorridor(end, m.polys.data(), n);
-  ag->boundary.reset();
-  ag->partial = partial;
-  ag->targetRef = goalRef;
-  dtVcopy(ag->targetPos, goal);
-  ag->targetPathqRef = DT_PATHQ_INVALID;
-  ag->targetReplan = false;
-  ag->targetState = DT_CROWDAGENT_TARGET_VALID;
-  ag->targetReplanTime = 0;
+  if (!goalRef || !PlanCorridor(a, goal, goalRef)) return false;
   a->destination_ = FromDt(goal);
   a->wantsPath_ = true;
   a->arrived_ = false;
@@ -303,9 +287,43 @@ bool NavMeshSystem::AgentSetDestination(NavMeshAgent* a, Vector3 target) {
   return true;
 }
 
+bool NavMeshSystem::PlanCorridor(NavMeshAgent* a, const float* goal, unsigned int goalRef) {
+  Impl& m = *impl_;
+  dtCrowdAgent* ag = m.crowd->getEditableAgent(a->crowdIndex_);
+  const dtQueryFilter* filter = m.crowd->getFilter(ag->params.queryFilterType);
+  dtPolyRef startRef = ag->corridor.getFirstPoly();
+  if (!goalRef || !startRef) return false;
+  // Detour's corridor holds fewer polygons than its capacity (it asserts npath < maxPath):
+  // a longer path is cut here, and planned on from its end as the agent gets there.
+  const int room = CROWD_MAX_PATH - 1;
+  m.polys.resize(static_cast<size_t>(room));
+  int n = 0;
+  dtStatus st = m.query->findPath(startRef, goalRef, ag->npos, goal, filter, m.polys.data(), &n, room);
+  if (dtStatusFailed(st) || n <= 0) return false;
+  n = std::min(n, room);
+  const bool partial = m.polys[static_cast<size_t>(n - 1)] != goalRef;
+  float end[3];
+  dtVcopy(end, goal);
+  if (partial) m.query->closestPointOnPoly(m.polys[static_cast<size_t>(n - 1)], goal, end, nullptr);
+  // What the crowd does when its own path search finishes, done now so the path is known
+  // in this very frame.
+  ag->corridor.setCorridor(end, m.polys.data(), n);
+  ag->boundary.reset();
+  a->pathTruncated_ = partial && (st & DT_BUFFER_TOO_SMALL) != 0;
+  ag->partial = partial && !a->pathTruncated_;
+  ag->targetRef = goalRef;
+  dtVcopy(ag->targetPos, goal);
+  ag->targetPathqRef = DT_PATHQ_INVALID;
+  ag->targetReplan = false;
+  ag->targetState = DT_CROWDAGENT_TARGET_VALID;
+  ag->targetReplanTime = 0;
+  return true;
+}
+
 void NavMeshSystem::AgentResetPath(NavMeshAgent* a) {
   if (a->crowdIndex_ < 0 || !impl_->crowd) return;
   impl_->crowd->resetMoveTarget(a->crowdIndex_);
+  a->pathTruncated_ = false;
   a->remainingValid_ = false;
   ApplyAgentParams(a);
 }
@@ -446,10 +464,31 @@ void NavMeshSystem::UpdateAgents(float dt) {
     before[static_cast<size_t>(a->crowdIndex_)] = FromDt(m.crowd->getAgent(a->crowdIndex_)->npos);
   }
   slots = m.slots;
+  // A cut path is planned on before its end comes into the crowd's look-ahead.
+  for (NavMeshAgent* a : slots) {
+    if (!a || !a->pathTruncated_) continue;
+    dtCrowdAgent* ag = m.crowd->getEditableAgent(a->crowdIndex_);
+    if (ag->targetState != DT_CROWDAGENT_TARGET_VALID) {
+      a->pathTruncated_ = false;
+    } else if (ag->corridor.getPathCount() < REPLAN_AHEAD) {
+      float goal[3];
+      dtVcopy(goal, ag->targetPos);
+      PlanCorridor(a, goal, ag->targetRef);
+    }
+  }
   if (dt > 0) m.crowd->update(dt, nullptr);
   for (NavMeshAgent* a : slots) {
     if (!a) continue;
     dtCrowdAgent* ag = m.crowd->getEditableAgent(a->crowdIndex_);
+    // The crowd's own re-plans (after a carve, or near the end of a partial path) merge its
+    // search into the corridor and can fill it to capacity, which Detour asserts against:
+    // they are planned here instead, before the crowd takes up their result.
+    if (ag->targetState == DT_CROWDAGENT_TARGET_REQUESTING || ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+        ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH) {
+      float goal[3];
+      dtVcopy(goal, ag->targetPos);
+      if (!PlanCorridor(a, goal, ag->targetRef)) m.crowd->resetMoveTarget(a->crowdIndex_);
+    }
     if (a->hasVelocityOverride_) {
       a->hasVelocityOverride_ = false;
       float p[3];
@@ -461,7 +500,7 @@ void NavMeshSystem::UpdateAgents(float dt) {
     a->remainingValid_ = false;
     bool wasArrived = a->arrived_;
     a->arrived_ = false;
-    if (ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
+    if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && !a->pathTruncated_) {
       const float threshold = std::max(NonNegative(a->stoppingDistance), ARRIVE_EPSILON);
       // The path is never shorter than the straight line, so only measure it when close.
       if (dtVdist(ag->npos, ag->corridor.getTarget()) <= threshold)

@@ -68,6 +68,7 @@ class NavMeshAgent final : public Behaviour {
   bool wantsPath_ = false;    // a destination was set and not reset
   bool stopped_ = false;
   bool arrived_ = false;
+  bool pathTruncated_ = false;  // the corridor ends short of the destination because it was full
   bool hasVelocityOverride_ = false;
   Vector3 velocityOverride_;
   Vector3 lastSynced_;        // transform position the system last wrote

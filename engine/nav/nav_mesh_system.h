@@ -74,6 +74,8 @@ class NavMeshSystem final : public EngineSystem {
   void RegisterAgent(NavMeshAgent* a);
   void UnregisterAgent(NavMeshAgent* a);
   bool AgentSetDestination(NavMeshAgent* a, Vector3 target);
+  /// Searches from the agent's corridor to `goal` and hands the crowd at most what a corridor holds.
+  bool PlanCorridor(NavMeshAgent* a, const float* goal, unsigned int goalRef);
   void AgentResetPath(NavMeshAgent* a);
   bool AgentWarp(NavMeshAgent* a, Vector3 position, bool keepPath);
   void AgentMove(NavMeshAgent* a, Vector3 offset);

@@ -11,6 +11,13 @@ bool JsonUtility::Parse(const std::string& text, OrderedJson& out, std::string& 
     auto cut = what.find("] ");
     error = "not valid JSON: " + (cut == std::string::npos ? what : what.substr(cut + 2));
     return false;
+  } catch (const std::exception& e) {
+    // Valid syntax the reader cannot hold, such as a number past a double's range (1e400):
+    // nlohmann raises out_of_range rather than parse_error for it.
+    std::string what = e.what();
+    auto cut = what.find("] ");
+    error = "unreadable JSON: " + (cut == std::string::npos ? what : what.substr(cut + 2));
+    return false;
   }
   return true;
 }

@@ -361,7 +361,9 @@ struct Opener {
         return Fail(path + " was written by a newer version of the game; it was left as it is");
       return true;
     }
-    if (appId == "0" && tables == "0") {
+    // A file is new to us only when nothing has marked it yet: another program may set its
+    // schema version before it creates a single table.
+    if (appId == "0" && tables == "0" && version == "0") {
       isNew = true;
       return true;
     }

@@ -64,7 +64,7 @@ const engine::Prefab* CharactersContainer::GetTemplate(Role role, int& templateI
     case Role::Monster: {
       int d = GameManager::Instance ? GameManager::Instance->GetDataLevel().displayLevel : 1;
       if (d <= 2)
-        templateIndex = std::max(n - d, 0);
+        templateIndex = std::clamp(n - d, 0, std::max(n - 1, 0));
       else if (d <= 10)
         templateIndex = engine::Random::Range(std::max(n - 4, 0), n);
       else

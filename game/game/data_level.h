@@ -1,6 +1,7 @@
 #pragma once
 // The player's level progress, persisted as JSON under "DataLevel".
 #include <cstdint>
+#include <string>
 
 #include "game/game/game_types.h"
 
@@ -27,8 +28,16 @@ struct DataLevel {
     v("isKeyCollected", isKeyCollected);
   }
 
-  /// False when a stored record holds values the game cannot run with (an unknown level kind).
-  bool IsValid() const;
+  /// Highest level number shown; far past any player, and far from overflowing the counters.
+  static constexpr int32_t MAX_DISPLAY_LEVEL = 100000000;
+  /// Highest stored counter or index (levelCountToBonus, bonusStepInterstitialIndex, bonusLevelIndex).
+  static constexpr int32_t MAX_COUNTER = 1000000;
+
+  /// False when a stored record holds values the game cannot run with (an unknown level kind,
+  /// a level or display level below 1, counters out of their range).
+  bool IsValid() const { return Problem().empty(); }
+  /// Why the record cannot be run with; empty when it can.
+  std::string Problem() const;
 
   bool operator==(const DataLevel&) const = default;
 };

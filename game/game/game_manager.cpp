@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/content/content.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -40,9 +41,18 @@ void GameManager::Awake() {
   gameStateController = std::make_unique<GameFSM>(this);
   profile = std::make_unique<Profile>(playerDataManager);
   // The tweening library needs no set-up of its own.
+  if (std::string why = CheckBuildIndices(); !why.empty()) {
+    // Loading such a level would load the loading or start scene again, frame after frame.
+    buildIndicesBroken = true;
+    engine::Log::Error("content: GameManager: " + why);
+    if (engine::ContentDatabase* db = engine::ContentDatabase::Current()) ++db->errorCount;
+  }
   if (playerDataManager) {
     stats = playerDataManager->GetStats();
     dataLevel = UpdateDataLevel(playerDataManager->GetDataLevel());
+    // A level past its kind's scenes would ask for a scene that is not in the build.
+    if (std::string why = buildIndicesBroken ? "" : LevelOutOfRange(dataLevel); !why.empty())
+      dataLevel = UpdateDataLevel(playerDataManager->DiscardDataLevel(why));
   } else {
     engine::Log::Error("GameManager: no PlayerDataManager is configured");
   }
@@ -56,7 +66,7 @@ void GameManager::Awake() {
 void GameManager::Start() {
   if (AdManager* ads = AdManager::Instance()) ads->Init();
   LoadBannerAds();
-  LoadLevel();
+  if (!buildIndicesBroken) LoadLevel();
   if (uiController) uiController->Init();
 }
 
@@ -73,6 +83,56 @@ int GameManager::TotalTutorialLevels() const {
 int GameManager::NumberOfNormalLevels() const {
   if (normalLevelCountOverride >= 0) return normalLevelCountOverride;
   return engine::SceneManager::sceneCountInBuildSettings() - levelStartIndex;
+}
+
+std::string GameManager::CheckBuildIndices() const {
+  const engine::Scene* own = gameObject() ? gameObject()->scene() : nullptr;
+  // Scene 0 is what every boot loads first, so it is never a level either.
+  const int after = std::max(own ? own->buildIndex : 0, 0);
+  const int scenes = engine::SceneManager::sceneCountInBuildSettings();
+  const std::pair<const char*, int> kinds[] = {
+      {"bonusStartIndex", bonusStartIndex}, {"tutorialStartIndex", tutorialStartIndex}, {"levelStartIndex", levelStartIndex}};
+  for (auto& [name, start] : kinds) {
+    // Bonus levels and the tutorial may be switched off; normal levels cannot.
+    if (start < 0 && &start != &kinds[2].second) continue;
+    std::string at = std::string(name) + " " + std::to_string(start);
+    if (start < 0) return at + ": normal levels cannot be switched off";
+    if (start <= after)
+      return at + " names a scene at or before this manager's own scene (" + std::to_string(after) +
+             "); levels start after it";
+    if (scenes > 0 && start >= scenes)
+      return at + " is past the " + std::to_string(scenes) + " scenes of build.json";
+  }
+  for (auto& [a, sa] : kinds)
+    for (auto& [b, sb] : kinds)
+      if (a != b && sa >= 0 && sa == sb) return std::string(a) + " and " + b + " both name scene " + std::to_string(sa);
+  return "";
+}
+
+int GameManager::KindEnd(int start) const {
+  int end = -1;
+  for (int other : {bonusStartIndex, tutorialStartIndex, levelStartIndex})
+    if (other > start && (end < 0 || other < end)) end = other;
+  if (end < 0 && engine::SceneManager::sceneCountInBuildSettings() > 0) end = engine::SceneManager::sceneCountInBuildSettings();
+  return end;
+}
+
+std::string GameManager::LevelOutOfRange(const DataLevel& data) const {
+  int start = -1, count = -1;
+  switch (data.levelType) {
+    case LevelType::NormalLevel: start = levelStartIndex; count = NumberOfNormalLevels(); break;
+    case LevelType::Tutorial: start = tutorialStartIndex; break;
+    case LevelType::Bonus: start = bonusStartIndex; break;
+    default: return "";  // an unknown kind is refused when the record is read
+  }
+  if (start < 0) return "";  // a disabled kind moves the record on to the next
+  if (count < 0) {
+    int end = KindEnd(start);
+    count = end < 0 ? -1 : end - start;
+  }
+  if (data.level >= 1 && (count < 0 || data.level <= count)) return "";
+  return "level " + std::to_string(data.level) + " is not one of the " + std::to_string(std::max(count, 0)) + " " +
+         std::string(LevelTypeName(data.levelType)) + " levels";
 }
 
 DataLevel GameManager::UpdateDataLevel(DataLevel data) {

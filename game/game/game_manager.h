@@ -2,6 +2,7 @@
 // The one long-lived controller: loads level scenes, advances progression after a win, and
 // ticks the game-state machine while a level is present.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -143,6 +144,14 @@ class GameManager : public engine::Behaviour {
   std::unique_ptr<Profile> profile;
   DataLevel dataLevel;
   bool isLevelLoading = false;
+  bool buildIndicesBroken = false;  ///< the level build indices cannot be played; nothing is loaded
+
+  /// Empty when every enabled kind of level starts past this manager's scene and inside the build.
+  std::string CheckBuildIndices() const;
+  /// Build index just past the last level of the kind starting at `start`; -1 when unknown.
+  int KindEnd(int start) const;
+  /// Empty when the record's level is one of its kind's levels.
+  std::string LevelOutOfRange(const DataLevel& data) const;
 };
 
 }  // namespace game

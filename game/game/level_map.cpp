@@ -1,6 +1,7 @@
 #include "game/game/level_map.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <queue>
@@ -21,7 +22,23 @@ std::string Trim(const std::string& s) {
 bool ParseNumber(const std::string& s, float& out) {
   char* end = nullptr;
   out = std::strtof(s.c_str(), &end);
-  return !s.empty() && end && *end == 0;
+  // strtof reads "inf" and "nan", and turns 1e39 into infinity: none of them is a length.
+  return !s.empty() && end && *end == 0 && std::isfinite(out);
+}
+
+// Reads a whole count; false past `max` rather than letting it wrap.
+bool ParseCount(const std::string& s, long long max, int& out) {
+  if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos || s.size() > 12) return false;
+  long long v = std::stoll(s);
+  if (v > max) return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
+std::string Number(float v) {
+  std::ostringstream os;
+  os << v;
+  return os.str();
 }
 
 bool ParseBool(const std::string& s, bool& out) {
@@ -122,6 +139,7 @@ bool LevelMapParser::Parse(const std::string& text, LevelMap& map, std::vector<L
   int n = 0;
   bool inGrid = false;
   bool sawGroups = false;
+  int groupsLine = 0, groupsCol = 1;
   std::vector<std::pair<int, std::string>> grid;
   while (std::getline(in, line)) {
     ++n;
@@ -144,9 +162,13 @@ bool LevelMapParser::Parse(const std::string& text, LevelMap& map, std::vector<L
       if (valueCol <= 0) valueCol = static_cast<int>(colon) + 2;
       if (key == "time" || key == "cell") {
         float v;
-        if (!ParseNumber(value, v) || v <= 0) {
-          errors.push_back({n, valueCol, key + " needs a number above 0"});
-        } else if (key == "time") {
+        const bool isTime = key == "time";
+        const float hi = isTime ? LevelMap::MAX_TIME : LevelMap::MAX_CELL;
+        if (!ParseNumber(value, v) || !(isTime ? v > 0 : v >= LevelMap::MIN_CELL) || v > hi) {
+          errors.push_back({n, valueCol,
+                            isTime ? "time needs a number of seconds above 0 and at most " + Number(hi)
+                                   : "cell needs a number of units from " + Number(LevelMap::MIN_CELL) + " to " + Number(hi)});
+        } else if (isTime) {
           map.time = v;
         } else {
           map.cell = v;
@@ -173,16 +195,22 @@ bool LevelMapParser::Parse(const std::string& text, LevelMap& map, std::vector<L
         }
       } else if (key == "groups") {
         sawGroups = true;
+        groupsLine = n;
+        groupsCol = valueCol;
         std::stringstream ss(value);
         std::string item;
         int col = valueCol;
         while (std::getline(ss, item, ',')) {
           std::istringstream is(item);
-          std::string roleName;
+          std::string roleName, countText, rest;
+          is >> roleName >> countText >> rest;
           int count = -1;
-          is >> roleName >> count;
-          std::string rest;
-          is >> rest;
+          if (!countText.empty() && !ParseCount(countText, LevelMap::MAX_CHARACTERS, count)) {
+            errors.push_back({n, col, "a group has at most " + std::to_string(LevelMap::MAX_CHARACTERS) +
+                                          " characters, not " + countText});
+            col += static_cast<int>(item.size()) + 1;
+            continue;
+          }
           Role role = Role::Human;
           bool known = false;
           for (int r = 0; r <= 4; ++r)
@@ -207,7 +235,19 @@ bool LevelMapParser::Parse(const std::string& text, LevelMap& map, std::vector<L
     errors.push_back({n > 0 ? n : 1, 1, "the map has no '---' line and no grid"});
     return false;
   }
-  if (!sawGroups) errors.push_back({1, 1, "the header has no 'groups' line"});
+  if (!sawGroups) {
+    errors.push_back({1, 1, "the header has no 'groups' line"});
+  } else if (groupsLine > 0) {
+    // A level plays until one side is gone: both sides must be there, and the count bounded.
+    long long humans = 0, monsters = 0;
+    for (auto& [role, count] : map.groups) (role == Role::Monster ? monsters : humans) += count;
+    if (humans < 1 || monsters < 1)
+      errors.push_back({groupsLine, groupsCol, "the groups need at least one Monster and one character of another role"});
+    if (humans + monsters > LevelMap::MAX_CHARACTERS)
+      errors.push_back({groupsLine, groupsCol,
+                        "the groups hold " + std::to_string(humans + monsters) + " characters; at most " +
+                            std::to_string(LevelMap::MAX_CHARACTERS) + " play in a level"});
+  }
   while (!grid.empty() && Trim(grid.back().second).empty()) grid.pop_back();
   if (grid.empty()) {
     errors.push_back({n, 1, "the grid is empty"});
@@ -215,6 +255,18 @@ bool LevelMapParser::Parse(const std::string& text, LevelMap& map, std::vector<L
   }
   size_t width = 0;
   for (auto& [ln, row] : grid) width = std::max(width, row.size());
+  // Loading bakes navigation over the whole grid: bound its cells and its extent.
+  const size_t height = grid.size();
+  const double extent = static_cast<double>(width) * height * map.cell * map.cell;
+  if (width > LevelMap::MAX_SIDE || height > LevelMap::MAX_SIDE || width * height > LevelMap::MAX_CELLS ||
+      extent > LevelMap::MAX_AREA) {
+    errors.push_back({grid.front().first, 1,
+                      "the grid is " + std::to_string(width) + " x " + std::to_string(height) + " cells of " +
+                          Number(map.cell) + " units; a level has at most " + std::to_string(LevelMap::MAX_SIDE) +
+                          " cells a side, " + std::to_string(LevelMap::MAX_CELLS) + " cells and " +
+                          Number(static_cast<float>(LevelMap::MAX_AREA)) + " square units"});
+    return false;
+  }
   map.gridLine = grid.front().first;
   for (size_t r = 0; r < grid.size(); ++r) {
     auto [ln, row] = grid[r];

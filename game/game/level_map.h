@@ -41,6 +41,14 @@ struct LevelMapSpot {
 };
 
 struct LevelMap {
+  static constexpr float MAX_TIME = 3600.0f;     ///< longest level, seconds
+  static constexpr float MIN_CELL = 0.5f;        ///< smallest cell, units
+  static constexpr float MAX_CELL = 10.0f;       ///< largest cell, units
+  static constexpr int MAX_CHARACTERS = 100;     ///< characters in one level, every group together
+  static constexpr size_t MAX_SIDE = 2048;       ///< cells along either side of the grid
+  static constexpr size_t MAX_CELLS = 40000;     ///< cells in the grid (200 x 200)
+  static constexpr double MAX_AREA = 160000.0;   ///< grid extent, square units (400 x 400 at cell 2)
+
   float time = 60.0f;
   float cell = 2.0f;
   bool ads = false;

@@ -1,6 +1,7 @@
 #include "game/game/stats.h"
 
 #include <stdexcept>
+#include <utility>
 #include <string>
 
 #include "engine/core/log.h"
@@ -47,6 +48,14 @@ void Stats::Upgrade(Type type) {
       return;
   }
   engine::Log::Error("Stats.Upgrade: type " + std::to_string(static_cast<int>(type)) + " is out of range");
+}
+
+std::string Stats::Problem() const {
+  const std::pair<const char*, int32_t> levels[] = {{"speed", speed}, {"atkSpeed", atkSpeed}, {"size", size}};
+  for (auto& [name, v] : levels)
+    if (v < 0 || v > MAX_LEVEL)
+      return std::string(name) + " " + std::to_string(v) + " is outside [0, " + std::to_string(MAX_LEVEL) + "]";
+  return "";
 }
 
 void Stats::Save() const { PlayerDataManager::SetStats(*this); }

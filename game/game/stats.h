@@ -1,6 +1,7 @@
 #pragma once
 // The player's stat-upgrade levels, persisted as JSON under "Stats".
 #include <cstdint>
+#include <string>
 
 namespace game {
 
@@ -11,6 +12,8 @@ class Stats {
   static constexpr float SpeedIncreasePerLevel = 0.075f;      ///< speed added per level, units/s
   static constexpr float AtkSpeedIncreasePerLevel = 0.0025f;  ///< attack-animation rate added per level
   static constexpr float SizeIncreasePerLevel = 0.01f;        ///< scale added per level (no longer used)
+
+  static constexpr int32_t MAX_LEVEL = 1000;  ///< highest stored upgrade level; past it a bonus breaks play
 
   int32_t speed = 0;     ///< speed upgrade level [Limit: >= 0]
   int32_t atkSpeed = 0;  ///< attack-speed upgrade level [Limit: >= 0]
@@ -32,6 +35,9 @@ class Stats {
     v("atkSpeed", atkSpeed);
     v("size", size);
   }
+
+  /// Why a stored record cannot be played with (a level below 0 or past MAX_LEVEL); empty when it can.
+  std::string Problem() const;
 
   bool operator==(const Stats&) const = default;
 };

@@ -46,14 +46,19 @@ DataLevel& PlayerDataManager::GetDataLevel() {
     std::string error;
     if (!engine::JsonUtility::FromJsonOverwrite(text, read, &error)) {
       KeepBadRecord(KEY_DATA_LEVEL, KEY_DATA_LEVEL_BACKUP, text, error);
-    } else if (!read.IsValid()) {
-      KeepBadRecord(KEY_DATA_LEVEL, KEY_DATA_LEVEL_BACKUP, text,
-                    "levelType " + std::to_string(static_cast<int>(read.levelType)) + " is out of range");
+    } else if (std::string why = read.Problem(); !why.empty()) {
+      KeepBadRecord(KEY_DATA_LEVEL, KEY_DATA_LEVEL_BACKUP, text, why);
     } else {
       fresh = read;
     }
   }
   dataLevel = fresh;
+  return *dataLevel;
+}
+
+DataLevel& PlayerDataManager::DiscardDataLevel(const std::string& why) {
+  KeepBadRecord(KEY_DATA_LEVEL, KEY_DATA_LEVEL_BACKUP, PlayerPrefs::GetString(K(KEY_DATA_LEVEL), ""), why);
+  dataLevel = DataLevel{};
   return *dataLevel;
 }
 
@@ -78,6 +83,10 @@ Stats PlayerDataManager::GetStats() {
   std::string error;
   if (!engine::JsonUtility::FromJsonOverwrite(text, read, &error)) {
     KeepBadRecord(KEY_STATS, KEY_STATS_BACKUP, text, error);
+    return Stats{};
+  }
+  if (std::string why = read.Problem(); !why.empty()) {
+    KeepBadRecord(KEY_STATS, KEY_STATS_BACKUP, text, why);
     return Stats{};
   }
   return read;

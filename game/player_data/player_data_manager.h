@@ -65,6 +65,9 @@ class PlayerDataManager : public engine::Behaviour {
   DataLevel& GetDataLevel();
   /// Caches the record, stores it, and for a normal level raises the highest level reached.
   void SetDataLevel(const DataLevel& data);
+  /// Mends a stored record that reads but cannot be played (`why`): the stored text goes to
+  /// "DataLevel.bak" with a warning, and a fresh record takes its place.
+  DataLevel& DiscardDataLevel(const std::string& why);
   static int GetMaxLevelReached();
   /// Stores the larger of the stored value and `currentLevel`.
   static void SetMaxLevelReached(int currentLevel);

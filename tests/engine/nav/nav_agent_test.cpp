@@ -336,6 +336,25 @@ std::vector<Vector3> RunCrowdScene() {
   return out;
 }
 
+TEST(NavLongPath, APathLongerThanTheCorridorIsWalkedToItsEnd) {
+  // A 1.7 km strip: one polygon or so per 6.4 m tile, far more than a corridor holds (256).
+  Runtime rt;
+  const float length = 1700;
+  AddBox("Strip", {0, -0.5f, 0}, {length, 1, 3}, true);
+  ASSERT_TRUE(NavMeshSystem::Get()->Bake());
+  const Vector3 from{-length / 2 + 2, 0, 0}, to{length / 2 - 2, 0, 0};
+  NavMeshPath path;
+  ASSERT_TRUE(NavMesh::CalculatePath(from, to, NavMesh::AllAreas, path));
+  NavMeshAgent* a = SpawnAgent(from);
+  a->speed = 60;
+  a->acceleration = 200;
+  ASSERT_TRUE(a->SetDestination(to));
+  EXPECT_TRUE(a->hasPath());
+  EXPECT_NE(a->pathStatus(), NavMeshPathStatus::PathInvalid);
+  // Planned on piece by piece, with no stop where the first piece ends.
+  EXPECT_TRUE(RunUntilNear(rt, a, to, 60, 0.5f)) << a->transform()->position().ToString();
+}
+
 TEST(NavDeterminism, SameInputsGiveTheSamePositions) {
   std::vector<Vector3> first = RunCrowdScene();
   std::vector<Vector3> second = RunCrowdScene();

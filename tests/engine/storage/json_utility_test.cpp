@@ -193,6 +193,9 @@ TEST(JsonUtility, BadInputIsRefusedAndLeavesTheRecordUntouched) {
       {R"({"scores":{"a":1,"b":"x"}})", "scores.b: expected an integer"},
       {R"({"best":{"count":true}})", "best.count: expected an integer, got a boolean"},
       {R"({"best":"crown"})", "best: expected an object, got a string"},
+      // Valid syntax the reader cannot hold: refused like a syntax error, never thrown.
+      {R"({"i32":1e400})", "number overflow"},
+      {R"({"f":-1e400})", "number overflow"},
   };
   Everything before;
   before.text = "keep";

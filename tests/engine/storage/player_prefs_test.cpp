@@ -329,7 +329,16 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteBytes(p, bytes);
                       return bytes;
                     }},
-        BadFileCase{"OtherProgramsDatabase", "another program", ForeignDatabase}),
+        BadFileCase{"OtherProgramsDatabase", "another program", ForeignDatabase},
+        BadFileCase{"OtherProgramsDatabaseWithNoTablesYet", "another program",
+                    [](const std::filesystem::path& p) {
+                      // Nothing in it but the other program's schema version.
+                      sqlite3* db = nullptr;
+                      sqlite3_open(p.c_str(), &db);
+                      sqlite3_exec(db, "PRAGMA user_version=7", nullptr, nullptr, nullptr);
+                      sqlite3_close(db);
+                      return ReadBytes(p);
+                    }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrefsTest, UnusablePathsAreRefusedWithAMessage) {

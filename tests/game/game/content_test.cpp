@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "engine/content/content.h"
 #include "engine/core/log.h"
@@ -84,6 +85,72 @@ TEST(ShippedContent, CharactersTakeTheThirdPersonControllerAndAttackAtTheirAtkSp
   for (auto& line : log.Lines())
     EXPECT_NE(line.severity, engine::LogSeverity::Error) << line.text;
   engine::PlayerPrefs::Close();
+}
+
+TEST(BrokenContent, WrongTypedMembersAreErrorsNamingTheFileAndMember) {
+  struct Case {
+    const char* json;
+    const char* mentions;
+  };
+  std::vector<Case> cases = {
+      {R"({"name":5})", "templates/t0.json/GameObject.name: expected a text"},
+      {R"({"name":"A","tag":["x"]})", "templates/t1.json/A.tag: expected a text"},
+      {R"({"name":"A","active":"yes"})", "templates/t2.json/A.active"},
+      {R"({"name":"A","components":3})", "templates/t3.json/A.components: expected a list"},
+      {R"({"name":"A","children":{"b":1}})", "templates/t4.json/A.children: expected a list"},
+      {R"({"name":"A","components":[5]})", "templates/t5.json/A.components[0]: a component must be an object"},
+      {R"({"name":"A","components":[{"type":7}]})", "templates/t6.json/A.components[0]: unknown component type 7"},
+      {R"({"name":"A","components":[{"type":"BoxCollider","fields":[1]}]})", "templates/t7.json/A:BoxCollider.fields"},
+      {R"({"name":"A","components":[{"type":"BoxCollider","fields":{"size":"big"}}]})",
+       "templates/t8.json/A:BoxCollider.size"},
+      {R"({"name":"A","children":[{"name":"B","components":[{"type":"BoxCollider","enabled":1}]}]})",
+       "templates/t9.json/A/B:BoxCollider.enabled"},
+      // Content that would recurse without end.
+      {R"({"name":"A","children":[{"template":"t10"}]})", "templates/t10.json: the template holds itself"},
+      {"", "nest deeper than 64 levels"},
+  };
+  std::string deep = R"({"name":"D"})";
+  for (int i = 0; i < 100; ++i) deep = R"({"name":"D","children":[)" + deep + "]}";
+  cases.back().json = deep.c_str();
+  namespace fs = std::filesystem;
+  fs::path root = fs::temp_directory_path() / ("hidehunt-broken-content-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "templates");
+  std::ofstream(root / "build.json") << R"({"scenes":["scenes/a.json"]})";
+  for (size_t i = 0; i < cases.size(); ++i)
+    std::ofstream(root / "templates" / ("t" + std::to_string(i) + ".json")) << cases[i].json;
+
+  engine::PlayerPrefs::OpenInMemory();
+  engine::Runtime rt;
+  engine::ContentDatabase db;
+  RegisterGameContent();
+  std::string error;
+  ASSERT_TRUE(db.Open(root.string(), &error)) << error;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    engine::LogCapture log;
+    int before = db.errorCount;
+    const engine::Prefab* p = db.GetTemplate("t" + std::to_string(i));
+    ASSERT_NE(p, nullptr) << cases[i].json;
+    EXPECT_NO_THROW(engine::Instantiate(p)) << cases[i].json;
+    EXPECT_GT(db.errorCount, before) << cases[i].json;
+    EXPECT_TRUE(log.Contains(engine::LogSeverity::Error, cases[i].mentions)) << cases[i].json << "\n"
+        << (log.Lines().empty() ? "" : log.Lines().front().text);
+  }
+  engine::PlayerPrefs::Close();
+  fs::remove_all(root);
+}
+
+TEST(BrokenContent, ARepeatedSceneInTheBuildIsRefused) {
+  namespace fs = std::filesystem;
+  fs::path root = fs::temp_directory_path() / ("hidehunt-repeated-scene-" + std::to_string(::getpid()));
+  fs::create_directories(root);
+  std::ofstream(root / "build.json") << R"({"scenes":["scenes/loading.json","scenes/loading.json","scenes/start.json"]})";
+  engine::Runtime rt;
+  engine::ContentDatabase db;
+  std::string error;
+  EXPECT_FALSE(db.Open(root.string(), &error));
+  EXPECT_NE(error.find("scene 1 (scenes/loading.json) repeats scene 0"), std::string::npos) << error;
+  fs::remove_all(root);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // faces, and spot markers that leave nothing to see.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -26,7 +27,15 @@ LevelMap ParseOk(const std::string& text) {
 }
 
 std::string WithGrid(const std::string& header, const std::string& grid) {
-  return "groups: Human 1\n" + header + "---\n" + grid;
+  return "groups: Human 1, Monster 1\n" + header + "---\n" + grid;
+}
+
+/// A level needs a spawn for each of its two characters: the grid's last floor cell becomes the
+/// second. Spawns are floor to the view, so this changes no facing.
+std::string WithSecondSpawn(std::string grid) {
+  size_t at = grid.rfind('.');
+  if (at != std::string::npos) grid[at] = 'S';
+  return grid;
 }
 
 // Every component type found under an object, its children included.
@@ -49,7 +58,7 @@ TEST(LevelMapSky, HeaderListsTheSkiesALevelDrawsFrom) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.header);
-    LevelMap map = ParseOk(WithGrid(c.header, "###\n#S#\n###\n"));
+    LevelMap map = ParseOk(WithGrid(c.header, "####\n#SS#\n####\n"));
     EXPECT_EQ(map.skies, c.skies);
     auto scene = LevelMapParser::ToScene(map);
     EXPECT_EQ(scene["objects"][0]["components"][0]["fields"]["skyNames"].get<std::vector<std::string>>(), c.skies);
@@ -58,7 +67,7 @@ TEST(LevelMapSky, HeaderListsTheSkiesALevelDrawsFrom) {
     SCOPED_TRACE(bad);
     LevelMap map;
     std::vector<LevelMapError> errors;
-    EXPECT_FALSE(LevelMapParser::Parse(WithGrid(bad, "###\n#S#\n###\n"), map, errors));
+    EXPECT_FALSE(LevelMapParser::Parse(WithGrid(bad, "####\n#SS#\n####\n"), map, errors));
     ASSERT_FALSE(errors.empty());
     EXPECT_EQ(errors[0].line, 2);
     EXPECT_NE(errors[0].message.find("sky"), std::string::npos);
@@ -83,17 +92,29 @@ TEST(LevelMapSpawns, EachSpawnFacesItsLongestClearView) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    LevelMap map = ParseOk(WithGrid("", c.grid));
-    ASSERT_EQ(map.spots.size(), 1u + (std::string(c.grid).find('o') != std::string::npos));
+    // Where the case's own spawn sits, before the second one is added.
+    std::string grid(c.grid);
+    size_t at = grid.find('S');
+    int row = static_cast<int>(std::count(grid.begin(), grid.begin() + static_cast<long>(at), '\n'));
+    int column = static_cast<int>(at - (grid.rfind('\n', at) == std::string::npos ? 0 : grid.rfind('\n', at) + 1));
+    LevelMap map = ParseOk(WithGrid("", WithSecondSpawn(grid)));
+    ASSERT_EQ(map.spots.size(), 2u + (grid.find('o') != std::string::npos));
     const LevelMapSpot* spawn = nullptr;
-    for (auto& s : map.spots)
-      if (s.symbol == 'S') spawn = &s;
+    size_t index = 0, spawns = 0;
+    for (auto& s : map.spots) {
+      if (s.symbol != 'S') continue;
+      if (s.row == row && s.column == column) {
+        spawn = &s;
+        index = spawns;
+      }
+      ++spawns;
+    }
     ASSERT_NE(spawn, nullptr);
     EXPECT_FLOAT_EQ(map.OpenFacing(spawn->row, spawn->column), c.facing);
     auto scene = LevelMapParser::ToScene(map);
     auto& positions = scene["objects"][0]["components"][0]["fields"]["characterPositions"];
-    ASSERT_EQ(positions.size(), 1u);
-    EXPECT_FLOAT_EQ(positions[0]["facing"].get<float>(), c.facing);
+    ASSERT_EQ(positions.size(), 2u);
+    EXPECT_FLOAT_EQ(positions[index]["facing"].get<float>(), c.facing);
   }
 }
 

@@ -86,6 +86,61 @@ TEST(LevelMap, ErrorsNameTheirLineAndColumn) {
   }
 }
 
+std::string Grid(size_t width, size_t height) {
+  std::string out;
+  for (size_t r = 0; r < height; ++r) {
+    std::string row(width, '.');
+    if (r == 0) row[0] = row[1] = 'S';
+    out += row + "\n";
+  }
+  return out;
+}
+
+TEST(LevelMap, OutOfRangeHeaderValuesAndCountsAreErrorsAtTheirPlace) {
+  const std::string grid = "---\n####\n#SS#\n####\n";
+  const std::string two = "groups: Human 1, Monster 1\n";
+  std::vector<BadMap> cases = {
+      {"infinite time", "time: inf\n" + two + grid, 1, 7, "time needs a number"},
+      {"time past a float", "time: 1e39\n" + two + grid, 1, 7, "time needs a number"},
+      {"time not a number", "time: nan\n" + two + grid, 1, 7, "time needs a number"},
+      {"endless time", "time: 100000\n" + two + grid, 1, 7, "at most 3600"},
+      {"infinite cell", "cell: inf\n" + two + grid, 1, 7, "cell needs a number"},
+      {"cell not a number", "cell: nan\n" + two + grid, 1, 7, "cell needs a number"},
+      {"tiny cell", "cell: 0.001\n" + two + grid, 1, 7, "cell needs a number"},
+      {"count past an int", "groups: Human 2147483647, Monster 1\n" + grid, 1, 9, "at most 100 characters"},
+      {"count past a long", "groups: Human 99999999999999999999, Monster 1\n" + grid, 1, 9, "at most 100"},
+      {"too many together", "groups: Human 60, Monster 60\n" + grid, 1, 9, "120 characters"},
+      {"nobody", "groups: Human 0, Monster 0\n" + grid, 1, 9, "at least one Monster"},
+      {"no monster", "groups: Human 2\n" + grid, 1, 9, "at least one Monster"},
+      {"only monsters", "groups: Monster 2\n" + grid, 1, 9, "at least one Monster and one"},
+      {"grid too large", "groups: Human 1, Monster 1\n---\n" + Grid(1000, 1000), 3, 1, "at most 2048 cells a side"},
+      {"grid too wide", "groups: Human 1, Monster 1\n---\n" + Grid(3000, 1), 3, 1, "1 cells of 2 units"},
+      {"extent too large", "cell: 10\ngroups: Human 1, Monster 1\n---\n" + Grid(100, 100), 4, 1, "square units"},
+  };
+  for (auto& c : cases) {
+    LevelMap map;
+    std::vector<LevelMapError> errors;
+    EXPECT_FALSE(LevelMapParser::Parse(c.text, map, errors)) << c.what;
+    bool found = false;
+    for (auto& e : errors)
+      if (e.line == c.line && e.column == c.column && e.message.find(c.message) != std::string::npos) found = true;
+    EXPECT_TRUE(found) << c.what << ":\n" << LevelMapParser::Format("m.map", errors);
+  }
+  // At the limits a map is still a level: a long corridor and the largest square grid.
+  for (const std::string& text : {"groups: Human 1, Monster 1\n---\n" + Grid(2000, 1),
+                                  "groups: Human 99, Monster 1\n---\n" + Grid(200, 200)}) {
+    LevelMap map;
+    std::vector<LevelMapError> errors;
+    std::string withSpawns = text;
+    if (text.find("99") != std::string::npos) {
+      // 100 spawn positions along the first row.
+      size_t at = withSpawns.find("---\n") + 4;
+      for (size_t i = 0; i < 100; ++i) withSpawns[at + i] = 'S';
+    }
+    EXPECT_TRUE(LevelMapParser::Parse(withSpawns, map, errors)) << LevelMapParser::Format("m.map", errors);
+  }
+}
+
 TEST(LevelMap, ShippedMapsAreValid) {
   int count = 0;
   for (auto& entry : std::filesystem::directory_iterator(std::string(HH_CONTENT_DIR) + "/levels")) {

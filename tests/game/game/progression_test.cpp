@@ -22,6 +22,63 @@ TEST_F(Progression, FreshInstallStartsOnTheTutorial) {
   EXPECT_TRUE(engine::PlayerPrefs::HasKey("DataLevel"));
 }
 
+TEST_F(Progression, AStoredLevelOutsideItsKindIsMendedLikeABadRecord) {
+  // Default build indices: bonus 1-2, tutorial 3, normal from 4; ten normal levels.
+  const std::vector<std::string> outside = {
+      R"({"level":11,"levelType":2,"levelCountToBonus":3,"displayLevel":20})",
+      R"({"level":2,"levelType":1,"levelCountToBonus":3,"displayLevel":2})",
+      R"({"level":3,"levelType":0,"levelCountToBonus":3,"displayLevel":9})",
+  };
+  for (const std::string& text : outside) {
+    engine::PlayerPrefs::DeleteAll();
+    engine::PlayerPrefs::SetString("DataLevel", text);
+    engine::LogCapture capture;
+    MakeGameManager(10);
+    EXPECT_EQ(gm->GetDataLevel().levelType, LevelType::Tutorial) << text;
+    EXPECT_EQ(gm->GetDataLevel().displayLevel, 1) << text;
+    EXPECT_EQ(BuildIndex(), 3) << text;
+    EXPECT_EQ(engine::PlayerPrefs::GetString("DataLevel.bak"), text);
+    EXPECT_EQ(capture.Count(engine::LogSeverity::Warning), 1) << text;
+    engine::Object::Destroy(gm->gameObject());
+    rt->Step(0.01f);
+  }
+  // The last level of each kind is kept as it is.
+  engine::PlayerPrefs::DeleteAll();
+  const std::string last = R"({"level":10,"levelType":2,"levelCountToBonus":3,"displayLevel":20})";
+  engine::PlayerPrefs::SetString("DataLevel", last);
+  MakeGameManager(10);
+  EXPECT_EQ(BuildIndex(), 13);
+  EXPECT_FALSE(engine::PlayerPrefs::HasKey("DataLevel.bak"));
+}
+
+TEST_F(Progression, BuildIndicesThatReachTheLoadingOrStartSceneAreAContentError) {
+  struct Case {
+    int bonus, tutorial, level;
+    const char* mentions;
+  };
+  const std::vector<Case> cases = {{1, 0, 4, "tutorialStartIndex 0"}, {-1, 3, 3, "both name scene 3"},
+                                   {-1, -1, -1, "levelStartIndex -1: normal levels"}};
+  for (auto& c : cases) {
+    engine::LogCapture capture;
+    rt->BeginBuild();
+    auto* go = engine::GameObject::Create("GameManager");
+    pdm = go->AddComponent<PlayerDataManager>();
+    gm = go->AddComponent<GameManager>();
+    gm->playerDataManager = pdm;
+    gm->bonusStartIndex = c.bonus;
+    gm->tutorialStartIndex = c.tutorial;
+    gm->levelStartIndex = c.level;
+    gm->normalLevelCountOverride = 10;
+    rt->EndBuild(go);
+    int contentErrors = 0;
+    for (auto& line : capture.Lines()) contentErrors += line.text.rfind("content: GameManager: ", 0) == 0;
+    EXPECT_EQ(contentErrors, 1) << c.mentions;
+    EXPECT_TRUE(capture.Contains(engine::LogSeverity::Error, c.mentions)) << c.mentions;
+    engine::Object::Destroy(go);
+    rt->Step(0.01f);
+  }
+}
+
 TEST_F(Progression, TutorialWinMovesToNormalLevelOne) {
   MakeGameManager(10);
   Win();

@@ -170,6 +170,9 @@ TEST_F(PlayerDataTest, PartialRecordsKeepDefaultsForMissingMembers) {
 TEST_F(PlayerDataTest, UnreadableDataLevelStartsFreshAndIsBackedUp) {
   const std::vector<std::string> badTexts{
       "{not json", "[1,2,3]", R"({"level":2,"levelType":7})", R"({"levelType":-1})", R"({"level":"two"})",
+      // Values that read but would index lists out of range or overflow the counters.
+      R"({"level":1e400})", R"({"displayLevel":0})", R"({"displayLevel":-3})", R"({"displayLevel":2147483647})",
+      R"({"level":0})", R"({"level":-2147483648})", R"({"bonusStepInterstitialIndex":-7})", R"({"bonusLevelIndex":-1})",
   };
   for (const std::string& bad : badTexts) {
     PlayerPrefs::DeleteAll();
@@ -190,7 +193,8 @@ TEST_F(PlayerDataTest, UnreadableDataLevelStartsFreshAndIsBackedUp) {
 }
 
 TEST_F(PlayerDataTest, UnreadableStatsStartFreshAndAreBackedUp) {
-  for (const std::string bad : {"speed=3", R"({"speed":"fast"})", R"({"size":1e40})", "7"}) {
+  for (const std::string bad : {"speed=3", R"({"speed":"fast"})", R"({"size":1e40})", "7", R"({"speed":1e400})",
+                                 R"({"speed":-5})", R"({"atkSpeed":2147483647})"}) {
     PlayerPrefs::DeleteAll();
     PlayerPrefs::SetString("Stats", bad);
     LogCapture log;
