@@ -4,6 +4,7 @@
 # run), the scenario suite and the fuzz replays, then an autoplay soak over several seeds
 # with data dirs carried over from run to run, as a player's save is.
 #   SOAK_RUNS (8), SOAK_LEVELS per run (5), SOAK_DIRS data dirs shared round-robin (4),
+#   SOAK_TIMEOUT seconds a run may take (300; exit 124 means it hung),
 #   JOBS build and test parallelism (nproc).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -49,7 +50,8 @@ for ((i = 0; i < runs; i++)); do
   log="$soak/run$i.log"
   ev="$soak/run$i.events"
   rc=0
-  "$build/hidehunt" --headless --autoplay --levels "$levels" --seed "$seed" --data-dir "$data" --events "$ev" \
+  # A run that stops making progress is a finding too, not a stalled CI job.
+  timeout --kill-after=10 "${SOAK_TIMEOUT:-300}" "$build/hidehunt" --headless --autoplay --levels "$levels" --seed "$seed" --data-dir "$data" --events "$ev" \
     --summary >"$log" 2>&1 || rc=$?
   ends=$(grep -c '"type":"level_end"' "$ev" 2>/dev/null || true)
   played=$((played + ${ends:-0}))
