@@ -10,7 +10,7 @@
 namespace game {
 
 class Collectible;
-struct CollectibleParameter;
+class CollectibleParameter;
 
 class CollectibleContainer {
  public:

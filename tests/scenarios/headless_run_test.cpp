@@ -101,7 +101,8 @@ TEST_F(Headless, SameSeedAndScriptGiveTheSameEventLog) {
 }
 
 TEST_F(Headless, AutoplayPlaysLevelsAndProgressIsSaved) {
-  auto r = RunGame("--headless --autoplay --levels 3 --seed 3 --summary --data-dir " + (dir / "data").string() +
+  // Seed 5 loses, wins, then loses: both outcomes pass through the record.
+  auto r = RunGame("--headless --autoplay --levels 3 --seed 5 --summary --data-dir " + (dir / "data").string() +
                " --events " + (dir / "ev").string());
   ASSERT_EQ(r.status, 0) << r.out;
   int starts = 0, ends = 0, wins = 0;
@@ -113,12 +114,17 @@ TEST_F(Headless, AutoplayPlaysLevelsAndProgressIsSaved) {
     }
     if (e["type"] == "level_end") {
       ++ends;
+      // Each level is played at the number the wins before it reached.
+      EXPECT_EQ(e["display_level"].get<int>(), 1 + wins) << e.dump();
       wins += e["result"] == "Win";
     }
     if (e["type"] == "state" && e["state"] != "CHOOSE_ROLE") states.push_back(e["state"]);
   }
   EXPECT_EQ(ends, 3);
   EXPECT_EQ(starts, 3);
+  // Without a win and a loss the record checks below prove nothing: pick another seed.
+  EXPECT_GT(wins, 0);
+  EXPECT_LT(wins, ends);
   // Each level goes lobby, role card, countdown (not on the tutorial), play, end.
   ASSERT_GE(states.size(), 5u);
   EXPECT_EQ(std::vector<std::string>(states.begin(), states.begin() + 5),

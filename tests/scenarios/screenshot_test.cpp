@@ -109,11 +109,27 @@ TEST_F(Screenshot, PlayShowsSkyAboveAndFloorBelow) {
   Take("--autoplay", 8.0f, png);
   Picture pic(png.string());
   ASSERT_TRUE(pic.ok());
+  // Sky is bluish at the top of the view.
   Pixel top = pic.Mean(0.4f, 0.0f, 0.6f, 0.08f);
-  Pixel bottom = pic.Mean(0.4f, 0.92f, 0.6f, 1.0f);
-  // Sky is bluish at the top of the view, the floor greenish at the bottom.
-  EXPECT_GT(top.b, top.r) << top.r << "," << top.g << "," << top.b;
+  EXPECT_GT(top.b, top.r + 20) << top.r << "," << top.g << "," << top.b;
+  // The level fills the lower half of the view: hardly a sky-coloured pixel there, and the
+  // many colours of floor, walls, props, characters and shadows (a frame of sky alone, or of
+  // one flat colour, fails both).
+  int samples = 0, skyLike = 0;
+  std::set<int> colours;
+  for (int y = pic.h() / 2; y < pic.h(); y += 7)
+    for (int x = 0; x < pic.w(); x += 7) {
+      Pixel p = pic.At(x, y);
+      ++samples;
+      skyLike += p.b > p.g && p.b > p.r + 20;
+      colours.insert((p.r / 8) << 10 | (p.g / 8) << 5 | (p.b / 8));
+    }
+  EXPECT_LT(skyLike * 10, samples) << skyLike << " of " << samples << " samples look like sky";
+  EXPECT_GT(colours.size(), 40u);
+  // The floor runs along the bottom edge: greenish across the width.
+  Pixel bottom = pic.Mean(0.0f, 0.9f, 1.0f, 1.0f);
   EXPECT_GT(bottom.g, bottom.b) << bottom.r << "," << bottom.g << "," << bottom.b;
+  EXPECT_GT(bottom.g, bottom.r) << bottom.r << "," << bottom.g << "," << bottom.b;
 }
 
 TEST_F(Screenshot, TheWindowDrawsTheSameLevel) {

@@ -2,6 +2,7 @@
 #include "character_world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_types.h"
+#include "engine/physics/rigidbody.h"
 #include "game/characters/mover_fsm.h"
 
 namespace game::testing {
@@ -98,17 +99,53 @@ TEST_F(CharacterWorld, KillIsRefusedForVictimsThatCannotDieAndForItself) {
   EXPECT_FALSE(b->Die(nullptr));  // dead characters cannot die again
 }
 
-TEST_F(CharacterWorld, BumpingAZombieColliderWithoutABodyDoesNothing) {
+// A character walking into a zombie's collider (layer 13) shoves the zombie's body along the
+// character's facing; a collider with no body, or a body on another layer, is left as it was.
+struct BumpCase {
+  const char* name;
+  int layer;
+  bool withBody;
+  bool pushed;
+};
+
+class Bumping : public CharacterWorld, public ::testing::WithParamInterface<BumpCase> {};
+
+TEST_P(Bumping, OnlyAZombieBodyIsPushed) {
+  const BumpCase& bc = GetParam();
   MakeWorld();
   Character* c = Make("C", {}, Role::Human);
-  auto* zombie = engine::GameObject::Create("Zombie");
-  zombie->layer = 13;
+  c->transform()->set_rotation(engine::Quaternion::Euler(0, 90, 0));
+  engine::Vector3 where = c->transform()->position(), facing = c->transform()->forward();
+  auto* other = engine::GameObject::Create("Bumped");
+  other->layer = bc.layer;
+  other->transform()->set_position({1, 0, 0});
   engine::ControllerColliderHit hit;
-  hit.collider = zombie->AddComponent<engine::BoxCollider>();
-  hit.gameObject = zombie;
-  c->OnControllerColliderHit(hit);  // must not crash
-  EXPECT_TRUE(c->IsAlive());
+  hit.collider = other->AddComponent<engine::BoxCollider>();
+  hit.gameObject = other;
+  engine::Rigidbody* body = nullptr;
+  if (bc.withBody) {
+    body = other->AddComponent<engine::Rigidbody>();
+    body->useGravity = false;
+  }
+  c->OnControllerColliderHit(hit);
+  if (body) {
+    engine::Vector3 expected = bc.pushed ? facing * 30.0f : engine::Vector3(0, 0, 0);
+    EXPECT_NEAR(body->velocity().x, expected.x, 1e-3f) << bc.name;
+    EXPECT_NEAR(body->velocity().y, expected.y, 1e-3f) << bc.name;
+    EXPECT_NEAR(body->velocity().z, expected.z, 1e-3f) << bc.name;
+  }
+  // The bumping character itself is not moved, hurt or changed.
+  EXPECT_EQ(c->transform()->position(), where) << bc.name;
+  EXPECT_TRUE(c->IsAlive()) << bc.name;
+  EXPECT_EQ(c->GetRole(), Role::Human) << bc.name;
+  EXPECT_EQ(other->transform()->position(), engine::Vector3(1, 0, 0)) << bc.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, Bumping,
+                         ::testing::Values(BumpCase{"zombie with a body", 13, true, true},
+                                           BumpCase{"zombie collider without a body", 13, false, false},
+                                           BumpCase{"body on another layer", 0, true, false}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 // ---- zombie transformation ----
 

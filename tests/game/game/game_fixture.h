@@ -11,6 +11,7 @@
 #include "engine/core/runtime.h"
 #include "engine/storage/player_prefs.h"
 #include "game/game/game_manager.h"
+#include "game/game/level_manager.h"
 #include "game/player_data/player_data_manager.h"
 
 namespace game::testing {
@@ -41,14 +42,28 @@ class GameFixture : public ::testing::Test {
     return gm;
   }
 
-  /// Wins the current level as the end-game flow does (the record advances).
-  void Win() { gm->IncreaseLevel(); }
+  /// Ends the current level the way play does: the level decides its result and ends,
+  /// and whatever the game manager does at a level's end happens (a win moves the record).
+  void EndLevel(LevelResult result) {
+    if (!endingLevel) {
+      rt->BeginBuild();
+      auto* go = engine::GameObject::Create("EndingLevel");
+      endingLevel = go->AddComponent<LevelManager>();
+      rt->EndBuild(go);
+      gm->OnLevelFinishedLoading(endingLevel);
+    }
+    endingLevel->result = LevelResult::NotDecided;
+    endingLevel->EndGame(result);
+  }
+  void Win() { EndLevel(LevelResult::Win); }
+  void Lose() { EndLevel(LevelResult::Lose); }
   int BuildIndex() { return gm->GetCurrentLevelBuildIndex(gm->GetDataLevel()); }
 
   engine::LogCapture log;
   std::unique_ptr<engine::Runtime> rt;
   GameManager* gm = nullptr;
   PlayerDataManager* pdm = nullptr;
+  LevelManager* endingLevel = nullptr;  ///< the stand-in level Win and Lose end
 };
 
 }  // namespace game::testing

@@ -1,4 +1,5 @@
 // The level controller: who is spawned with which role, the counts, and the result.
+#include "engine/storage/json_utility.h"
 #include "level_fixture.h"
 
 namespace game::testing {
@@ -93,13 +94,32 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(Level, WinAdvancesTheRecordAndLossDoesNot) {
+  // A human player outlives the timer: a win, played to its end by the level itself.
   MakeLevel(2, 1, 1.0f);
-  level->playerRole = Role::Monster;
+  level->playerRole = Role::Human;
   gm->StartCurrentLevel();
   DataLevel before = gm->GetDataLevel();
   StepUntil(GameState::END_GAME);
-  EXPECT_EQ(level->Result(), LevelResult::Lose);
-  EXPECT_EQ(gm->GetDataLevel(), before);
+  ASSERT_EQ(level->Result(), LevelResult::Win);
+  DataLevel won = gm->GetDataLevel();
+  EXPECT_EQ(won.displayLevel, before.displayLevel + 1);
+  EXPECT_NE(won.level, before.level);
+  EXPECT_EQ(engine::PlayerPrefs::GetString("DataLevel"), engine::JsonUtility::ToJson(won));
+
+  // The next run reads the won record back; a monster player who runs out of time loses,
+  // and the record stays as the win left it.
+  rt.reset();
+  rt = std::make_unique<engine::Runtime>();
+  MakeLevel(2, 1, 1.0f);
+  EXPECT_EQ(gm->GetDataLevel().displayLevel, won.displayLevel);
+  level->playerRole = Role::Monster;
+  gm->StartCurrentLevel();
+  DataLevel beforeLoss = gm->GetDataLevel();
+  std::string storedBeforeLoss = engine::PlayerPrefs::GetString("DataLevel");
+  StepUntil(GameState::END_GAME);
+  ASSERT_EQ(level->Result(), LevelResult::Lose);
+  EXPECT_EQ(gm->GetDataLevel(), beforeLoss);
+  EXPECT_EQ(engine::PlayerPrefs::GetString("DataLevel"), storedBeforeLoss);
 }
 
 TEST_F(Level, RevivingAHumanPlayerKeepsTheTime) {

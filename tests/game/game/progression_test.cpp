@@ -2,6 +2,7 @@
 #include <set>
 
 #include "engine/storage/json_utility.h"
+#include "game/game/game_fsm.h"
 #include "game_fixture.h"
 
 namespace game::testing {
@@ -168,9 +169,17 @@ TEST_F(Progression, ALossLeavesTheStoredRecordUnchanged) {
   MakeGameManager(10);
   Win();
   std::string stored = engine::PlayerPrefs::GetString("DataLevel");
-  // A lost level does not advance: only a win calls IncreaseLevel.
+  DataLevel before = gm->GetDataLevel();
+  Lose();
+  // The level really ended: the end-of-level handling ran for the loss.
+  EXPECT_EQ(gm->GameStateController()->CurrentGameState(), GameState::END_GAME);
   EXPECT_EQ(engine::PlayerPrefs::GetString("DataLevel"), stored);
+  EXPECT_EQ(gm->GetDataLevel(), before);
   EXPECT_EQ(BuildIndex(), 4);
+  // A win after the loss still advances from where the record stood.
+  Win();
+  EXPECT_EQ(BuildIndex(), 5);
+  EXPECT_NE(engine::PlayerPrefs::GetString("DataLevel"), stored);
 }
 
 TEST_F(Progression, DisabledTutorialMovesTheRecordOn) {

@@ -30,7 +30,9 @@ TEST_F(WeaponsWorld, FactoryGivesEachRoleItsWeapon) {
   // A role without a weapon of its own falls back to the plain cone when it has a cone record.
   WeaponGeometry::Set(Role::Human, std::make_shared<ConeFOVData>());
   auto plain = MakeWeapon(h);
-  EXPECT_TRUE(plain && typeid(*plain) == typeid(ConeFOVWeapon));
+  ASSERT_NE(plain, nullptr);
+  const Weapon& made = *plain;
+  EXPECT_TRUE(typeid(made) == typeid(ConeFOVWeapon));
 }
 
 TEST_F(WeaponsWorld, WrongRecordsLeaveTheRoleUnarmedWithTheAuthoredMessages) {

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The sanitizer pass: the game and its scenario suite built with AddressSanitizer and
+# UndefinedBehaviorSanitizer in build-asan/ (every report stops the process and fails the
+# run), the scenario suite and the fuzz replays, then an autoplay soak over several seeds
+# with data dirs carried over from run to run, as a player's save is.
+#   SOAK_RUNS (8), SOAK_LEVELS per run (5), SOAK_DIRS data dirs shared round-robin (4),
+#   SOAK_TIMEOUT seconds a run may take (300; exit 124 means it hung),
+#   JOBS build and test parallelism (nproc).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+runs=${SOAK_RUNS:-8}
+levels=${SOAK_LEVELS:-5}
+dirs=${SOAK_DIRS:-4}
+build=build-asan
+export ALSOFT_DRIVERS=null
+# UBSan's halt comes from -fno-sanitize-recover=all; these make both print a full stack.
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1}
+
+status=0
+mkdir -p "$build"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHH_SANITIZE=ON >"$build/cmake.log" 2>&1 \
+  || { cat "$build/cmake.log"; exit 1; }
+# Only what this pass runs: the game, the scenario tests (they drive the game) and the replays.
+targets=(hidehunt test_scenarios test_screenshots)
+for t in $(sed -n 's/^set(HH_FUZZ_TARGETS \(.*\))$/\1/p' fuzz/CMakeLists.txt); do targets+=("replay_$t"); done
+cmake --build "$build" -j"$jobs" --target "${targets[@]}"
+
+display=()
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
+  display=(xvfb-run -a -s "-screen 0 1280x720x24")
+fi
+echo "sanitize: scenario suite and fuzz replays"
+(cd "$build" && ctest --output-on-failure -j"$jobs" -R '^(Headless|FuzzReplay)\.') || status=1
+# The GL driver (mesa, unloaded before exit) leaves a few hundred bytes that no frame of ours
+# owns: pictures are checked for memory errors and undefined behaviour, not for leaks.
+(cd "$build" && ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" "${display[@]}" ctest --output-on-failure -j"$jobs" -R '^Screenshot\.') \
+  || status=1
+
+echo "sanitize: autoplay soak, $runs runs of $levels levels over $dirs data dirs"
+soak="$build/soak"
+rm -rf "$soak"
+mkdir -p "$soak"
+failed=()
+played=0
+for ((i = 0; i < runs; i++)); do
+  seed=$((101 + i))
+  data="$soak/data$((i % dirs))"
+  log="$soak/run$i.log"
+  ev="$soak/run$i.events"
+  rc=0
+  # A run that stops making progress is a finding too, not a stalled CI job.
+  timeout --kill-after=10 "${SOAK_TIMEOUT:-300}" "$build/hidehunt" --headless --autoplay --levels "$levels" --seed "$seed" --data-dir "$data" --events "$ev" \
+    --summary >"$log" 2>&1 || rc=$?
+  ends=$(grep -c '"type":"level_end"' "$ev" 2>/dev/null || true)
+  played=$((played + ${ends:-0}))
+  if [ "$rc" -ne 0 ] || grep -qE 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$log" || [ "${ends:-0}" -ne "$levels" ]; then
+    failed+=("run $i (seed $seed, $data): exit $rc, $ends of $levels levels, log $log")
+  fi
+done
+echo "sanitize: soak played $played levels"
+if [ ${#failed[@]} -gt 0 ]; then
+  status=1
+  for f in "${failed[@]}"; do echo "sanitize: FAILED $f" >&2; done
+  # The first report of the first failed run, for the CI log.
+  first=$(echo "${failed[0]}" | sed 's/.*log //')
+  grep -m1 -A30 -E 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$first" >&2 || tail -30 "$first" >&2
+fi
+[ "$status" -eq 0 ] && echo "sanitize: no reports"
+exit "$status"
