@@ -23,7 +23,7 @@ mkdir -p "$build"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHH_SANITIZE=ON >"$build/cmake.log" 2>&1 \
   || { cat "$build/cmake.log"; exit 1; }
 # Only what this pass runs: the game, the scenario tests (they drive the game) and the replays.
-targets=(hidehunt test_scenarios test_screenshots)
+targets=(hidehunt test_scenarios test_screenshots test_play_scenarios test_bad_input_runs)
 for t in $(sed -n 's/^set(HH_FUZZ_TARGETS \(.*\))$/\1/p' fuzz/CMakeLists.txt); do targets+=("replay_$t"); done
 cmake --build "$build" -j"$jobs" --target "${targets[@]}"
 
@@ -32,10 +32,10 @@ if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
   display=(xvfb-run -a -s "-screen 0 1280x720x24")
 fi
 echo "sanitize: scenario suite and fuzz replays"
-(cd "$build" && ctest --output-on-failure -j"$jobs" -R '^(Headless|FuzzReplay)\.') || status=1
+(cd "$build" && ctest --output-on-failure -j"$jobs" -R '^(Headless|BadInput|FuzzReplay)\.') || status=1
 # The GL driver (mesa, unloaded before exit) leaves a few hundred bytes that no frame of ours
 # owns: pictures are checked for memory errors and undefined behaviour, not for leaks.
-(cd "$build" && ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" "${display[@]}" ctest --output-on-failure -j"$jobs" -R '^Screenshot\.') \
+(cd "$build" && ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" "${display[@]}" ctest --output-on-failure -j"$jobs" -R '^(Screenshot|Play)\.') \
   || status=1
 
 echo "sanitize: autoplay soak, $runs runs of $levels levels over $dirs data dirs"
@@ -60,12 +60,34 @@ for ((i = 0; i < runs; i++)); do
   fi
 done
 echo "sanitize: soak played $played levels"
+# The save's ledger: a profile's coins and keys are exactly what its player picked up over
+# every run on that data dir (each pick-up rounded half to even, as the profile takes it).
+for ((d = 0; d < dirs && d < runs; d++)); do
+  data="$soak/data$d"
+  evs=()
+  for ((i = d; i < runs; i += dirs)); do evs+=("$soak/run$i.events"); done
+  read -r wantGold wantKeys < <(cat "${evs[@]}" 2>/dev/null | awk '
+    /"type":"pickup"/ && /"character":"Player"/ {
+      match($0, /"amount":[-0-9.eE+]+/); a = substr($0, RSTART + 9, RLENGTH - 9)
+      n = sprintf("%.0f", a) + 0
+      if ($0 ~ /"kind":"Gold"/) g += n
+      if ($0 ~ /"kind":"Key"/) k += n
+    }
+    END { printf "%d %d\n", g, k }')
+  gold=$("$build/hidehunt" --data-dir "$data" prefs get GOLD 2>/dev/null || echo 0)
+  keys=$("$build/hidehunt" --data-dir "$data" prefs get KEY 2>/dev/null || echo 0)
+  if [ "$gold" != "$wantGold" ] || [ "$keys" != "$wantKeys" ]; then
+    failed+=("ledger of $data: the save holds $gold coins and $keys keys, the logs' pick-ups make $wantGold and $wantKeys")
+  fi
+done
 if [ ${#failed[@]} -gt 0 ]; then
   status=1
   for f in "${failed[@]}"; do echo "sanitize: FAILED $f" >&2; done
   # The first report of the first failed run, for the CI log.
-  first=$(echo "${failed[0]}" | sed 's/.*log //')
-  grep -m1 -A30 -E 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$first" >&2 || tail -30 "$first" >&2
+  first=$(echo "${failed[0]}" | sed -n 's/.*log //p')
+  if [ -n "$first" ]; then
+    grep -m1 -A30 -E 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$first" >&2 || tail -30 "$first" >&2
+  fi
 fi
 [ "$status" -eq 0 ] && echo "sanitize: no reports"
 exit "$status"
