@@ -11,12 +11,13 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
+#include "tests/support/counting_new.h"
 
 namespace physics_test {
 
 /// Allocations (operator new and Bullet's allocator) while counting is on.
-extern std::atomic<long> g_allocs;
-extern std::atomic<bool> g_counting;
+using test_support::g_allocs;
+using test_support::g_counting;
 void InstallBulletCounter();
 
 inline engine::GameObject* Box(const char* name, engine::Vector3 pos, engine::Vector3 size, int layer = 0) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "alloc_counter.h"
+#include "tests/support/counting_new.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
@@ -150,7 +150,7 @@ TEST_F(ParticleTest, LoopingRateStopAndClearWithoutAllocating) {
   EXPECT_GT(alive, 60);
   EXPECT_LE(alive, 64) << "capped by maxParticles";
   {
-    render_test::AllocScope count;
+    test_support::AllocScope count;
     for (int i = 0; i < 120; ++i) ps->Simulate(1.0f / 60);
     EXPECT_EQ(count.count(), 0);
   }

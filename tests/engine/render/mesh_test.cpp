@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "alloc_counter.h"
+#include "tests/support/counting_new.h"
 #include "engine/core/log.h"
 #include "engine/render/mesh.h"
 
@@ -131,7 +131,7 @@ TEST(MeshTest, UpdatingWithSameOrFewerVerticesDoesNotAllocate) {
 
   std::span<const Vector3> fewer(v.data(), N / 2);
   std::span<const int> fewerTri(tri.data(), (N / 2 - 2) * 3);
-  render_test::AllocScope count;
+  test_support::AllocScope count;
   for (int frame = 0; frame < 30; ++frame) {
     fill(frame * 0.1f, N);
     bool small = frame % 2 == 1;

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "alloc_counter.h"
+#include "tests/support/counting_new.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/render/particle_system.h"
@@ -192,7 +192,7 @@ TEST_F(OffscreenTest, WarmedFramesWithAnUpdatedMeshDoNotAllocate) {
   };
   update(0);
   for (int i = 0; i < 3; ++i) rs->RenderNow();  // warm every buffer and list
-  render_test::AllocScope count;
+  test_support::AllocScope count;
   for (int frame = 0; frame < 10; ++frame) {
     update(frame * 0.2f);
     rs->RenderNow();

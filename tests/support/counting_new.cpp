@@ -1,34 +1,17 @@
-// Counts heap allocations for the no-allocation checks: every operator new in this binary and
-// every Bullet allocation go through here.
+// Every form of operator new and delete in a test binary goes through here, so the
+// no-allocation checks see each allocation.
+#include "counting_new.h"
+
 #include <cstdlib>
 #include <new>
 
-#include <LinearMath/btAlignedAllocator.h>
-
-#include "physics_test_util.h"
-
-namespace physics_test {
+namespace test_support {
 std::atomic<long> g_allocs{0};
 std::atomic<bool> g_counting{false};
-
-namespace {
-void* CountedBulletAlloc(size_t n) {
-  if (g_counting.load(std::memory_order_relaxed)) g_allocs.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(n);
-}
-void BulletFree(void* p) { std::free(p); }
-}  // namespace
-
-void InstallBulletCounter() { btAlignedAllocSetCustom(CountedBulletAlloc, BulletFree); }
-namespace {
-// Before any Bullet object exists, so every Bullet allocation is seen.
-const int g_installed = (InstallBulletCounter(), 0);
-}  // namespace
-}  // namespace physics_test
+}  // namespace test_support
 
 void* operator new(size_t n) {
-  if (physics_test::g_counting.load(std::memory_order_relaxed))
-    physics_test::g_allocs.fetch_add(1, std::memory_order_relaxed);
+  test_support::CountAllocation();
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
@@ -55,8 +38,7 @@ void* operator new(size_t n, std::align_val_t a) {
   auto align = static_cast<size_t>(a);
   if (align < sizeof(void*)) align = sizeof(void*);
   size_t size = n ? (n + align - 1) / align * align : align;  // aligned_alloc wants a multiple
-  if (physics_test::g_counting.load(std::memory_order_relaxed))
-    physics_test::g_allocs.fetch_add(1, std::memory_order_relaxed);
+  test_support::CountAllocation();
   if (void* p = std::aligned_alloc(align, size)) return p;
   throw std::bad_alloc();
 }
