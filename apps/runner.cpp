@@ -373,6 +373,8 @@ int RunGame(const RunOptions& opt) {
         if (wantsPictures) return 2;
         std::fprintf(stderr, "hidehunt: playing headless instead\n");
       }
+      // Nobody sees a headless frame: only those a screenshot waits for are drawn.
+      if (renderer && opt.headless) renderer->SetDrawOnlyForScreenshots(true);
     }
     bool windowed = renderer && renderer->backend() == engine::RenderBackend::Window;
     bool shotRequested = false;
