@@ -22,6 +22,7 @@
 #include "engine/storage/player_prefs.h"
 #include "game/characters/camera_controller.h"
 #include "game/characters/character.h"
+#include "game/characters/field_of_view.h"
 #include "game/game/content_registration.h"
 #include "game/game/data_level.h"
 #include "game/game/game_fsm.h"
@@ -138,6 +139,8 @@ class LevelRun {
                                    engine::JsonUtility::ToJson(data));
     rt_.emplace();
     engine::Random::InitState(1);
+    // As a headless run: nothing draws the sight cones.
+    game::FieldOfView::SetConesDrawn(false);
     game::RegisterGameContent();
     engine::ContentDatabase::sceneConverters[".map"] = [characters](const std::string&, const std::string&,
                                                                     engine::Json& out, std::string& errors) {
@@ -157,6 +160,7 @@ class LevelRun {
     rt_.reset();
     engine::PlayerPrefs::Close();
     game::RegisterGameContent();
+    game::FieldOfView::SetConesDrawn(true);
   }
 
   bool ok() const { return ok_; }

@@ -75,11 +75,14 @@ void FieldOfView::DrawFieldOfView() {
   checkedObjects.clear();
   breakableObjectsInView.clear();
   characters.clear();
+  lastSweepCastRays = false;
   engine::Transform* frame = Frame();
   if (!frame || parameter.rayCount <= 1) return;
   float d = ViewDistance();
   engine::Vector3 origin = frame->position();
   int mask = character ? character->FOVBlockLayer() : 0;
+  lastSweepCastRays = conesDrawn || AnyCandidateWithin(origin, d, mask);
+  if (!lastSweepCastRays) return;
   hitDistances.resize(static_cast<size_t>(parameter.rayCount));
   for (int k = 0; k < parameter.rayCount; ++k) {
     float a = RayAngle(k) * engine::Mathf::Deg2Rad;
@@ -92,7 +95,30 @@ void FieldOfView::DrawFieldOfView() {
     }
     hitDistances[static_cast<size_t>(k)] = reach;
   }
-  BuildMesh(frame);
+  if (conesDrawn) BuildMesh(frame);
+}
+
+bool FieldOfView::AnyCandidateWithin(engine::Vector3 origin, float reach, int mask) const {
+  // Every collider a ray of length `reach` can meet touches the ball of that radius; the
+  // margin covers Bullet's tolerance on where a ray meets a rounded shape. A full buffer may
+  // have left one out, so it counts as a candidate.
+  constexpr int CAPACITY = 512;
+  static engine::Collider* found[CAPACITY];
+  int n = engine::Physics::OverlapSphereNonAlloc(origin, reach + 0.1f, found, CAPACITY, mask,
+                                                 engine::QueryTriggerInteraction::Ignore);
+  if (n >= CAPACITY) return true;
+  for (int i = 0; i < n; ++i) {
+    engine::GameObject* object = found[i] ? found[i]->gameObject() : nullptr;
+    if (!object) continue;
+    engine::Transform* root = object->transform()->root();
+    // The same choice HandleObstructed makes.
+    if (root->gameObject()->CompareTag("Player")) {
+      if (IsTarget(root->GetComponent<Character>())) return true;
+    } else if (object->CompareTag("Breakable")) {
+      return true;
+    }
+  }
+  return false;
 }
 
 void FieldOfView::HandleObstructed(engine::GameObject* object) {
@@ -107,11 +133,15 @@ void FieldOfView::HandleObstructed(engine::GameObject* object) {
 
 void FieldOfView::AddTarget(engine::Transform* transform) {
   Character* target = transform->GetComponent<Character>();
-  if (!target || !target->IsAlive() || !target->CanDie()) return;
+  if (IsTarget(target)) characters.emplace_back(target);
+}
+
+bool FieldOfView::IsTarget(const Character* target) const {
+  if (!target || !target->IsAlive() || !target->CanDie()) return false;
   bool viewerIsMonster = character->GetRole() == Role::Monster;
-  if ((target->GetRole() == Role::Monster) == viewerIsMonster) return;
-  if (target->GetCollector()->GetResource(CollectibleType::Invisible) > 0 && !character->IsAttacking()) return;
-  characters.emplace_back(target);
+  if ((target->GetRole() == Role::Monster) == viewerIsMonster) return false;
+  if (target->GetCollector()->GetResource(CollectibleType::Invisible) > 0 && !character->IsAttacking()) return false;
+  return true;
 }
 
 void FieldOfView::BuildMesh(engine::Transform* frame) {

@@ -37,6 +37,14 @@ class FieldOfView {
   float RayAngle(int k) const;
   /// One sweep: fills Characters and BreakableObjectsInView and redraws the cone.
   void DrawFieldOfView();
+  /// Whether anything draws the cones (on unless a host without a renderer says otherwise).
+  /// While off, a sweep builds no fan mesh, and casts no rays at all when no collider that
+  /// could be a target or a breakable prop lies within the cone's reach: the targets found
+  /// are the same either way.
+  static void SetConesDrawn(bool drawn) { conesDrawn = drawn; }
+  static bool ConesDrawn() { return conesDrawn; }
+  /// Whether the last sweep cast its rays.
+  bool LastSweepCastRays() const { return lastSweepCastRays; }
   /// Empties the drawn cone.
   void DeleteFieldOfView();
   bool IsInRange(engine::Vector3 point, float size) const;
@@ -53,6 +61,9 @@ class FieldOfView {
  private:
   void HandleObstructed(engine::GameObject* object);
   void AddTarget(engine::Transform* transform);
+  bool IsTarget(const Character* target) const;
+  /// Whether a ray of this sweep could meet a target or a breakable prop.
+  bool AnyCandidateWithin(engine::Vector3 origin, float reach, int mask) const;
   void BuildMesh(engine::Transform* frame);
 
   Character* character;
@@ -67,6 +78,8 @@ class FieldOfView {
   std::vector<engine::Vector3> vertices;
   std::vector<int> triangles;
   bool ownsMeshObject = false;
+  bool lastSweepCastRays = false;
+  static inline bool conesDrawn = true;
 };
 
 }  // namespace game
