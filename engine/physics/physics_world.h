@@ -115,6 +115,9 @@ class PhysicsWorld final : public EngineSystem {
   std::vector<Joint*> joints_;
   std::vector<TriggerPair> pairs_;  ///< touching trigger pairs, sorted
   std::vector<TriggerPair> scratchPairs_;
+  // Kept between steps so that a step in steady play allocates nothing.
+  std::vector<TriggerPair> scratchExits_, scratchEnters_;
+  std::vector<Joint*> scratchJoints_;
   uint64_t stepCount_ = 0;
   uint64_t syncFrame_ = ~0ull, syncStep_ = ~0ull;
   bool inWriteBack_ = false;
