@@ -31,6 +31,10 @@ class PhysicsWorld final : public EngineSystem {
   static PhysicsWorld* Get();
   /// The current Runtime's world if one exists (nullptr otherwise; never creates).
   static PhysicsWorld* Find();
+  /// The box world queries find `c` by, as of the last sync: its own, or its rigidbody's for
+  /// a part of one. No ray meets `c` that misses this box (up to the shapes' margins).
+  /// False when `c` is not in a world.
+  static bool QueryBounds(const Collider* c, Bounds& out);
   ~PhysicsWorld() override;
 
   void FixedStep(float dt) override;

@@ -1,5 +1,6 @@
 #include "game/characters/field_of_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -8,6 +9,7 @@
 #include "engine/core/transform.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/physics_world.h"
 #include "engine/render/mesh.h"
 #include "engine/render/renderers.h"
 #include "game/characters/character.h"
@@ -81,7 +83,7 @@ void FieldOfView::DrawFieldOfView() {
   float d = ViewDistance();
   engine::Vector3 origin = frame->position();
   int mask = character ? character->FOVBlockLayer() : 0;
-  lastSweepCastRays = conesDrawn || AnyCandidateWithin(origin, d, mask);
+  lastSweepCastRays = conesDrawn || FindCandidates(origin, d, mask);
   if (!lastSweepCastRays) return;
   hitDistances.resize(static_cast<size_t>(parameter.rayCount));
   for (int k = 0; k < parameter.rayCount; ++k) {
@@ -89,6 +91,11 @@ void FieldOfView::DrawFieldOfView() {
     engine::Vector3 dir = frame->TransformDirection({std::cos(a), 0.0f, std::sin(a)});
     engine::RaycastHit hit;
     float reach = d;
+    // Undrawn, a ray that can meet no candidate could only tell where a wall is.
+    if (!conesDrawn && !RayMayMeetCandidate(origin, dir, d)) {
+      hitDistances[static_cast<size_t>(k)] = reach;
+      continue;
+    }
     if (engine::Physics::Raycast(origin, dir, hit, d, mask, engine::QueryTriggerInteraction::Ignore)) {
       reach = hit.distance;
       if (engine::GameObject* go = hit.gameObject()) HandleObstructed(go);
@@ -98,25 +105,61 @@ void FieldOfView::DrawFieldOfView() {
   if (conesDrawn) BuildMesh(frame);
 }
 
-bool FieldOfView::AnyCandidateWithin(engine::Vector3 origin, float reach, int mask) const {
+bool FieldOfView::FindCandidates(engine::Vector3 origin, float reach, int mask) {
   // Every collider a ray of length `reach` can meet touches the ball of that radius; the
   // margin covers Bullet's tolerance on where a ray meets a rounded shape. A full buffer may
-  // have left one out, so it counts as a candidate.
+  // have left one out, so then every ray is cast.
   constexpr int CAPACITY = 512;
+  constexpr float MARGIN = 0.1f;
   static engine::Collider* found[CAPACITY];
-  int n = engine::Physics::OverlapSphereNonAlloc(origin, reach + 0.1f, found, CAPACITY, mask,
+  candidateBounds.clear();
+  everyRayMayMeet = false;
+  int n = engine::Physics::OverlapSphereNonAlloc(origin, reach + MARGIN, found, CAPACITY, mask,
                                                  engine::QueryTriggerInteraction::Ignore);
-  if (n >= CAPACITY) return true;
+  if (n >= CAPACITY) {
+    everyRayMayMeet = true;
+    return true;
+  }
   for (int i = 0; i < n; ++i) {
     engine::GameObject* object = found[i] ? found[i]->gameObject() : nullptr;
     if (!object) continue;
     engine::Transform* root = object->transform()->root();
     // The same choice HandleObstructed makes.
-    if (root->gameObject()->CompareTag("Player")) {
-      if (IsTarget(root->GetComponent<Character>())) return true;
-    } else if (object->CompareTag("Breakable")) {
-      return true;
+    bool candidate = root->gameObject()->CompareTag("Player") ? IsTarget(root->GetComponent<Character>())
+                                                                : object->CompareTag("Breakable");
+    if (!candidate) continue;
+    engine::Bounds box;
+    if (!engine::PhysicsWorld::QueryBounds(found[i], box)) {
+      everyRayMayMeet = true;
+      continue;
     }
+    box.Expand(2 * MARGIN);
+    candidateBounds.push_back(box);
+  }
+  return everyRayMayMeet || !candidateBounds.empty();
+}
+
+bool FieldOfView::RayMayMeetCandidate(engine::Vector3 origin, engine::Vector3 dir, float reach) const {
+  if (everyRayMayMeet) return true;
+  const float o[3] = {origin.x, origin.y, origin.z}, v[3] = {dir.x, dir.y, dir.z};
+  for (const engine::Bounds& b : candidateBounds) {
+    // The segment against the box, slab by slab.
+    engine::Vector3 mn = b.min(), mx = b.max();
+    const float lo[3] = {mn.x, mn.y, mn.z}, hi[3] = {mx.x, mx.y, mx.z};
+    float t0 = 0, t1 = reach;
+    bool meets = true;
+    for (int axis = 0; axis < 3 && meets; ++axis) {
+      if (std::fabs(v[axis]) < 1e-8f) {
+        meets = o[axis] >= lo[axis] && o[axis] <= hi[axis];
+        continue;
+      }
+      float a = (lo[axis] - o[axis]) / v[axis], c = (hi[axis] - o[axis]) / v[axis];
+      if (a > c) std::swap(a, c);
+      t0 = std::max(t0, a);
+      t1 = std::min(t1, c);
+      meets = t0 <= t1;
+    }
+    if (meets) return true;
   }
   return false;
 }

@@ -8,6 +8,7 @@
 
 #include "engine/core/object.h"
 #include "engine/math/math.h"
+#include "engine/physics/physics_types.h"
 #include "game/weapons/fov_data.h"
 
 namespace engine {
@@ -62,8 +63,11 @@ class FieldOfView {
   void HandleObstructed(engine::GameObject* object);
   void AddTarget(engine::Transform* transform);
   bool IsTarget(const Character* target) const;
-  /// Whether a ray of this sweep could meet a target or a breakable prop.
-  bool AnyCandidateWithin(engine::Vector3 origin, float reach, int mask) const;
+  /// Lists the boxes of the colliders within `reach` that a ray could see as a target or a
+  /// breakable prop; false when there are none.
+  bool FindCandidates(engine::Vector3 origin, float reach, int mask);
+  /// Whether the ray could meet one of the listed candidates.
+  bool RayMayMeetCandidate(engine::Vector3 origin, engine::Vector3 dir, float reach) const;
   void BuildMesh(engine::Transform* frame);
 
   Character* character;
@@ -77,6 +81,8 @@ class FieldOfView {
   std::vector<float> hitDistances;  ///< per ray, for the drawn cone
   std::vector<engine::Vector3> vertices;
   std::vector<int> triangles;
+  std::vector<engine::Bounds> candidateBounds;  ///< this sweep's, while cones are not drawn
+  bool everyRayMayMeet = false;                 ///< a candidate's box was not known
   bool ownsMeshObject = false;
   bool lastSweepCastRays = false;
   static inline bool conesDrawn = true;
