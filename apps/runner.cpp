@@ -16,6 +16,7 @@
 #include "engine/render/render_system.h"
 #include "game/characters/camera_controller.h"
 #include "game/characters/character.h"
+#include "game/characters/field_of_view.h"
 #include "game/ui/ui_controller.h"
 #include "engine/nav/nav_mesh_system.h"
 #include "engine/storage/player_prefs.h"
@@ -373,7 +374,12 @@ int RunGame(const RunOptions& opt) {
         if (wantsPictures) return 2;
         std::fprintf(stderr, "hidehunt: playing headless instead\n");
       }
+      // Nobody sees a headless frame: only those a screenshot waits for are drawn.
+      if (renderer && opt.headless) renderer->SetDrawOnlyForScreenshots(true);
     }
+    // Sight cones are drawn only where frames are: without a renderer a sweep answers the
+    // targets alone.
+    game::FieldOfView::SetConesDrawn(renderer != nullptr);
     bool windowed = renderer && renderer->backend() == engine::RenderBackend::Window;
     bool shotRequested = false;
     auto lastWall = std::chrono::steady_clock::now();

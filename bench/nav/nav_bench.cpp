@@ -2,6 +2,8 @@
 // same agents on the same mesh, mesh queries, and baking a level.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 
@@ -65,6 +67,29 @@ void BM_Agents(benchmark::State& state) {
     if (frame++ % RETARGET_FRAMES == 0) {
       ++round;
       for (int i = 0; i < n; ++i) agents[static_cast<size_t>(i)]->SetDestination(Goal(i, round));
+    }
+    rt.Step(DT);
+  }
+  state.counters["inCrowd"] = NavMeshSystem::Get()->agentsInCrowd();
+}
+
+// Chasers and pets ask for their moving target every frame: each agent follows a point that
+// circles slowly near its goal, so every frame is a SetDestination a few centimetres from the
+// last one.
+void BM_AgentsRetargetEveryFrame(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Runtime rt;
+  BuildLevel();
+  NavMeshSystem::Get()->Bake();
+  std::vector<NavMeshAgent*> agents;
+  for (int i = 0; i < n; ++i) agents.push_back(GameObject::Create("Agent")->AddComponent<NavMeshAgent>());
+  for (int i = 0; i < n; ++i) agents[static_cast<size_t>(i)]->Warp(Start(i));
+  int frame = 0;
+  for (auto _ : state) {
+    float a = static_cast<float>(frame++) * DT * 0.5f;
+    for (int i = 0; i < n; ++i) {
+      Vector3 goal = Goal(i, 0) + Vector3(std::cos(a + static_cast<float>(i)), 0, std::sin(a + static_cast<float>(i))) * 1.5f;
+      agents[static_cast<size_t>(i)]->SetDestination(goal);
     }
     rt.Step(DT);
   }
@@ -161,6 +186,7 @@ void BM_Bake40x40(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Agents)->Arg(11)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AgentsRetargetEveryFrame)->Arg(11)->Arg(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawCrowd)->Arg(11)->Arg(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SamplePosition);
 BENCHMARK(BM_Bake40x40)->Unit(benchmark::kMillisecond);

@@ -22,6 +22,9 @@ constexpr int CROWD_MAX_PATH = 256;
 constexpr int REPLAN_AHEAD = 24;
 // Closer than this (path length, metres) counts as arrived.
 constexpr float ARRIVE_EPSILON = 0.05f;
+// How far a followed target may move (metres, over the ground) and still only move the path's
+// end: about an agent's width, so the path it had stays a good one.
+constexpr float FOLLOW_SLIDE = 0.5f;
 constexpr float DESTINATION_SNAP[3] = {2.0f, 4.0f, 2.0f};
 
 float NonNegative(float v) { return std::isfinite(v) && v > 0 ? v : 0.0f; }
@@ -278,12 +281,34 @@ bool NavMeshSystem::AgentSetDestination(NavMeshAgent* a, Vector3 target) {
   ToDt(target, t);
   dtPolyRef goalRef = 0;
   m.query->findNearestPoly(t, DESTINATION_SNAP, filter, &goalRef, goal);
-  if (!goalRef || !PlanCorridor(a, goal, goalRef)) return false;
+  if (!goalRef || !(FollowTarget(a, goal, goalRef) || PlanCorridor(a, goal, goalRef))) return false;
   a->destination_ = FromDt(goal);
   a->wantsPath_ = true;
   a->arrived_ = false;
   a->remainingValid_ = false;
   ApplyAgentParams(a);
+  return true;
+}
+
+bool NavMeshSystem::FollowTarget(NavMeshAgent* a, const float* goal, unsigned int goalRef) {
+  Impl& m = *impl_;
+  dtCrowdAgent* ag = m.crowd->getEditableAgent(a->crowdIndex_);
+  // Only a whole path that reaches its target, planned here (not one the crowd still waits on).
+  if (ag->targetState != DT_CROWDAGENT_TARGET_VALID || a->pathTruncated_ || ag->partial ||
+      ag->corridor.getPathCount() <= 0 || ag->targetRef != ag->corridor.getLastPoly())
+    return false;
+  // A chaser asks for its moving target every frame. When the new goal lies in the polygon
+  // the path ends in, or a short slide along the surface from the old goal reaches it, the
+  // path's end moves there (what dtPathCorridor::moveTargetPosition is for) and the path
+  // stays: no search, and the agent keeps what it knows of its neighbourhood.
+  if (goalRef != ag->corridor.getLastPoly() && dtVdist2DSqr(goal, ag->targetPos) > FOLLOW_SLIDE * FOLLOW_SLIDE)
+    return false;
+  const dtQueryFilter* filter = m.crowd->getFilter(ag->params.queryFilterType);
+  if (!ag->corridor.moveTargetPosition(goal, m.query, filter)) return false;
+  // Blocked on the way (a wall between the goals): a search decides the path after all.
+  if (ag->corridor.getLastPoly() != goalRef || dtVdist2D(ag->corridor.getTarget(), goal) > 1e-3f) return false;
+  dtVcopy(ag->targetPos, ag->corridor.getTarget());
+  ag->targetRef = goalRef;
   return true;
 }
 
@@ -298,6 +323,7 @@ bool NavMeshSystem::PlanCorridor(NavMeshAgent* a, const float* goal, unsigned in
   const int room = CROWD_MAX_PATH - 1;
   m.polys.resize(static_cast<size_t>(room));
   int n = 0;
+  ++m.pathSearches;
   dtStatus st = m.query->findPath(startRef, goalRef, ag->npos, goal, filter, m.polys.data(), &n, room);
   if (dtStatusFailed(st) || n <= 0) return false;
   n = std::min(n, room);

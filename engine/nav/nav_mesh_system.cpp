@@ -127,6 +127,8 @@ int NavMeshSystem::bakeCount() const { return impl_->bakes; }
 int NavMeshSystem::tileCount() const { return impl_->tiles; }
 int NavMeshSystem::crowdCapacity() const { return impl_->capacity; }
 dtNavMesh* NavMeshSystem::detourNavMesh() const { return impl_->mesh; }
+int NavMeshSystem::pathSearchCount() const { return impl_->pathSearches; }
+
 int NavMeshSystem::agentsInCrowd() const {
   int n = 0;
   for (auto* a : impl_->slots) n += a != nullptr;

@@ -51,6 +51,8 @@ class NavMeshSystem final : public EngineSystem {
   int bakeCount() const;               ///< bakes run so far (cache hits included)
   int tileCount() const;               ///< tile-cache layers of the current mesh
   int agentsInCrowd() const;
+  /// Path searches run for agents' destinations so far (tests, benchmarks).
+  int pathSearchCount() const;
   int crowdCapacity() const;
   /// The Detour mesh itself (tools and benchmarks), nullptr without a mesh.
   dtNavMesh* detourNavMesh() const;
@@ -76,6 +78,7 @@ class NavMeshSystem final : public EngineSystem {
   bool AgentSetDestination(NavMeshAgent* a, Vector3 target);
   /// Searches from the agent's corridor to `goal` and hands the crowd at most what a corridor holds.
   bool PlanCorridor(NavMeshAgent* a, const float* goal, unsigned int goalRef);
+  bool FollowTarget(NavMeshAgent* a, const float* goal, unsigned int goalRef);
   void AgentResetPath(NavMeshAgent* a);
   bool AgentWarp(NavMeshAgent* a, Vector3 position, bool keepPath);
   void AgentMove(NavMeshAgent* a, Vector3 offset);

@@ -19,6 +19,7 @@ namespace engine {
 
 struct NavMeshSystem::Impl {
   Runtime* runtime = nullptr;
+  int pathSearches = 0;  ///< findPath calls for agents' corridors
   NavMeshBuildSettings settings;
   std::string cacheDir;
   // Recent bakes by key, newest last.

@@ -247,6 +247,15 @@ int PhysicsWorld::OverlapSphere(Vector3 c, float r, Collider** out, int cap, int
   return v.count;
 }
 
+bool PhysicsWorld::QueryBounds(const Collider* c, Bounds& out) {
+  if (!c || !c->inWorld_) return false;
+  const btCollisionObject* o = c->object_ ? c->object_.get() : c->bodyOwner_ ? c->bodyOwner_->body_.get() : nullptr;
+  const btBroadphaseProxy* h = o ? o->getBroadphaseHandle() : nullptr;
+  if (!h) return false;
+  out.SetMinMax(FromBt(h->m_aabbMin), FromBt(h->m_aabbMax));
+  return true;
+}
+
 // ---- Physics statics ----
 
 Vector3 Physics::gravity() {

@@ -450,13 +450,20 @@ void PhysicsWorld::FixedStep(float dt) {
   impl_->world.stepSimulation(dt, 0, dt);
   ++stepCount_;
   WriteBack();
-  for (Joint* j : std::vector<Joint*>(joints_)) {
+  // A snapshot, since dropping a joint may change the list; taken into kept storage and
+  // swapped out while in use, so that a step started from a callback has its own.
+  std::vector<Joint*> joints;
+  joints.swap(scratchJoints_);
+  joints.assign(joints_.begin(), joints_.end());
+  for (Joint* j : joints) {
     if (j->constraint_ && !j->constraint_->isEnabled()) {
       j->broken_ = true;
       j->Drop();
       Log::Info("Joint on '" + j->name() + "' broke");
     }
   }
+  joints.clear();
+  if (scratchJoints_.capacity() < joints.capacity()) scratchJoints_.swap(joints);
   // Colliders that ride on moved bodies (triggers, child colliders) follow before triggers run.
   for (size_t i = 0; i < colliders_.size(); ++i) SyncCollider(colliders_[i]);
   syncStep_ = stepCount_;
@@ -517,7 +524,12 @@ void PhysicsWorld::CollectTriggerPairs(std::vector<TriggerPair>& out) {
 
 void PhysicsWorld::UpdateTriggers() {
   CollectTriggerPairs(scratchPairs_);
+  // Kept storage, swapped out while callbacks run (one of them may step the world again).
   std::vector<TriggerPair> exits, enters;
+  exits.swap(scratchExits_);
+  enters.swap(scratchEnters_);
+  exits.clear();
+  enters.clear();
   std::set_difference(pairs_.begin(), pairs_.end(), scratchPairs_.begin(), scratchPairs_.end(),
                       std::back_inserter(exits));
   std::set_difference(scratchPairs_.begin(), scratchPairs_.end(), pairs_.begin(), pairs_.end(),
@@ -528,6 +540,10 @@ void PhysicsWorld::UpdateTriggers() {
     // An earlier callback may have ended this pair already.
     if (std::binary_search(pairs_.begin(), pairs_.end(), p)) Deliver(p, true);
   }
+  exits.clear();
+  enters.clear();
+  if (scratchExits_.capacity() < exits.capacity()) scratchExits_.swap(exits);
+  if (scratchEnters_.capacity() < enters.capacity()) scratchEnters_.swap(enters);
 }
 
 namespace {

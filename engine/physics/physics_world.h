@@ -31,6 +31,10 @@ class PhysicsWorld final : public EngineSystem {
   static PhysicsWorld* Get();
   /// The current Runtime's world if one exists (nullptr otherwise; never creates).
   static PhysicsWorld* Find();
+  /// The box world queries find `c` by, as of the last sync: its own, or its rigidbody's for
+  /// a part of one. No ray meets `c` that misses this box (up to the shapes' margins).
+  /// False when `c` is not in a world.
+  static bool QueryBounds(const Collider* c, Bounds& out);
   ~PhysicsWorld() override;
 
   void FixedStep(float dt) override;
@@ -115,6 +119,9 @@ class PhysicsWorld final : public EngineSystem {
   std::vector<Joint*> joints_;
   std::vector<TriggerPair> pairs_;  ///< touching trigger pairs, sorted
   std::vector<TriggerPair> scratchPairs_;
+  // Kept between steps so that a step in steady play allocates nothing.
+  std::vector<TriggerPair> scratchExits_, scratchEnters_;
+  std::vector<Joint*> scratchJoints_;
   uint64_t stepCount_ = 0;
   uint64_t syncFrame_ = ~0ull, syncStep_ = ~0ull;
   bool inWriteBack_ = false;

@@ -143,6 +143,7 @@ void RenderSystem::RenderNow() {
   }
   gl_->DrawFrame(text_, rects_, width_, height_);
   drawCalls_ = gl_->drawCalls();
+  ++framesDrawn_;
   if (shotStatus_ == ScreenshotStatus::Pending) {
     std::vector<uint8_t> rgb;
     bool ok = gl_->ReadPixels(width_, height_, rgb);
@@ -158,7 +159,10 @@ void RenderSystem::RenderNow() {
 }
 
 void RenderSystem::Render() {
-  RenderNow();
+  if (drawOnlyForScreenshots_ && shotStatus_ != ScreenshotStatus::Pending)
+    drawCalls_ = 0;
+  else
+    RenderNow();
   // What was drawn stays readable for tests until the next frame's text replaces it.
   std::swap(lastText_, text_);
   std::swap(lastRects_, rects_);

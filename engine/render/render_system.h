@@ -85,6 +85,12 @@ class RenderSystem final : public EngineSystem {
 
   /// Draw calls in the last frame (scene, shadows and overlay).
   int drawCalls() const { return drawCalls_; }
+  /// Frames drawn since the system started.
+  int framesDrawn() const { return framesDrawn_; }
+  /// When on, the runtime's Render hook draws only a frame a screenshot waits for: a headless
+  /// run that wants one picture at second S simulates to S at the cost of a plain run.
+  /// RenderNow and ReadPixels still draw when called.
+  void SetDrawOnlyForScreenshots(bool on) { drawOnlyForScreenshots_ = on; }
 
   // EngineSystem hooks.
   void FrameStart() override;
@@ -109,6 +115,8 @@ class RenderSystem final : public EngineSystem {
   std::vector<TextCommand> text_, lastText_;
   std::vector<OverlayRect> rects_, lastRects_;
   int drawCalls_ = 0;
+  int framesDrawn_ = 0;
+  bool drawOnlyForScreenshots_ = false;
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "game/characters/field_of_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -8,6 +9,7 @@
 #include "engine/core/transform.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/physics_world.h"
 #include "engine/render/mesh.h"
 #include "engine/render/renderers.h"
 #include "game/characters/character.h"
@@ -75,24 +77,91 @@ void FieldOfView::DrawFieldOfView() {
   checkedObjects.clear();
   breakableObjectsInView.clear();
   characters.clear();
+  lastSweepCastRays = false;
   engine::Transform* frame = Frame();
   if (!frame || parameter.rayCount <= 1) return;
   float d = ViewDistance();
   engine::Vector3 origin = frame->position();
   int mask = character ? character->FOVBlockLayer() : 0;
+  lastSweepCastRays = conesDrawn || FindCandidates(origin, d, mask);
+  if (!lastSweepCastRays) return;
   hitDistances.resize(static_cast<size_t>(parameter.rayCount));
   for (int k = 0; k < parameter.rayCount; ++k) {
     float a = RayAngle(k) * engine::Mathf::Deg2Rad;
     engine::Vector3 dir = frame->TransformDirection({std::cos(a), 0.0f, std::sin(a)});
     engine::RaycastHit hit;
     float reach = d;
+    // Undrawn, a ray that can meet no candidate could only tell where a wall is.
+    if (!conesDrawn && !RayMayMeetCandidate(origin, dir, d)) {
+      hitDistances[static_cast<size_t>(k)] = reach;
+      continue;
+    }
     if (engine::Physics::Raycast(origin, dir, hit, d, mask, engine::QueryTriggerInteraction::Ignore)) {
       reach = hit.distance;
       if (engine::GameObject* go = hit.gameObject()) HandleObstructed(go);
     }
     hitDistances[static_cast<size_t>(k)] = reach;
   }
-  BuildMesh(frame);
+  if (conesDrawn) BuildMesh(frame);
+}
+
+bool FieldOfView::FindCandidates(engine::Vector3 origin, float reach, int mask) {
+  // Every collider a ray of length `reach` can meet touches the ball of that radius; the
+  // margin covers Bullet's tolerance on where a ray meets a rounded shape. A full buffer may
+  // have left one out, so then every ray is cast.
+  constexpr int CAPACITY = 512;
+  constexpr float MARGIN = 0.1f;
+  static engine::Collider* found[CAPACITY];
+  candidateBounds.clear();
+  everyRayMayMeet = false;
+  int n = engine::Physics::OverlapSphereNonAlloc(origin, reach + MARGIN, found, CAPACITY, mask,
+                                                 engine::QueryTriggerInteraction::Ignore);
+  if (n >= CAPACITY) {
+    everyRayMayMeet = true;
+    return true;
+  }
+  for (int i = 0; i < n; ++i) {
+    engine::GameObject* object = found[i] ? found[i]->gameObject() : nullptr;
+    if (!object) continue;
+    engine::Transform* root = object->transform()->root();
+    // The same choice HandleObstructed makes.
+    bool candidate = root->gameObject()->CompareTag("Player") ? IsTarget(root->GetComponent<Character>())
+                                                                : object->CompareTag("Breakable");
+    if (!candidate) continue;
+    engine::Bounds box;
+    if (!engine::PhysicsWorld::QueryBounds(found[i], box)) {
+      everyRayMayMeet = true;
+      continue;
+    }
+    box.Expand(2 * MARGIN);
+    candidateBounds.push_back(box);
+  }
+  return everyRayMayMeet || !candidateBounds.empty();
+}
+
+bool FieldOfView::RayMayMeetCandidate(engine::Vector3 origin, engine::Vector3 dir, float reach) const {
+  if (everyRayMayMeet) return true;
+  const float o[3] = {origin.x, origin.y, origin.z}, v[3] = {dir.x, dir.y, dir.z};
+  for (const engine::Bounds& b : candidateBounds) {
+    // The segment against the box, slab by slab.
+    engine::Vector3 mn = b.min(), mx = b.max();
+    const float lo[3] = {mn.x, mn.y, mn.z}, hi[3] = {mx.x, mx.y, mx.z};
+    float t0 = 0, t1 = reach;
+    bool meets = true;
+    for (int axis = 0; axis < 3 && meets; ++axis) {
+      if (std::fabs(v[axis]) < 1e-8f) {
+        meets = o[axis] >= lo[axis] && o[axis] <= hi[axis];
+        continue;
+      }
+      float a = (lo[axis] - o[axis]) / v[axis], c = (hi[axis] - o[axis]) / v[axis];
+      if (a > c) std::swap(a, c);
+      t0 = std::max(t0, a);
+      t1 = std::min(t1, c);
+      meets = t0 <= t1;
+    }
+    if (meets) return true;
+  }
+  return false;
 }
 
 void FieldOfView::HandleObstructed(engine::GameObject* object) {
@@ -107,11 +176,15 @@ void FieldOfView::HandleObstructed(engine::GameObject* object) {
 
 void FieldOfView::AddTarget(engine::Transform* transform) {
   Character* target = transform->GetComponent<Character>();
-  if (!target || !target->IsAlive() || !target->CanDie()) return;
+  if (IsTarget(target)) characters.emplace_back(target);
+}
+
+bool FieldOfView::IsTarget(const Character* target) const {
+  if (!target || !target->IsAlive() || !target->CanDie()) return false;
   bool viewerIsMonster = character->GetRole() == Role::Monster;
-  if ((target->GetRole() == Role::Monster) == viewerIsMonster) return;
-  if (target->GetCollector()->GetResource(CollectibleType::Invisible) > 0 && !character->IsAttacking()) return;
-  characters.emplace_back(target);
+  if ((target->GetRole() == Role::Monster) == viewerIsMonster) return false;
+  if (target->GetCollector()->GetResource(CollectibleType::Invisible) > 0 && !character->IsAttacking()) return false;
+  return true;
 }
 
 void FieldOfView::BuildMesh(engine::Transform* frame) {

@@ -8,6 +8,7 @@
 
 #include "engine/core/object.h"
 #include "engine/math/math.h"
+#include "engine/physics/physics_types.h"
 #include "game/weapons/fov_data.h"
 
 namespace engine {
@@ -37,6 +38,14 @@ class FieldOfView {
   float RayAngle(int k) const;
   /// One sweep: fills Characters and BreakableObjectsInView and redraws the cone.
   void DrawFieldOfView();
+  /// Whether anything draws the cones (on unless a host without a renderer says otherwise).
+  /// While off, a sweep builds no fan mesh, and casts no rays at all when no collider that
+  /// could be a target or a breakable prop lies within the cone's reach: the targets found
+  /// are the same either way.
+  static void SetConesDrawn(bool drawn) { conesDrawn = drawn; }
+  static bool ConesDrawn() { return conesDrawn; }
+  /// Whether the last sweep cast its rays.
+  bool LastSweepCastRays() const { return lastSweepCastRays; }
   /// Empties the drawn cone.
   void DeleteFieldOfView();
   bool IsInRange(engine::Vector3 point, float size) const;
@@ -53,6 +62,12 @@ class FieldOfView {
  private:
   void HandleObstructed(engine::GameObject* object);
   void AddTarget(engine::Transform* transform);
+  bool IsTarget(const Character* target) const;
+  /// Lists the boxes of the colliders within `reach` that a ray could see as a target or a
+  /// breakable prop; false when there are none.
+  bool FindCandidates(engine::Vector3 origin, float reach, int mask);
+  /// Whether the ray could meet one of the listed candidates.
+  bool RayMayMeetCandidate(engine::Vector3 origin, engine::Vector3 dir, float reach) const;
   void BuildMesh(engine::Transform* frame);
 
   Character* character;
@@ -66,7 +81,11 @@ class FieldOfView {
   std::vector<float> hitDistances;  ///< per ray, for the drawn cone
   std::vector<engine::Vector3> vertices;
   std::vector<int> triangles;
+  std::vector<engine::Bounds> candidateBounds;  ///< this sweep's, while cones are not drawn
+  bool everyRayMayMeet = false;                 ///< a candidate's box was not known
   bool ownsMeshObject = false;
+  bool lastSweepCastRays = false;
+  static inline bool conesDrawn = true;
 };
 
 }  // namespace game

@@ -1,6 +1,8 @@
 // Agents on the crowd, carving obstacles, determinism.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <vector>
 
@@ -57,6 +59,42 @@ TEST_F(AgentLevel, AgentReachesAPointBehindTheWallAndKnowsTheDistanceAtOnce) {
   // At rest once there.
   rt.Step(1.0f / 60);
   EXPECT_LT(a->velocity().magnitude(), 0.01f);
+}
+
+// A chaser asks for its moving target every frame: a small move of the target moves the
+// path's end without a new search, the distance left is right in the same frame, and the
+// agent still gets there; a move that jumps the wall is searched again.
+TEST_F(AgentLevel, AFollowedTargetMovesThePathEndAndSearchesOnlyWhenItMustGo) {
+  NavMeshSystem* nav = NavMeshSystem::Get();
+  NavMeshAgent* a = SpawnAgent({-5, 0, 0});
+  Vector3 target{5, 0, 4};
+  ASSERT_TRUE(a->SetDestination(target));
+  const int searches = nav->pathSearchCount();
+  ASSERT_GT(searches, 0);
+  bool reached = false;
+  for (int i = 0; i < 60 * 12 && !reached; ++i) {
+    // The target drifts along the far side, a few centimetres a frame.
+    target = {5, 0, 4.0f - 0.02f * static_cast<float>(std::min(i, 200))};
+    ASSERT_TRUE(a->SetDestination(target));
+    ASSERT_NEAR(a->destination().x, target.x, 0.05f);
+    ASSERT_NEAR(a->destination().z, target.z, 0.05f);
+    NavMeshPath path;
+    ASSERT_TRUE(NavMesh::CalculatePath(a->transform()->position(), target, NavMesh::AllAreas, path));
+    ASSERT_NEAR(a->remainingDistance(), path.Length(), 0.3f) << "frame " << i;
+    rt.Step(1.0f / 60);
+    reached = FlatDistance(a->transform()->position(), target) < 0.2f;
+  }
+  EXPECT_TRUE(reached);
+  EXPECT_LT(nav->pathSearchCount() - searches, 20) << "a drifting target needs few searches";
+
+  // Across the wall: a jump no slide along the floor can make is planned afresh.
+  const int before = nav->pathSearchCount();
+  ASSERT_TRUE(a->SetDestination({-5, 0, 0}));
+  EXPECT_EQ(nav->pathSearchCount(), before + 1);
+  NavMeshPath back;
+  ASSERT_TRUE(NavMesh::CalculatePath(a->transform()->position(), {-5, 0, 0}, NavMesh::AllAreas, back));
+  EXPECT_NEAR(a->remainingDistance(), back.Length(), 0.3f);
+  EXPECT_TRUE(RunUntilNear(rt, a, {-5, 0, 0}, 12));
 }
 
 TEST_F(AgentLevel, AgentMovesAtItsSpeedAndFacesWhereItGoes) {

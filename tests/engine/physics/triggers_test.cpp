@@ -153,3 +153,48 @@ TEST_F(TriggerTest, ChildTriggerReportsToParentRigidbody) {
 }
 
 }  // namespace
+
+namespace {
+
+class TriggerCount : public Behaviour {
+ public:
+  void OnTriggerEnter(Collider*) override { ++enters; }
+  void OnTriggerExit(Collider*) override { ++exits; }
+  int enters = 0, exits = 0;
+};
+
+}  // namespace
+
+// A step of steady play, with joints holding and a body passing in and out of a trigger,
+// allocates nothing once the first steps have sized the world's kept buffers.
+TEST(PhysicsStep, StepsWithJointsAndTriggerChangesAllocateNothing) {
+  Runtime rt;
+  Physics::set_gravity({0, 0, 0});
+  auto* zone = Sphere("Zone", {0, 0, 0}, 1.0f, true);
+  auto* count = zone->AddComponent<TriggerCount>();
+  auto* ball = Sphere("Ball", {-3, 0, 0}, 0.5f);
+  auto* rb = ball->AddComponent<Rigidbody>();
+  rb->set_isKinematic(true);
+  auto* a = Box("A", {10, 0, 0}, {1, 1, 1})->AddComponent<Rigidbody>();
+  auto* b = Box("B", {10, 2, 0}, {1, 1, 1})->AddComponent<Rigidbody>();
+  b->gameObject()->AddComponent<CharacterJoint>()->set_connectedBody(a);
+  PhysicsWorld* world = PhysicsWorld::Get();
+  auto pass = [&](int steps) {
+    for (int i = 0; i < steps; ++i) {
+      // In and out of the zone every 20 steps.
+      float x = (i / 20) % 2 ? 0.0f : -3.0f;
+      rb->transform()->set_position({x, 0, 0});
+      world->FixedStep(DT);
+    }
+  };
+  pass(80);
+  ASSERT_GE(count->enters, 2);
+  int enters = count->enters;
+  g_allocs = 0;
+  g_counting = true;
+  pass(200);
+  g_counting = false;
+  EXPECT_EQ(g_allocs.load(), 0);
+  EXPECT_GT(count->enters, enters) << "the ball kept entering the zone while counted";
+  EXPECT_GE(count->exits, enters) << "and leaving it";
+}

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "tests/support/counting_new.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
@@ -145,6 +147,29 @@ TEST_F(OffscreenTest, ScreenshotToABadPathReportsFailure) {
   EXPECT_TRUE(called);
   EXPECT_FALSE(ok);
   EXPECT_EQ(rs->screenshotStatus(), ScreenshotStatus::Failed);
+}
+
+TEST_F(OffscreenTest, DrawingOnlyForScreenshotsDrawsTheFrameAShotWaitsForAndTheSamePicture) {
+  render_test::BuildLevel();
+  Image normal = Render();
+  const int drawn = rs->framesDrawn();
+  rs->SetDrawOnlyForScreenshots(true);
+  for (int i = 0; i < 5; ++i) rt.Step(1.0f / 60);
+  EXPECT_EQ(rs->framesDrawn(), drawn) << "no screenshot was waiting: nothing to draw";
+  EXPECT_EQ(rs->drawCalls(), 0);
+  const std::string path = "/tmp/hh_render_on_demand_" + std::to_string(::getpid()) + ".png";
+  rs->RequestScreenshot(path);
+  rt.Step(1.0f / 60);
+  EXPECT_EQ(rs->framesDrawn(), drawn + 1);
+  EXPECT_EQ(rs->screenshotStatus(), ScreenshotStatus::Done) << rs->screenshotMessage();
+  EXPECT_TRUE(std::filesystem::exists(path));
+  std::filesystem::remove(path);
+  rt.Step(1.0f / 60);
+  EXPECT_EQ(rs->framesDrawn(), drawn + 1) << "the shot was taken: drawing stops again";
+  // The picture of the frame drawn on demand is the one a normally drawn frame shows.
+  Image again{{}, rs->width(), rs->height()};
+  ASSERT_TRUE(rs->ReadPixels(again.rgb));
+  EXPECT_EQ(again.rgb, normal.rgb);
 }
 
 TEST_F(OffscreenTest, RunTimeMeshUpdatesReachTheScreen) {

@@ -1,0 +1,243 @@
+// A whole normal level played headless: level 1 as shipped (11 characters) and the same map
+// with 50, 100 and 200 characters, the player steered the way the built-in autoplay steers
+// it, seed 1, fixed 1/60 s frames. Loading and the lobby are outside the timing; each
+// iteration is one frame of play. Reported: µs a frame, and game seconds per wall second.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/content/content.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/runtime.h"
+#include "engine/core/transform.h"
+#include "engine/input/input.h"
+#include "engine/storage/json_utility.h"
+#include "engine/storage/player_prefs.h"
+#include "game/characters/camera_controller.h"
+#include "game/characters/character.h"
+#include "game/characters/field_of_view.h"
+#include "game/game/content_registration.h"
+#include "game/game/data_level.h"
+#include "game/game/game_fsm.h"
+#include "game/game/game_manager.h"
+#include "game/game/level_manager.h"
+#include "game/game/level_map.h"
+#include "game/player_data/player_data_manager.h"
+
+namespace {
+
+constexpr float FRAME = 1.0f / 60.0f;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+/// Level 1 with `characters` in it: its groups scaled (the shipped share of monsters) and, past
+/// its own spawns, more spawns on free floor cells spread evenly over the map. The map file's
+/// own limit on characters is a content rule; the engine has none, so this builds past it.
+bool ScaledLevel(int characters, engine::Json& out, std::string& errors) {
+  std::string path = std::string(HH_CONTENT_DIR) + "/levels/level_1.map";
+  game::LevelMap map;
+  std::vector<game::LevelMapError> found;
+  if (!game::LevelMapParser::Parse(ReadFile(path), map, found)) {
+    errors = game::LevelMapParser::Format(path, found);
+    return false;
+  }
+  int total = map.CharacterCount();
+  if (characters != total) {
+    int monsters = 0;
+    for (auto& [role, count] : map.groups)
+      if (role == game::Role::Monster) monsters += count;
+    int scaledMonsters = std::max(1, static_cast<int>(std::lround(double(monsters) * characters / total)));
+    map.groups = {{game::Role::Human, characters - scaledMonsters}, {game::Role::Monster, scaledMonsters}};
+    std::vector<std::pair<int, int>> free;
+    for (int r = 0; r < map.Height(); ++r)
+      for (int c = 0; c < map.Width(); ++c)
+        if (map.rows[static_cast<size_t>(r)][static_cast<size_t>(c)] == '.') free.push_back({r, c});
+    int spawns = 0;
+    for (auto& s : map.spots) spawns += s.symbol == 'S';
+    int more = characters - spawns;
+    for (int i = 0; i < more && !free.empty(); ++i) {
+      auto [r, c] = free[static_cast<size_t>(i) * free.size() / static_cast<size_t>(more)];
+      map.spots.push_back({'S', r, c, 0});
+    }
+  }
+  out = game::LevelMapParser::ToScene(map);
+  return true;
+}
+
+std::optional<game::GameState> State() {
+  auto* gm = game::GameManager::Instance;
+  auto* fsm = gm ? gm->GameStateController() : nullptr;
+  if (!fsm || !fsm->HasEnteredAnyState()) return std::nullopt;
+  return fsm->CurrentGameState();
+}
+
+/// The built-in autoplay's steering: a human runs from the nearest monster, a monster at the
+/// nearest human, turning along a wall when cornered.
+class Steering {
+ public:
+  void Steer() {
+    auto* gm = game::GameManager::Instance;
+    game::LevelManager* level = gm->CurrentLevelManager();
+    game::Character* me = level ? level->Player() : nullptr;
+    if (!me || !me->IsAlive() || !gm->mainCamera) return;
+    bool hunting = me->GetRole() == game::Role::Monster;
+    engine::Vector3 p = me->transform()->position();
+    game::Character* nearest = nullptr;
+    float best = 1e30f;
+    for (game::Character* c : level->Characters()) {
+      if (!c || c == me || !c->IsAlive()) continue;
+      if ((c->GetRole() == game::Role::Monster) == hunting) continue;
+      float d = (c->transform()->position() - p).sqrMagnitude();
+      if (d < best) best = d, nearest = c;
+    }
+    engine::Vector2 stick;
+    if (nearest) {
+      engine::Vector3 dir = nearest->transform()->position() - p;
+      dir.y = 0;
+      if (!hunting) dir = -dir;
+      engine::Transform* cam = gm->mainCamera->transform();
+      engine::Vector3 f = cam->forward(), r = cam->right();
+      f.y = r.y = 0;
+      dir = dir.normalized();
+      stick = {engine::Vector3::Dot(dir, r.normalized()), engine::Vector3::Dot(dir, f.normalized())};
+      if (!hunting && (p - last_).sqrMagnitude() < 1e-4f) stick = {stick.y, -stick.x};
+    }
+    last_ = p;
+    engine::Input::FeedJoystick("Movement", stick);
+  }
+
+ private:
+  engine::Vector3 last_;
+};
+
+class LevelRun {
+ public:
+  explicit LevelRun(int characters) {
+    engine::Log::SetEchoLevel(engine::LogSeverity::Error);
+    engine::PlayerPrefs::OpenInMemory();
+    engine::PlayerPrefs::DeleteAll();
+    // A player past the tutorial, on normal level 1.
+    game::DataLevel data;
+    data.level = 1;
+    data.levelType = game::LevelType::NormalLevel;
+    data.levelCountToBonus = 5;
+    data.bonusStepInterstitialIndex = 0;
+    data.displayLevel = 2;
+    engine::PlayerPrefs::SetString(std::string(game::PlayerDataManager::KEY_DATA_LEVEL),
+                                   engine::JsonUtility::ToJson(data));
+    rt_.emplace();
+    engine::Random::InitState(1);
+    // As a headless run: nothing draws the sight cones.
+    game::FieldOfView::SetConesDrawn(false);
+    game::RegisterGameContent();
+    engine::ContentDatabase::sceneConverters[".map"] = [characters](const std::string&, const std::string&,
+                                                                    engine::Json& out, std::string& errors) {
+      return ScaledLevel(characters, out, errors);
+    };
+    std::string error;
+    ok_ = db_.Open(HH_CONTENT_DIR, &error);
+    if (!ok_) {
+      error_ = error;
+      return;
+    }
+    engine::Input::Reset();
+    engine::SceneManager::LoadScene(0, engine::LoadSceneMode::Single);
+    ok_ = ReachPlay();
+  }
+  ~LevelRun() {
+    rt_.reset();
+    engine::PlayerPrefs::Close();
+    game::RegisterGameContent();
+    game::FieldOfView::SetConesDrawn(true);
+  }
+
+  bool ok() const { return ok_; }
+  const std::string& error() const { return error_; }
+
+  /// One frame of play; false when the level has left play (won, lost).
+  bool Frame() {
+    engine::Input::NewFrame(static_cast<float>(rt_->unscaledTime));
+    rt_->Step(FRAME);
+    if (State() != game::GameState::IN_GAME) return false;
+    steering_.Steer();
+    return true;
+  }
+
+  /// Plays on to the next level's start: the result screen, the next load, the lobby.
+  bool ReachPlay() {
+    for (int i = 0; i < 60 * 120; ++i) {
+      auto* gm = game::GameManager::Instance;
+      auto state = State();
+      if (gm && state && gm->CurrentLevelManager() && !gm->IsLevelLoading()) {
+        if (*state == game::GameState::IN_GAME) return true;
+        if (*state == game::GameState::LOBBY) gm->StartCurrentLevel();
+        if (*state == game::GameState::END_GAME) {
+          engine::Input::FeedJoystick("Movement", {0, 0});
+          gm->LoadLevel();
+        }
+      }
+      engine::Input::NewFrame(static_cast<float>(rt_->unscaledTime));
+      rt_->Step(FRAME);
+      if (db_.errorCount > 0) break;
+    }
+    error_ = "the level did not reach play";
+    return false;
+  }
+
+  int Characters() {
+    auto* gm = game::GameManager::Instance;
+    auto* level = gm ? gm->CurrentLevelManager() : nullptr;
+    return level ? static_cast<int>(level->Characters().size()) : 0;
+  }
+
+ private:
+  std::optional<engine::Runtime> rt_;
+  engine::ContentDatabase db_;
+  Steering steering_;
+  bool ok_ = false;
+  std::string error_;
+};
+
+void PlayLevel(benchmark::State& state) {
+  LevelRun run(static_cast<int>(state.range(0)));
+  if (!run.ok()) {
+    state.SkipWithError(run.error().c_str());
+    return;
+  }
+  state.counters["characters"] = run.Characters();
+  int restarts = 0;
+  double wall = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    bool playing = run.Frame();
+    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (!playing) {
+      state.PauseTiming();
+      ++restarts;
+      if (!run.ReachPlay()) state.SkipWithError(run.error().c_str());
+      state.ResumeTiming();
+    }
+  }
+  double frames = static_cast<double>(state.iterations());
+  state.counters["us_per_frame"] = wall / frames * 1e6;
+  state.counters["x_realtime"] = frames * FRAME / wall;
+  state.counters["restarts"] = restarts;
+}
+// 20 s of play for each size: long enough for chases, kills and renewals to happen.
+BENCHMARK(PlayLevel)->Arg(11)->Arg(50)->Arg(100)->Arg(200)->Iterations(1200)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
