@@ -251,6 +251,28 @@ void SoundManager::PlayFxSound(const engine::AudioClipPtr& clip, engine::AudioSo
   Emit("fx", clip, "play");
 }
 
+void SoundManager::PlayFxSound(Other other, engine::AudioSource* audioSource) {
+  int i = static_cast<int>(other);
+  if (i < 0 || i >= static_cast<int>(soundData.Others.size())) return OutOfRange(other);
+  PlayFxSound(soundData.Others[static_cast<size_t>(i)], audioSource);
+}
+
+void SoundManager::PlayClipAtPoint(const engine::AudioClipPtr& clip, engine::Vector3 position) {
+  MakeSources();
+  if (!clip) return;
+  engine::AudioSource*& slot = pointSources_[nextPoint_];
+  nextPoint_ = (nextPoint_ + 1) % POINT_SOURCES;
+  if (!slot) {
+    auto* go = engine::GameObject::Create("SoundAtPoint", transform());
+    slot = go->AddComponent<engine::AudioSource>();
+    slot->spatialBlend = 1.0f;
+  }
+  slot->transform()->set_position(position);
+  slot->volume = fxSound->volume;
+  slot->PlayOneShot(clip);
+  Emit("fx", clip, "play");
+}
+
 void SoundManager::PlayWeaponSound(Role role, bool isHit, engine::AudioSource* audioSource) {
   int i = static_cast<int>(role);
   if (i < 0 || i >= static_cast<int>(soundData.AudioAttacks.size())) return OutOfRange(role);

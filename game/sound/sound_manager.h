@@ -36,6 +36,10 @@ class SoundManager : public engine::Behaviour {
   void PlayFxSound(const engine::AudioClipPtr& clip, engine::AudioSource* audioSource);
   /// One-shot on the effects source.
   void PlayFxSound(const engine::AudioClipPtr& clip);
+  /// An `Other` clip on a character's own source (WeaponTake, TeleportIn...).
+  void PlayFxSound(Other other, engine::AudioSource* audioSource);
+  /// A clip heard from `position` at the effects volume (a prop breaking).
+  void PlayClipAtPoint(const engine::AudioClipPtr& clip, engine::Vector3 position);
   void PlayWeaponSound(Role role, bool isHit, engine::AudioSource* audioSource);
   void PlayDeadSound(bool isHuman, engine::AudioSource* audioSource);
   void PlaySoundZombieTransformation(engine::AudioSource* audioSource);
@@ -91,6 +95,9 @@ class SoundManager : public engine::Behaviour {
   template <class List>
   void OneShotAt(const List& list, int index, const SoundEnum& value);
   std::string lastFx_;
+  static constexpr int POINT_SOURCES = 6;
+  engine::AudioSource* pointSources_[POINT_SOURCES] = {};
+  int nextPoint_ = 0;
 };
 
 }  // namespace game
