@@ -102,6 +102,8 @@ bool CreateContext(const ALCint* attrs) {
     return false;
   }
   alDistanceModel(AL_LINEAR_DISTANCE_CLAMPED);
+  // Headroom: music at full volume under a few loud effects at once must not clip.
+  alListenerf(AL_GAIN, Audio::MASTER_GAIN);
   for (Voice& v : s.voices) {
     alGenSources(1, &v.al);
     alSourcef(v.al, AL_REFERENCE_DISTANCE, 2.0f);

@@ -31,6 +31,8 @@ class Audio {
  public:
   static constexpr int VOICE_COUNT = 48;
   static constexpr int CAPTURE_RATE = 44100;
+  /// The listener's gain over the whole mix.
+  static constexpr float MASTER_GAIN = 0.5f;
   /// Frames of one level measurement of the capture.
   static constexpr int METER_BLOCK = 441;
 

@@ -1,5 +1,6 @@
 #include "game/sound/sound_manager.h"
 
+#include <cstdlib>
 #include <random>
 
 #include "engine/audio/audio.h"
@@ -53,7 +54,11 @@ SoundManager* SoundManager::Instance() { return g_instance; }
 
 void SoundManager::Awake() {
   g_instance = this;
-  if (!engine::Audio::IsInitialised()) engine::Audio::Init(engine::AudioBackend::Auto);
+  if (!engine::Audio::IsInitialised()) {
+    const char* keep = std::getenv("HH_AUDIO_KEEP");
+    engine::Audio::SetCaptureKeepSeconds(keep ? static_cast<float>(std::atof(keep)) : 180.0f);
+    engine::Audio::Init(engine::AudioBackend::Auto);
+  }
   MakeSources();
   if (engine::ContentDatabase* db = engine::ContentDatabase::Current()) SoundLibrary::Fill(db->Root(), soundData);
   SettingFxSound(PlayerDataManager::GetSoundSetting());
@@ -63,7 +68,23 @@ void SoundManager::Awake() {
 
 void SoundManager::Start() { isPlayFootStep = fxSoundFootStep && fxSoundFootStep->isPlaying(); }
 
+// Under the capture backend, HH_AUDIO_WAV=FILE keeps what the run sounded like (the first
+// HH_AUDIO_KEEP seconds, default 180) for listening or checking with sox.
+void SoundManager::WriteCapture() {
+  const char* wav = std::getenv("HH_AUDIO_WAV");
+  if (!wav || !*wav || engine::Audio::Backend() != engine::AudioBackend::Capture || engine::Audio::Captured().empty())
+    return;
+  if (!engine::WriteWav(wav, engine::Audio::Captured(), engine::Audio::CAPTURE_RATE))
+    engine::Log::Error(std::string("Sound: could not write ") + wav);
+  engine::Audio::ClearCapture();
+}
+
+void SoundManager::OnApplicationQuit() {
+  if (g_instance == this) WriteCapture();
+}
+
 void SoundManager::OnDestroy() {
+  if (g_instance == this) WriteCapture();
   if (bgMusic) engine::Tweens::Kill(bgMusic);
   if (g_instance == this) g_instance = nullptr;
 }

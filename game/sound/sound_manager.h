@@ -22,6 +22,7 @@ class SoundManager : public engine::Behaviour {
   void Start() override;
   void LateUpdate() override;
   void OnDestroy() override;
+  void OnApplicationQuit() override;
 
   // ---- by enum ----
   void PlayFxSound(const SoundEnum& soundEnum);
@@ -87,6 +88,7 @@ class SoundManager : public engine::Behaviour {
 
  private:
   void MakeSources();
+  void WriteCapture();
   void Music(GameSound which, const engine::AudioClipPtr& clip);
   void FadeOutMusic();
   void OneShot(const engine::AudioClipPtr& clip);

@@ -61,8 +61,8 @@ TEST_F(CaptureTest, LevelFollowsVolumeAndMuteAndStopsWithTheClip) {
   Run(0.05f);  // past the first mix's gain ramp
   float full = Run(0.2f);
   // A centred mono sine: heard on both sides, below its own RMS (amp / sqrt 2) by the pan law.
-  EXPECT_GT(full, 0.15f);
-  EXPECT_LT(full, 0.5f / std::sqrt(2.0f) + 0.01f);
+  EXPECT_GT(full, 0.15f * Audio::MASTER_GAIN);
+  EXPECT_LT(full, 0.5f / std::sqrt(2.0f) * Audio::MASTER_GAIN + 0.01f);
   EXPECT_NEAR(Run(0.05f, 0), Run(0.05f, 1), 0.01f);
   src->volume = 0.5f;
   EXPECT_NEAR(Run(0.2f) / full, 0.5f, 0.05f);
