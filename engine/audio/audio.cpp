@@ -62,9 +62,11 @@ struct State {
   int meterFrames = 0;
 };
 
+// Never destroyed: clips held by other statics release their buffers here at exit, after
+// any function-local static of this file would be gone.
 State& S() {
-  static State s;
-  return s;
+  static State* s = new State;
+  return *s;
 }
 
 bool HasDevice() { return S().context != nullptr; }
