@@ -268,7 +268,22 @@ TEST_F(SoundManagerTest, EveryListedClipExistsAndTheStingsAreRight) {
   EXPECT_EQ(d.AudioSingleKills.size(), 4u);
   EXPECT_EQ(d.AudioMultiKills.size(), 3u);
   EXPECT_EQ(d.CinematicAudioClips.size(), 3u);
-  EXPECT_NE(d.AudioLobby->samples(), d.AudioBgs[0]->samples());
+  // Every listed clip is its own sound: no clip is named twice, no two sound the same.
+  std::vector<engine::AudioClipPtr> all = {d.AudioClickBtn, d.AudioFootStepHuman, d.AudioFootStepZombie, d.AudioRevive,
+                                           d.AudioReward, d.AudioSpinWheel, d.AudioStartCrewmate, d.AudioStartMonster,
+                                           d.AudioWin, d.AudioLose, d.AudioLobby, d.AudioOverTime, d.AudioZombieTurn,
+                                           d.AudioZombieDie, d.ObjectBroken};
+  for (const auto* list : {&d.AudioBgs, &d.CinematicAudioClips, &d.AudioSingleKills, &d.AudioMultiKills,
+                           &d.AudioBossClips, &d.AudiosHumanDie, &d.ListAudioCollects, &d.Others})
+    all.insert(all.end(), list->begin(), list->end());
+  for (const WeaponSound& w : d.AudioAttacks) {
+    all.push_back(w.swing);
+    all.push_back(w.hit);
+  }
+  for (size_t i = 0; i < all.size(); ++i) {
+    ASSERT_TRUE(all[i]) << "clip " << i << " of the list is missing";
+    for (size_t j = 0; j < i; ++j) EXPECT_NE(all[i]->samples(), all[j]->samples()) << all[i]->name() << " " << all[j]->name();
+  }
   EXPECT_GT(engine::CaptureRms(d.AudioLobby->samples(), 0, static_cast<long>(d.AudioLobby->frames())), 0.01f);
   sm->PlaySoundWinMonster();
   sm->PlaySoundWinCrewmate();
