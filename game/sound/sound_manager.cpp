@@ -209,6 +209,8 @@ void SoundManager::PlayBGM(const engine::AudioClipPtr& clip) {
   engine::Tweens::Kill(src);
   if (!clip) {  // no such clip in the content (the library said so when it loaded): silence
     src->Stop();
+    if (musicOn_ && src->clip) Emit("music", src->clip, "stop");
+    musicOn_ = false;
     return;
   }
   src->loop = true;
@@ -221,6 +223,7 @@ void SoundManager::PlayBGM(const engine::AudioClipPtr& clip) {
       .SetLink(src);
   src->Play();
   musicPlaying = true;
+  musicOn_ = true;
   Emit("music", clip, "play");
 }
 
@@ -236,7 +239,8 @@ void SoundManager::FadeOutMusic() {
   MakeSources();
   engine::AudioSource* src = bgMusic;
   musicPlaying = false;
-  if (!src->isPlaying()) return;
+  if (!musicOn_) return;
+  musicOn_ = false;
   engine::Tweens::Kill(src);
   engine::AudioClipPtr clip = src->clip;
   Emit("music", clip, "fade");
@@ -258,6 +262,7 @@ void SoundManager::OneShot(const engine::AudioClipPtr& clip) {
   if (!clip) return;
   fxSound->PlayOneShot(clip);
   lastFx_ = clip->name();
+  fxSinceStop_ = true;
   Emit("fx", clip, "play");
 }
 
@@ -269,6 +274,10 @@ void SoundManager::PlayFxSound(const engine::AudioClipPtr& clip, engine::AudioSo
   audioSource->volume = fxSound->volume;
   audioSource->clip = clip;
   audioSource->Play();
+  if (audioSource == fxSound) {
+    lastFx_ = clip->name();
+    fxSinceStop_ = true;
+  }
   Emit("fx", clip, "play");
 }
 
@@ -337,8 +346,9 @@ void SoundManager::PlaySoundCollectible(TypeSoundIngame typeSound) {
 
 void SoundManager::StopFxSound() {
   MakeSources();
-  if (fxSound->ActiveVoices() == 0) return;
   fxSound->Stop();
+  if (!fxSinceStop_) return;
+  fxSinceStop_ = false;
   engine::EventLog::Emit("sound", {{"kind", "fx"}, {"clip", lastFx_.empty() ? "none" : lastFx_}, {"action", "stop"}});
 }
 

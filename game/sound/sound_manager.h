@@ -96,7 +96,11 @@ class SoundManager : public engine::Behaviour {
   void OutOfRange(const SoundEnum& value);
   template <class List>
   void OneShotAt(const List& list, int index, const SoundEnum& value);
+  // What the manager started, kept by itself: the event log follows these, never what a
+  // device happens to be playing, so a seeded run logs the same lines on every backend.
   std::string lastFx_;
+  bool fxSinceStop_ = false;
+  bool musicOn_ = false;
   static constexpr int POINT_SOURCES = 6;
   engine::AudioSource* pointSources_[POINT_SOURCES] = {};
   int nextPoint_ = 0;

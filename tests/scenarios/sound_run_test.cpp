@@ -119,4 +119,23 @@ TEST_F(SoundRun, MusicOffIsSilentWhileEffectsStillSound) {
   EXPECT_GT(ReadWav(dir / "run.wav").Rms(), 0.001) << "effects sound with the music off";
 }
 
+TEST_F(SoundRun, TheEventLogIsTheSameWhateverTheOutput) {
+  // Sound lines follow what the manager started, not what a device still plays: OpenAL's
+  // null device plays in real time while the headless run races ahead of it.
+  setenv("ALSOFT_DRIVERS", "null", 1);
+  std::string logs[2];
+  const char* outputs[2] = {"openal", "null"};
+  for (int i = 0; i < 2; ++i) {
+    fs::remove_all(dir / "data");
+    setenv("HH_AUDIO", outputs[i], 1);
+    auto r = Run("--levels 2");
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::ifstream in(dir / "ev");
+    logs[i].assign((std::istreambuf_iterator<char>(in)), {});
+  }
+  unsetenv("HH_AUDIO");
+  EXPECT_NE(logs[0].find("\"type\":\"sound\""), std::string::npos);
+  EXPECT_EQ(logs[0], logs[1]);
+}
+
 }  // namespace
