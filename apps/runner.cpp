@@ -26,6 +26,7 @@
 #include "game/game/level_manager.h"
 #include "game/player_data/player_data_manager.h"
 #include "game/player_data/profile.h"
+#include "game/sound/sound_library.h"
 #include "script.h"
 
 namespace hidehunt {
@@ -339,6 +340,7 @@ int RunGame(const RunOptions& opt) {
     // Navigation meshes bake when a level scene loads; the bakes are cached beside the save.
     engine::NavMeshSystem* nav = engine::NavMeshSystem::Get();
     if (!opt.dataDir.empty()) nav->SetCacheDirectory(opt.dataDir + "/navcache");
+    if (!opt.dataDir.empty()) game::SoundLibrary::SetCacheDirectory(opt.dataDir + "/musiccache");
     engine::ContentDatabase db;
     game::RegisterGameContent();
     std::string error;

@@ -7,6 +7,7 @@ PACKAGES=(
   libbullet-dev librecast-dev
   libglfw3-dev libglew-dev libgl-dev libegl-dev libopenal-dev
   libsqlite3-dev nlohmann-json3-dev libcpp-httplib-dev libglm-dev libstb-dev
+  libfluidsynth-dev timgm6mb-soundfont
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei xvfb xauth
   clang libclang-rt-14-dev

@@ -271,14 +271,16 @@ void Character::Attack() {
   SetIsAttacking(true);
   aliveAnimator.SetTrigger(CharacterAction::Attack);
   if (isPlayer) aliveAnimator.SetFloat(AtkSpeedAnimatorHashed, GameManager::stats.GetValue(Stats::Type::AtkSpeed) + 1.0f);
-  // Attack sounds join with the audio module.
+  if (SoundManager* sm = SoundManager::Instance()) sm->PlayWeaponSound(role, false, SoundManager::SourceOf(this));
 }
 
 bool Character::Kill(Character* victim) {
   engine::Log::Info("Kill");
   if (!victim || !victim->isAlive || !canKill || !victim->canDie || victim == this) return false;
   OnKill.Invoke(this, victim);
-  return victim->Die(this);
+  if (!victim->Die(this)) return false;
+  if (SoundManager* sm = SoundManager::Instance()) sm->PlayWeaponSound(role, true, SoundManager::SourceOf(this));
+  return true;
 }
 
 bool Character::Die(Character* killer) {
@@ -304,6 +306,7 @@ bool Character::Die(Character* killer) {
                                   {"killer", killer ? engine::EventLog::Fields(killer->gameObject()->name)
                                                     : engine::EventLog::Fields(nullptr)}});
   OnDie.Invoke(this, killer);
+  if (SoundManager* sm = SoundManager::Instance()) sm->PlayDeadSound(role != Role::Monster, SoundManager::SourceOf(this));
   if (weapon) weapon->CleanUp();
   StopAllRoutines();
   if (isPlayer) StopFootStep();
@@ -336,6 +339,7 @@ engine::Routine Character::ZombieTransformation(float extraTime) {
   if (ragdollController) ragdollController->SetRagdollActive(false);
   if (skinChanger) skinChanger->ChangeWeapon(Role::Monster);
   aliveAnimator.SetTrigger("TransformToZombie");
+  if (SoundManager* sm = SoundManager::Instance()) sm->PlaySoundZombieTransformation(SoundManager::SourceOf(this));
   canDie = true;
   SetRole(Role::Monster);
   SetCanKill(false);

@@ -78,8 +78,7 @@ engine::Vector3 ManualMover::GetNextPosition() {
     if (sound) sound->StopFootStep();
     return engine::Vector3::zero();
   }
-  // The footstep loop is kept as a flag until the audio module plays the owner's step clip.
-  if (sound) sound->isPlayFootStep = true;
+  if (sound) sound->PlayFxSound(GameSound::Footstep);
   engine::Vector3 forward = CamTransform ? CamTransform->forward() : engine::Vector3::forward();
   engine::Vector3 right = CamTransform ? CamTransform->right() : engine::Vector3::right();
   engine::Vector3 dir = forward * w + right * h;

@@ -1,5 +1,7 @@
 #include "game/collectibles/collectible.h"
 
+#include "game/sound/sound_manager.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -74,8 +76,8 @@ void Collectible::GetCollected(Collector* collector) {
   }
   Character* holder = collector ? collector->GetCharacter() : nullptr;
   if (holder && holder->IsPlayer()) {
-    // The key's own processor already told the game manager; the sound has no collectible cue yet.
-    (void)collectSFX;
+    if (SoundManager* sm = SoundManager::Instance(); sm && collectSFX > 0)
+      sm->PlaySoundCollectible(static_cast<TypeSoundIngame>(collectSFX));
   }
   if (collectFX) {
     engine::Transform* t = transform();

@@ -284,10 +284,12 @@ void GameManager::Resume() {
 
 void GameManager::ToggleMusic(bool isOn) {
   if (playerDataManager) playerDataManager->SetMusicSetting(isOn);
+  if (SoundManager* sound = SoundManager::Instance()) sound->SettingMusic(isOn);
 }
 
 void GameManager::ToggleSound(bool isOn) {
   if (playerDataManager) playerDataManager->SetSoundSetting(isOn);
+  if (SoundManager* sound = SoundManager::Instance()) sound->SettingFxSound(isOn);
 }
 
 void GameManager::OnKeyCollected() {

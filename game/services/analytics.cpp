@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/diag/event_log.h"
+#include "engine/storage/player_prefs.h"
 
 namespace game {
 
@@ -24,5 +25,11 @@ static std::string LevelEvent(const char* prefix, int lvl) {
 void Analytics::LogEndGameWin(int lvl) { Send(LevelEvent("level_win_", lvl), {{"level", lvl}}); }
 void Analytics::LogEndGameLose(int lvl) { Send(LevelEvent("level_lose_", lvl), {{"level", lvl}}); }
 void Analytics::LogEventByName(const std::string& name) { Send(name, engine::EventLog::Fields::object()); }
+
+void Analytics::LogFirstLogJoystick() {
+  if (engine::PlayerPrefs::GetInt("first_use_joystik", 0) != 0) return;
+  Send("first_use_joystik", engine::EventLog::Fields::object());
+  engine::PlayerPrefs::SetInt("first_use_joystik", 1);
+}
 
 }  // namespace game

@@ -11,6 +11,8 @@ class Analytics {
   static void LogEndGameWin(int lvl);
   static void LogEndGameLose(int lvl);
   static void LogEventByName(const std::string& name);
+  /// "first_use_joystik", once ever (kept in the player's prefs).
+  static void LogFirstLogJoystick();
   /// Events sent so far in this run.
   static int sentCount;
 };

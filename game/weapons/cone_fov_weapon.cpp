@@ -12,6 +12,7 @@
 #include "game/foundation/object_pool.h"
 #include "game/game/level_manager.h"
 #include "game/game/template_storage.h"
+#include "game/sound/sound_manager.h"
 
 namespace game {
 
@@ -148,6 +149,10 @@ bool ZombieWeapon::CanKill(Character* victim) const {
 bool ZombieWeapon::Execute(Character* victim) {
   if (!victim->IsAlive() || victim == character) return false;
   BiteBlood(victim);
+  if (SoundManager* sm = SoundManager::Instance()) {
+    sm->PlayWeaponSound(Role::Monster, true, SoundManager::SourceOf(character));
+    sm->PlayDeadSound(true, SoundManager::SourceOf(victim));
+  }
   victim->ResurrectAsZombie(EXTRA_TIME);
   if (victim->IsPlayer()) {
     if (LevelManager* level = LevelManager::Instance) level->CheckGameResult();

@@ -1,5 +1,7 @@
 #include "game/weapons/weapon_base.h"
 
+#include "game/sound/sound_manager.h"
+
 #include "game/characters/blood_controller.h"
 
 #include "engine/core/log.h"
@@ -68,6 +70,7 @@ void WeaponBase::SpawnKey(engine::Vector3 center) {
 
 void WeaponBase::SmashProp(engine::GameObject* prop) {
   engine::Vector3 at = prop->transform()->position();
+  if (SoundManager* sm = SoundManager::Instance()) sm->PlayClipAtPoint(sm->soundData.ObjectBroken, at);
   TemplateStorage* storage = TemplateStorage::Instance;
   if (const engine::Prefab* fx = storage ? storage->FXObjectBreak() : nullptr)
     ObjectPool::Spawn(fx, at, engine::Quaternion::identity());

@@ -1,5 +1,7 @@
 #include "game/weapons/weapon_picker.h"
 
+#include "game/sound/sound_manager.h"
+
 #include <cmath>
 
 #include "engine/core/game_object.h"
@@ -112,7 +114,7 @@ void WeaponPicker::Update() {
     if (!CanBeTakenBy(c)) continue;
     if (c->skinChanger) c->skinChanger->ChangeWeapon(model->sourcePrefab, Role_);
     c->SetRole(Role_);
-    // The take sound waits for a WeaponTake effect in the sound manager.
+    if (SoundManager* sm = SoundManager::Instance()) sm->PlayFxSound(Other::WeaponTake, SoundManager::SourceOf(c));
     OnPickedUp.Invoke(this);
     Clean();
     return;

@@ -1,0 +1,200 @@
+#include "engine/audio/music.h"
+
+#include <fluidsynth.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <vector>
+
+namespace engine {
+namespace {
+
+constexpr int RATE = 44100;
+constexpr double MAX_SECONDS = 120.0;
+
+struct NoteEvent {
+  long frame;
+  int channel;
+  int key;
+  int velocity;  // 0: note off
+};
+
+bool ParseKey(const std::string& s, int& key) {
+  if (s.empty()) return false;
+  if (std::isdigit(static_cast<unsigned char>(s[0]))) {
+    key = std::atoi(s.c_str());
+    return key >= 0 && key <= 127;
+  }
+  static const int base[] = {9, 11, 0, 2, 4, 5, 7};  // A..G
+  char c = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+  if (c < 'A' || c > 'G') return false;
+  int k = base[c - 'A'];
+  size_t i = 1;
+  if (i < s.size() && (s[i] == '#' || s[i] == 'b')) k += s[i++] == '#' ? 1 : -1;
+  if (i >= s.size()) return false;
+  int octave = std::atoi(s.c_str() + i);
+  if (octave < -1 || octave > 9) return false;
+  key = k + (octave + 1) * 12;
+  return key >= 0 && key <= 127;
+}
+
+bool ParsePattern(const nlohmann::json& p, std::vector<NoteEvent>& events, std::vector<std::pair<int, int>>& programs,
+                  long& totalFrames, std::string& error) {
+  if (!p.is_object() || !p.contains("tracks") || !p["tracks"].is_array() || p["tracks"].empty()) {
+    error = "a music pattern needs a \"tracks\" array";
+    return false;
+  }
+  double tempo = p.value("tempo", 120.0);
+  if (!(tempo >= 30 && tempo <= 300)) {
+    error = "\"tempo\" must be in [30, 300]";
+    return false;
+  }
+  double framesPerBeat = RATE * 60.0 / tempo;
+  double longest = 0;
+  int nextChannel = 0;
+  for (const auto& t : p["tracks"]) {
+    if (!t.is_object() || !t.contains("notes") || !t["notes"].is_string()) {
+      error = "each track needs a \"notes\" string";
+      return false;
+    }
+    int channel = t.value("channel", nextChannel == 9 ? ++nextChannel : nextChannel);
+    nextChannel = std::max(nextChannel, channel) + 1;
+    int program = t.value("program", 0);
+    int velocity = t.value("velocity", 90);
+    if (channel < 0 || channel > 15 || program < 0 || program > 127 || velocity < 1 || velocity > 127) {
+      error = "a track's channel, program or velocity is out of range";
+      return false;
+    }
+    programs.push_back({channel, program});
+    double beat = 0;
+    std::istringstream in(t["notes"].get<std::string>());
+    std::string tok;
+    while (in >> tok) {
+      size_t colon = tok.find(':');
+      double len = colon == std::string::npos ? 1.0 : std::atof(tok.c_str() + colon + 1);
+      if (!(len > 0 && len <= 64)) {
+        error = "bad length in \"" + tok + "\"";
+        return false;
+      }
+      std::string keys = tok.substr(0, colon);
+      if (keys != "r") {
+        std::istringstream ks(keys);
+        std::string k;
+        while (std::getline(ks, k, '+')) {
+          int key = 0;
+          if (!ParseKey(k, key)) {
+            error = "bad note \"" + k + "\"";
+            return false;
+          }
+          long on = std::lround(beat * framesPerBeat);
+          long off = std::lround((beat + len * 0.92) * framesPerBeat);
+          events.push_back({on, channel, key, velocity});
+          events.push_back({off, channel, key, 0});
+        }
+      }
+      beat += len;
+    }
+    longest = std::max(longest, beat);
+  }
+  totalFrames = std::lround(longest * framesPerBeat);
+  if (totalFrames <= 0 || totalFrames > static_cast<long>(MAX_SECONDS * RATE)) {
+    error = "a music pattern must last between 0 and 120 s";
+    return false;
+  }
+  std::stable_sort(events.begin(), events.end(), [](const NoteEvent& a, const NoteEvent& b) {
+    return a.frame != b.frame ? a.frame < b.frame : a.velocity < b.velocity;  // offs first
+  });
+  return true;
+}
+
+void Quiet(int, const char*, void*) {}
+
+}  // namespace
+
+std::string FindGeneralMidiSoundfont() {
+  for (const char* p : {"/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2",
+                        "/usr/share/sounds/sf2/default-GM.sf2"})
+    if (std::filesystem::exists(p)) return p;
+  return "";
+}
+
+AudioClipPtr RenderMusic(const std::string& name, const nlohmann::json& pattern, const std::string& soundfont,
+                         const std::string& cacheDir, std::string& error) {
+  std::vector<NoteEvent> events;
+  std::vector<std::pair<int, int>> programs;
+  long total = 0;
+  if (!ParsePattern(pattern, events, programs, total, error)) return nullptr;
+  if (soundfont.empty() || !std::filesystem::exists(soundfont)) {
+    error = "no General MIDI soundfont is installed (timgm6mb-soundfont or fluid-soundfont-gm)";
+    return nullptr;
+  }
+  std::string cachePath;
+  if (!cacheDir.empty()) {
+    size_t key = std::hash<std::string>{}(pattern.dump() + "|" + soundfont + "|" +
+                                          std::to_string(std::filesystem::file_size(soundfont)));
+    std::ostringstream p;
+    p << cacheDir << "/" << name << "-" << std::hex << key << ".f32";
+    cachePath = p.str();
+    std::ifstream in(cachePath, std::ios::binary | std::ios::ate);
+    if (in && static_cast<long>(in.tellg()) == total * 2 * static_cast<long>(sizeof(float))) {
+      std::vector<float> s(static_cast<size_t>(total) * 2);
+      in.seekg(0);
+      if (in.read(reinterpret_cast<char*>(s.data()), static_cast<std::streamsize>(s.size() * sizeof(float))))
+        return std::make_shared<AudioClip>(name, RATE, 2, std::move(s));
+    }
+  }
+  for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level)
+    fluid_set_log_function(level, Quiet, nullptr);
+  fluid_settings_t* settings = new_fluid_settings();
+  fluid_settings_setnum(settings, "synth.sample-rate", RATE);
+  fluid_settings_setnum(settings, "synth.gain", 0.5);
+  fluid_settings_setint(settings, "synth.cpu-cores", 1);
+  fluid_synth_t* synth = new_fluid_synth(settings);
+  if (!synth || fluid_synth_sfload(synth, soundfont.c_str(), 1) == FLUID_FAILED) {
+    if (synth) delete_fluid_synth(synth);
+    delete_fluid_settings(settings);
+    error = "the soundfont " + soundfont + " could not be loaded";
+    return nullptr;
+  }
+  for (auto [channel, program] : programs)
+    if (channel != 9) fluid_synth_program_change(synth, channel, program);
+  std::vector<float> left(static_cast<size_t>(total)), right(static_cast<size_t>(total));
+  long at = 0;
+  size_t next = 0;
+  while (at < total) {
+    while (next < events.size() && events[next].frame <= at) {
+      const NoteEvent& e = events[next++];
+      if (e.velocity > 0) fluid_synth_noteon(synth, e.channel, e.key, e.velocity);
+      else fluid_synth_noteoff(synth, e.channel, e.key);
+    }
+    long until = next < events.size() ? std::min(total, events[next].frame) : total;
+    if (until <= at) until = at + 1;
+    fluid_synth_write_float(synth, static_cast<int>(until - at), left.data(), static_cast<int>(at), 1, right.data(),
+                            static_cast<int>(at), 1);
+    at = until;
+  }
+  delete_fluid_synth(synth);
+  delete_fluid_settings(settings);
+  std::vector<float> s(static_cast<size_t>(total) * 2);
+  for (size_t i = 0; i < static_cast<size_t>(total); ++i) {
+    s[2 * i] = std::clamp(left[i], -1.0f, 1.0f);
+    s[2 * i + 1] = std::clamp(right[i], -1.0f, 1.0f);
+  }
+  if (!cachePath.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(cacheDir, ec);
+    std::string tmp = cachePath + ".tmp";
+    std::ofstream out(tmp, std::ios::binary);
+    if (out.write(reinterpret_cast<const char*>(s.data()), static_cast<std::streamsize>(s.size() * sizeof(float)))) {
+      out.close();
+      std::filesystem::rename(tmp, cachePath, ec);
+    }
+  }
+  return std::make_shared<AudioClip>(name, RATE, 2, std::move(s));
+}
+
+}  // namespace engine
