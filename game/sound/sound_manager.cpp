@@ -34,6 +34,13 @@ void SoundManager::PlayFxSound(LevelResult result) {
   lastResultSound = result;
 }
 
+void SoundManager::PlayFxSound(Other sound, const engine::Component*) {
+  if (static_cast<int32_t>(sound) < 0 || static_cast<int32_t>(sound) > static_cast<int32_t>(Other::FireBurst))
+    throw std::out_of_range("other sound");
+  lastOtherSound = sound;
+  ++otherSoundsPlayed;
+}
+
 void SoundManager::StopSound(GameSound sound) {
   switch (sound) {
     case GameSound::BGM:

@@ -7,6 +7,8 @@
 namespace game {
 
 enum class GameSound : int32_t { BGM = 0, BGM_BONUS = 1, BGM_BONUS_2 = 2, BGM_BOSS = 3, Footstep = 4, Spin = 5, Lobby = 6 };
+/// One-off effects of the level's devices (indices into the sound data's other clips).
+enum class Other : int32_t { MineExplode = 0, TeleportIn = 1, TeleportOut = 2, WeaponTake = 3, FireBurst = 4 };
 
 class SoundManager : public engine::Behaviour {
  public:
@@ -16,6 +18,8 @@ class SoundManager : public engine::Behaviour {
 
   void PlayFxSound(GameSound sound);
   void PlayFxSound(LevelResult result);
+  /// A device's effect played at `source` (its object's position); nullptr plays it flat.
+  void PlayFxSound(Other sound, const engine::Component* source);
   void StopSound(GameSound sound);
   void StopFootStep();
 
@@ -24,6 +28,8 @@ class SoundManager : public engine::Behaviour {
   GameSound currentMusic = GameSound::Lobby;
   bool isPlayFootStep = false;
   LevelResult lastResultSound = LevelResult::NotDecided;
+  int otherSoundsPlayed = 0;
+  Other lastOtherSound = Other::MineExplode;
 
   template <class V>
   void Fields(V&) {}
