@@ -41,13 +41,35 @@ std::string Number(float v) {
   return os.str();
 }
 
+// Every device must be whole where it stands: holes in pairs with floor to land on.
+void CheckDevices(const LevelMap& map, std::vector<LevelMapError>& errors) {
+  std::vector<std::vector<const LevelMapSpot*>> holes(10);
+  for (auto& s : map.spots)
+    if (LevelMap::IsHole(s.symbol)) holes[static_cast<size_t>(s.symbol - '0')].push_back(&s);
+  for (auto& pair : holes) {
+    if (pair.empty()) continue;
+    const LevelMapSpot& first = *pair.front();
+    std::string name = std::string("hole '") + first.symbol + "'";
+    if (pair.size() == 1)
+      errors.push_back({first.line, first.column + 1, name + " has no partner: each hole digit appears exactly twice"});
+    for (size_t i = 2; i < pair.size(); ++i)
+      errors.push_back({pair[i]->line, pair[i]->column + 1,
+                        name + " appears " + std::to_string(pair.size()) + " times: each hole digit appears exactly twice"});
+    for (const LevelMapSpot* h : pair) {
+      int r = 0, c = 0;
+      if (!map.LandingCell(h->row, h->column, r, c))
+        errors.push_back({h->line, h->column + 1, name + " has no free floor beside it to land on"});
+    }
+  }
+}
+
 bool ParseBool(const std::string& s, bool& out) {
   if (s == "true" || s == "yes") return out = true, true;
   if (s == "false" || s == "no") return out = false, true;
   return false;
 }
 
-const char* kSymbols = "#. _SoTBGKPIRHDW";
+const char* kSymbols = "#. _SoTBGKPIRHDW123456789~F";
 
 const char* SpotName(char c) {
   switch (c) {
@@ -63,7 +85,10 @@ const char* SpotName(char c) {
     case 'H': return "Stealth";
     case 'D': return "Shield";
     case 'W': return "WeaponPicker";
-    default: return "Spot";
+    case '~': return "Puddle";
+    case 'F': return "Fire";
+    default:
+      return c >= '1' && c <= '9' ? "Hole" : "Spot";
   }
 }
 
@@ -92,6 +117,23 @@ Json Box(const std::string& name, engine::Vector3 centre, engine::Vector3 size, 
 }  // namespace
 
 bool LevelMap::IsWalkable(char c) { return c != '#' && c != ' ' && c != '_' && c != 'o' && c != 'T' && c != 'B'; }
+
+bool LevelMap::IsHole(char c) { return c >= '1' && c <= '9'; }
+
+bool LevelMap::LandingCell(int row, int column, int& outRow, int& outColumn) const {
+  // Down the grid first, then up, right, left: the first floor cell that is no device.
+  static const int dr[4] = {1, -1, 0, 0}, dc[4] = {0, 0, 1, -1};
+  for (int k = 0; k < 4; ++k) {
+    int r = row + dr[k], c = column + dc[k];
+    if (r < 0 || c < 0 || r >= Height() || c >= Width()) continue;
+    char ch = rows[static_cast<size_t>(r)][static_cast<size_t>(c)];
+    if (!IsWalkable(ch) || IsHole(ch) || ch == 'F' || ch == '~') continue;
+    outRow = r;
+    outColumn = c;
+    return true;
+  }
+  return false;
+}
 
 int LevelMap::CharacterCount() const {
   int n = 0;
@@ -283,6 +325,7 @@ bool LevelMapParser::Parse(const std::string& text, LevelMap& map, std::vector<L
     }
     map.rows.push_back(row);
   }
+  CheckDevices(map, errors);
   std::vector<const LevelMapSpot*> spawns;
   for (auto& s : map.spots)
     if (s.symbol == 'S') spawns.push_back(&s);
@@ -394,6 +437,39 @@ Json LevelMapParser::ToScene(const LevelMap& map) {
              {"components", Json::array({Json{{"type", "LevelMarker"}, {"fields", {{"kind", SpotName(s.symbol)}}}}})}});
     }
   }
+  Json devices{{"name", "Devices"}, {"children", Json::array()}};
+  int holeIndex[10] = {};
+  for (auto& s : map.spots) {
+    engine::Vector3 p = map.CellCentre(s.row, s.column);
+    if (LevelMap::IsHole(s.symbol)) {
+      int k = s.symbol - '0';
+      int self = holeIndex[k]++;
+      auto holeName = [&](int i) { return "Hole_" + std::string(1, s.symbol) + "_" + std::to_string(i); };
+      int lr = s.row, lc = s.column;
+      map.LandingCell(s.row, s.column, lr, lc);
+      engine::Vector3 land = map.CellCentre(lr, lc) - p;
+      devices["children"].push_back(
+          {{"name", holeName(self)},
+           {"position", Vec(p)},
+           {"components", Json::array({Json{{"type", "TeleportationHole"},
+                                             {"fields",
+                                              {{"connectedHole", "Devices/" + holeName(1 - self)},
+                                               {"positionAfterTeleportation", "./Landing"},
+                                               {"mouthSize", VecObj({map.cell * 0.6f, 1.0f, map.cell * 0.6f})}}}}})},
+           {"children", Json::array({Json{{"name", "Landing"}, {"position", Vec(land)}}})}});
+    } else if (s.symbol == '~') {
+      devices["children"].push_back(
+          {{"name", "Puddle_" + std::to_string(devices["children"].size())},
+           {"position", Vec(p)},
+           {"components", Json::array({Json{{"type", "Puddle"},
+                                             {"fields", {{"size", Json{{"x", map.cell * 0.9f}, {"y", map.cell * 0.9f}}}}}}})}});
+    } else if (s.symbol == 'F') {
+      devices["children"].push_back({{"name", "Fire_" + std::to_string(devices["children"].size())},
+                                     {"position", Vec(p)},
+                                     {"components", Json::array({Json{{"type", "Fire"},
+                                                                       {"fields", {{"burnRadius", map.cell * 0.4f}}}}})}});
+    }
+  }
   Json groups = Json::array();
   for (auto& [role, count] : map.groups) groups.push_back({{"role", static_cast<int>(role)}, {"amount", count}});
   float size = static_cast<float>(std::max(w, h)) * map.cell;
@@ -412,7 +488,9 @@ Json LevelMapParser::ToScene(const LevelMap& map) {
                                                 {"canAIAttack", map.aiAttack},
                                                 {"characterProperty", groups},
                                                 {"characterPositions", positions}}}}})}};
-  return Json{{"objects", Json::array({level, geometry, markers, mapCamera})}};
+  Json objects = Json::array({level, geometry, markers, mapCamera});
+  if (!devices["children"].empty()) objects.push_back(devices);
+  return Json{{"objects", objects}};
 }
 
 }  // namespace game

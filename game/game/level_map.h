@@ -16,7 +16,10 @@
 //
 // Cells: '#' wall, '.' floor, ' ' or '_' nothing, 'S' spawn position, 'o' crate,
 // 'T' pillar, 'B' breakable pot, 'G' gold, 'K' key, 'P' speed, 'I' invisibility,
-// 'R' reduced detection, 'H' hiding box, 'D' shield, 'W' weapon picker spot.
+// 'R' reduced detection, 'H' hiding box, 'D' shield, 'W' weapon picker spot,
+// '1'-'9' teleportation holes (each digit exactly twice: the two ends of one pair; a
+// traveller lands on the first free floor cell beside the exit, down the grid first),
+// '~' puddle, 'F' fire.
 // Everything but '#', ' ' and '_' stands on floor.
 #include <string>
 #include <vector>
@@ -65,6 +68,9 @@ struct LevelMap {
   /// Centre of a cell on the floor (y = 0), the grid centred on the origin, row 0 at +z.
   engine::Vector3 CellCentre(int row, int column) const;
   static bool IsWalkable(char c);
+  static bool IsHole(char c);
+  /// The floor cell beside a hole where a traveller coming out of it lands; false when none.
+  bool LandingCell(int row, int column, int& outRow, int& outColumn) const;
   /// Heading (degrees about +y, 0 facing +z) from a cell toward its longest clear line of sight
   /// over walkable cells, in eight directions.
   float OpenFacing(int row, int column) const;

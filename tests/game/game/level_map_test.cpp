@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <sstream>
 
@@ -74,6 +75,10 @@ TEST(LevelMap, ErrorsNameTheirLineAndColumn) {
       {"unknown header", "colour: red\ngroups: Human 1\n---\n###\n#S#\n###\n", 1, 1, "unknown header field"},
       {"bad group", "groups: Wizard 2\n---\n###\n#S#\n###\n", 1, 9, "a group is a role"},
       {"no grid", "groups: Human 1\n", 1, 1, "no '---'"},
+      {"hole without partner", "groups: Human 1\n---\n#####\n#S.1#\n#####\n", 4, 4, "hole '1' has no partner"},
+      {"hole three times", "groups: Human 1\n---\n#######\n#S2.22#\n#######\n", 4, 6, "hole '2' appears 3 times"},
+      {"hole walled in", "groups: Human 1\n---\n######\n#S.#3#\n###3##\n#..o.#\n######\n", 4, 5,
+       "hole '3' has no free floor beside it"},
   };
   for (auto& c : cases) {
     LevelMap map;
@@ -139,6 +144,45 @@ TEST(LevelMap, OutOfRangeHeaderValuesAndCountsAreErrorsAtTheirPlace) {
     }
     EXPECT_TRUE(LevelMapParser::Parse(withSpawns, map, errors)) << LevelMapParser::Format("m.map", errors);
   }
+}
+
+TEST(LevelMap, DevicesBecomeObjectsWiredToEachOther) {
+  const char* text =
+      "groups: Human 1, Monster 1\n"
+      "---\n"
+      "#######\n"
+      "#S.1.S#\n"
+      "#~...F#\n"
+      "#..1..#\n"
+      "#######\n";
+  LevelMap map;
+  std::vector<LevelMapError> errors;
+  ASSERT_TRUE(LevelMapParser::Parse(text, map, errors)) << LevelMapParser::Format("d.map", errors);
+  auto scene = LevelMapParser::ToScene(map);
+  auto& objects = scene["objects"];
+  ASSERT_EQ(objects.size(), 5u);
+  auto& devices = objects[4];
+  EXPECT_EQ(devices["name"], "Devices");
+  ASSERT_EQ(devices["children"].size(), 4u);
+  std::map<std::string, const nlohmann::ordered_json*> byName;
+  for (auto& d : devices["children"]) byName[d["name"]] = &d;
+  ASSERT_TRUE(byName.count("Hole_1_0") && byName.count("Hole_1_1"));
+  auto& a = *byName["Hole_1_0"];
+  auto& b = *byName["Hole_1_1"];
+  EXPECT_EQ(a["components"][0]["fields"]["connectedHole"], "Devices/Hole_1_1");
+  EXPECT_EQ(b["components"][0]["fields"]["connectedHole"], "Devices/Hole_1_0");
+  // The upper hole lands its travellers one cell down the grid (-z), on floor.
+  auto& landing = a["children"][0];
+  EXPECT_EQ(landing["name"], "Landing");
+  EXPECT_FLOAT_EQ(landing["position"][2].get<float>(), -map.cell);
+  int puddles = 0, fires = 0;
+  for (auto& d : devices["children"]) {
+    std::string type = d["components"][0]["type"];
+    puddles += type == "Puddle";
+    fires += type == "Fire";
+  }
+  EXPECT_EQ(puddles, 1);
+  EXPECT_EQ(fires, 1);
 }
 
 TEST(LevelMap, ShippedMapsAreValid) {
