@@ -182,6 +182,7 @@ bool LevelMapParser::Parse(const std::string& text, LevelMap& map, std::vector<L
   bool inGrid = false;
   bool sawGroups = false;
   int groupsLine = 0, groupsCol = 1;
+  int playerRoleLine = 0;
   std::vector<std::pair<int, std::string>> grid;
   while (std::getline(in, line)) {
     ++n;
@@ -221,6 +222,36 @@ bool LevelMapParser::Parse(const std::string& text, LevelMap& map, std::vector<L
           errors.push_back({n, valueCol, key + " needs true or false"});
         else
           (key == "ads" ? map.ads : map.aiAttack) = b;
+      } else if (key == "controller") {
+        if (value == "plain")
+          map.controller = LevelController::Plain;
+        else if (value == "tutorial")
+          map.controller = LevelController::Tutorial;
+        else if (value == "coins")
+          map.controller = LevelController::Coins;
+        else
+          errors.push_back({n, valueCol, "controller needs plain, tutorial or coins"});
+      } else if (key == "player_role") {
+        bool known = false;
+        for (int r = 0; r <= 4; ++r)
+          if (RoleName(static_cast<Role>(r)) == value) {
+            map.playerRole = static_cast<Role>(r);
+            known = true;
+          }
+        if (!known) errors.push_back({n, valueCol, "player_role needs a role (Human, Monster, ...)"});
+        playerRoleLine = n;
+      } else if (key == "coin_drop") {
+        int v = 0;
+        if (!ParseCount(value, 100, v))
+          errors.push_back({n, valueCol, "coin_drop needs a whole number of coins from 0 to 100"});
+        else
+          map.coinDrop = v;
+      } else if (key == "special_chance") {
+        float v;
+        if (!ParseNumber(value, v) || v < 0 || v > 1)
+          errors.push_back({n, valueCol, "special_chance needs a number from 0 to 1"});
+        else
+          map.specialChance = v;
       } else if (key == "sky") {
         map.skies.clear();
         // A trailing comma leaves an empty last name, as ",," does in the middle.
@@ -325,6 +356,8 @@ bool LevelMapParser::Parse(const std::string& text, LevelMap& map, std::vector<L
     }
     map.rows.push_back(row);
   }
+  if (playerRoleLine > 0 && map.controller != LevelController::Tutorial)
+    errors.push_back({playerRoleLine, 1, "player_role is only for the tutorial controller"});
   CheckDevices(map, errors);
   std::vector<const LevelMapSpot*> spawns;
   for (auto& s : map.spots)
@@ -477,17 +510,27 @@ Json LevelMapParser::ToScene(const LevelMap& map) {
   Json mapCamera{{"name", "MapCamera"},
                  {"position", Vec({0, size * 0.75f, -size * 0.8f})},
                  {"rotation", Vec({42, 0, 0})}};
+  Json levelFields{{"mapSize", size},
+                   {"mapCamera", "MapCamera"},
+                   {"skyNames", map.skies},
+                   {"levelTime", map.time},
+                   {"adsInMiddle", map.ads},
+                   {"canAIAttack", map.aiAttack},
+                   {"characterProperty", groups},
+                   {"characterPositions", positions}};
+  const char* controller = "LevelManager";
+  if (map.controller == LevelController::Tutorial) {
+    controller = "LevelTutorialManager";
+    levelFields["tutorialPlayerRole"] = static_cast<int>(map.playerRole);
+  } else if (map.controller == LevelController::Coins) {
+    controller = "LevelCounterStrikeManager";
+    levelFields["minGoldDrop"] = map.coinDrop;
+    levelFields["goldParameter"] = "param_gold";
+    levelFields["chanceLumoraSpawn"] = map.specialChance;
+    levelFields["lumoraParameter"] = "param_shield";
+  }
   Json level{{"name", "LevelManager"},
-             {"components", Json::array({Json{{"type", "LevelManager"},
-                                              {"fields",
-                                               {{"mapSize", size},
-                                                {"mapCamera", "MapCamera"},
-                                                {"skyNames", map.skies},
-                                                {"levelTime", map.time},
-                                                {"adsInMiddle", map.ads},
-                                                {"canAIAttack", map.aiAttack},
-                                                {"characterProperty", groups},
-                                                {"characterPositions", positions}}}}})}};
+             {"components", Json::array({Json{{"type", controller}, {"fields", levelFields}}})}};
   Json objects = Json::array({level, geometry, markers, mapCamera});
   if (!devices["children"].empty()) objects.push_back(devices);
   return Json{{"objects", objects}};

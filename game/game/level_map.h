@@ -9,6 +9,10 @@
 //   ads: false                 the level may offer the mid-level advertisement
 //   ai_attack: true            computer-controlled characters may kill
 //   sky: sky_day, sky_dusk     skies the level draws one from (optional; one stays fixed)
+//   controller: plain          the level's controller: plain, tutorial (player_role: Human
+//                              fixes the player's role) or coins (every death scatters
+//                              coin_drop: 3 coins plus those carried, each by
+//                              special_chance: 0.1 the special pick-up instead)
 //   ---
 //   #########
 //   #S..G..S#
@@ -43,6 +47,8 @@ struct LevelMapSpot {
   int line = 0;             ///< 1-based line in the file
 };
 
+enum class LevelController { Plain, Tutorial, Coins };
+
 struct LevelMap {
   static constexpr float MAX_TIME = 3600.0f;     ///< longest level, seconds
   static constexpr float MIN_CELL = 0.5f;        ///< smallest cell, units
@@ -56,6 +62,10 @@ struct LevelMap {
   float cell = 2.0f;
   bool ads = false;
   bool aiAttack = true;
+  LevelController controller = LevelController::Plain;
+  Role playerRole = Role::Human;  ///< the tutorial's forced role
+  int coinDrop = 3;               ///< coins every death scatters on top of those carried
+  float specialChance = 0.1f;     ///< chance a dropped coin is the special pick-up instead
   std::vector<std::string> skies;  ///< map environments by name; empty draws from all
   std::vector<std::pair<Role, int>> groups;
   std::vector<std::string> rows;  ///< the grid, padded to the widest row with ' '

@@ -75,6 +75,10 @@ TEST(LevelMap, ErrorsNameTheirLineAndColumn) {
       {"unknown header", "colour: red\ngroups: Human 1\n---\n###\n#S#\n###\n", 1, 1, "unknown header field"},
       {"bad group", "groups: Wizard 2\n---\n###\n#S#\n###\n", 1, 9, "a group is a role"},
       {"no grid", "groups: Human 1\n", 1, 1, "no '---'"},
+      {"unknown controller", "controller: boss\ngroups: Human 1\n---\n###\n#S#\n###\n", 1, 13, "controller needs plain"},
+      {"role outside a tutorial", "player_role: Monster\ngroups: Human 1\n---\n###\n#S#\n###\n", 1, 1,
+       "player_role is only for the tutorial"},
+      {"special chance past one", "special_chance: 2\ngroups: Human 1\n---\n###\n#S#\n###\n", 1, 17, "special_chance needs"},
       {"hole without partner", "groups: Human 1\n---\n#####\n#S.1#\n#####\n", 4, 4, "hole '1' has no partner"},
       {"hole three times", "groups: Human 1\n---\n#######\n#S2.22#\n#######\n", 4, 6, "hole '2' appears 3 times"},
       {"hole walled in", "groups: Human 1\n---\n######\n#S.#3#\n###3##\n#..o.#\n######\n", 4, 5,
@@ -183,6 +187,32 @@ TEST(LevelMap, DevicesBecomeObjectsWiredToEachOther) {
   }
   EXPECT_EQ(puddles, 1);
   EXPECT_EQ(fires, 1);
+}
+
+TEST(LevelMap, TheHeaderPicksTheLevelsController) {
+  struct Case {
+    const char* header;
+    const char* type;
+  };
+  for (Case k : {Case{"", "LevelManager"}, Case{"controller: plain\n", "LevelManager"},
+                 Case{"controller: tutorial\nplayer_role: Monster\n", "LevelTutorialManager"},
+                 Case{"controller: coins\ncoin_drop: 5\nspecial_chance: 0.25\n", "LevelCounterStrikeManager"}}) {
+    LevelMap map;
+    std::vector<LevelMapError> errors;
+    std::string text = std::string(k.header) + "groups: Human 1, Monster 1\n---\n####\n#SS#\n####\n";
+    ASSERT_TRUE(LevelMapParser::Parse(text, map, errors)) << LevelMapParser::Format("c.map", errors);
+    auto scene = LevelMapParser::ToScene(map);
+    auto& component = scene["objects"][0]["components"][0];
+    EXPECT_EQ(component["type"], k.type) << k.header;
+    if (std::string(k.type) == "LevelTutorialManager") {
+      EXPECT_EQ(component["fields"]["tutorialPlayerRole"], static_cast<int>(Role::Monster));
+    }
+    if (std::string(k.type) == "LevelCounterStrikeManager") {
+      EXPECT_EQ(component["fields"]["minGoldDrop"], 5);
+      EXPECT_FLOAT_EQ(component["fields"]["chanceLumoraSpawn"].get<float>(), 0.25f);
+      EXPECT_EQ(component["fields"]["goldParameter"], "param_gold");
+    }
+  }
 }
 
 TEST(LevelMap, ShippedMapsAreValid) {
