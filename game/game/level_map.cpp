@@ -487,7 +487,7 @@ Json LevelMapParser::ToScene(const LevelMap& map) {
            {"components", Json::array({Json{{"type", "TeleportationHole"},
                                              {"fields",
                                               {{"connectedHole", "Devices/" + holeName(1 - self)},
-                                               {"positionAfterTeleportation", "./Landing"},
+                                               {"positionAfterTeleportation", "Devices/" + holeName(self) + "/Landing"},
                                                {"mouthSize", VecObj({map.cell * 0.6f, 1.0f, map.cell * 0.6f})}}}}})},
            {"children", Json::array({Json{{"name", "Landing"}, {"position", Vec(land)}}})}});
     } else if (s.symbol == '~') {
