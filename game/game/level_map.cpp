@@ -41,8 +41,24 @@ std::string Number(float v) {
   return os.str();
 }
 
-// Every device must be whole where it stands: holes in pairs with floor to land on.
+// Every device must be whole where it stands: holes in pairs with floor to land on, each
+// portal with one ambusher or teaser beside it to hide behind its doors, and each of those
+// beside exactly one portal.
 void CheckDevices(const LevelMap& map, std::vector<LevelMapError>& errors) {
+  for (auto& s : map.spots) {
+    if (s.symbol != 'X' && s.symbol != 'A' && s.symbol != 'Y') continue;
+    const bool portal = s.symbol == 'X';
+    const std::vector<std::pair<int, int>> found = portal ? map.Beside(s.row, s.column, "AY") : map.Beside(s.row, s.column, "X");
+    const std::string what = portal ? "portal 'X'" : std::string(s.symbol == 'A' ? "ambusher 'A'" : "teaser 'Y'");
+    if (found.empty())
+      errors.push_back({s.line, s.column + 1,
+                        portal ? what + " has no hiding spot: no ambusher 'A' or teaser 'Y' beside it"
+                               : what + " is outside a portal: it needs a portal 'X' beside it"});
+    else if (found.size() > 1)
+      errors.push_back({s.line, s.column + 1,
+                        portal ? what + " has " + std::to_string(found.size()) + " ambushers or teasers beside it; one hides behind a portal"
+                               : what + " has " + std::to_string(found.size()) + " portals beside it; it hides behind exactly one"});
+  }
   std::vector<std::vector<const LevelMapSpot*>> holes(10);
   for (auto& s : map.spots)
     if (LevelMap::IsHole(s.symbol)) holes[static_cast<size_t>(s.symbol - '0')].push_back(&s);
@@ -69,7 +85,7 @@ bool ParseBool(const std::string& s, bool& out) {
   return false;
 }
 
-const char* kSymbols = "#. _SoTBGKPIRHDW123456789~F";
+const char* kSymbols = "#. _SoTBGKPIRHDW123456789~FXAY";
 
 const char* SpotName(char c) {
   switch (c) {
@@ -87,6 +103,9 @@ const char* SpotName(char c) {
     case 'W': return "WeaponPicker";
     case '~': return "Puddle";
     case 'F': return "Fire";
+    case 'X': return "Portal";
+    case 'A': return "Ambusher";
+    case 'Y': return "Teaser";
     default:
       return c >= '1' && c <= '9' ? "Hole" : "Spot";
   }
@@ -119,6 +138,18 @@ Json Box(const std::string& name, engine::Vector3 centre, engine::Vector3 size, 
 bool LevelMap::IsWalkable(char c) { return c != '#' && c != ' ' && c != '_' && c != 'o' && c != 'T' && c != 'B'; }
 
 bool LevelMap::IsHole(char c) { return c >= '1' && c <= '9'; }
+
+std::vector<std::pair<int, int>> LevelMap::Beside(int row, int column, const char* symbols) const {
+  std::vector<std::pair<int, int>> out;
+  static const int dr[4] = {1, -1, 0, 0}, dc[4] = {0, 0, 1, -1};
+  for (int k = 0; k < 4; ++k) {
+    int r = row + dr[k], c = column + dc[k];
+    if (r < 0 || c < 0 || r >= Height() || c >= Width()) continue;
+    char ch = rows[static_cast<size_t>(r)][static_cast<size_t>(c)];
+    if (ch && std::strchr(symbols, ch)) out.emplace_back(r, c);
+  }
+  return out;
+}
 
 bool LevelMap::LandingCell(int row, int column, int& outRow, int& outColumn) const {
   // Down the grid first, then up, right, left: the first floor cell that is no device.
@@ -496,6 +527,22 @@ Json LevelMapParser::ToScene(const LevelMap& map) {
            {"position", Vec(p)},
            {"components", Json::array({Json{{"type", "Puddle"},
                                              {"fields", {{"size", Json{{"x", map.cell * 0.9f}, {"y", map.cell * 0.9f}}}}}}})}});
+    } else if (s.symbol == 'X') {
+      auto occupants = map.Beside(s.row, s.column, "AY");
+      if (occupants.size() != 1) continue;
+      char who = map.rows[static_cast<size_t>(occupants[0].first)][static_cast<size_t>(occupants[0].second)];
+      std::string name = "Hideout_" + std::to_string(devices["children"].size());
+      Json fields{{"portalOpener", "Devices/" + name}, {"hidingSpot", "Devices/" + name + "/Spot"}};
+      if (who == 'Y') {
+        fields["coinAmount"] = 20;
+        fields["collectibleParameters"] = Json::array({"param_gold", "param_gold", "param_key"});
+      }
+      devices["children"].push_back(
+          {{"name", name},
+           {"position", Vec(p)},
+           {"components", Json::array({Json{{"type", "PortalOpener"}, {"fields", {{"size", map.cell * 0.9f}}}},
+                                       Json{{"type", who == 'A' ? "Ambusher" : "Teaser"}, {"fields", fields}}})},
+           {"children", Json::array({Json{{"name", "Spot"}, {"position", Vec({0, -2.2f, 0})}}})}});
     } else if (s.symbol == 'F') {
       devices["children"].push_back({{"name", "Fire_" + std::to_string(devices["children"].size())},
                                      {"position", Vec(p)},

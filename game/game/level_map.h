@@ -23,7 +23,8 @@
 // 'R' reduced detection, 'H' hiding box, 'D' shield, 'W' weapon picker spot,
 // '1'-'9' teleportation holes (each digit exactly twice: the two ends of one pair; a
 // traveller lands on the first free floor cell beside the exit, down the grid first),
-// '~' puddle, 'F' fire.
+// '~' puddle, 'F' fire, 'X' portal: two doors over a hiding spot, where the ambusher 'A'
+// or teaser 'Y' standing beside it (exactly one, and beside exactly one portal) hides.
 // Everything but '#', ' ' and '_' stands on floor.
 #include <string>
 #include <vector>
@@ -81,6 +82,8 @@ struct LevelMap {
   static bool IsHole(char c);
   /// The floor cell beside a hole where a traveller coming out of it lands; false when none.
   bool LandingCell(int row, int column, int& outRow, int& outColumn) const;
+  /// The cells beside (4 neighbours) holding one of `symbols`.
+  std::vector<std::pair<int, int>> Beside(int row, int column, const char* symbols) const;
   /// Heading (degrees about +y, 0 facing +z) from a cell toward its longest clear line of sight
   /// over walkable cells, in eight directions.
   float OpenFacing(int row, int column) const;

@@ -230,7 +230,8 @@ Ambusher::~Ambusher() = default;
 int32_t Ambusher::CurrentState() const { return machine ? machine->GetCurrentState() : FSM::NO_STATE; }
 
 float Ambusher::CheckHeight() const {
-  return checkPosition ? checkPosition->position().y : HidingSpot()->position().y + 1.5f;
+  // Without a peek height it rises to stand on the floor its hideout is set in.
+  return checkPosition ? checkPosition->position().y : transform()->position().y;
 }
 
 void Ambusher::Start() {

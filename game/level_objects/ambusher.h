@@ -37,7 +37,7 @@ class Ambusher : public engine::Behaviour {
 
   float checkRadius = 10;      ///< units [Limit: > 0]
   float checkMinTime = 1;      ///< seconds [Limit: >= 0]
-  engine::Transform* checkPosition = nullptr;  ///< height it peeks at; 1.5 above the spot when unset
+  engine::Transform* checkPosition = nullptr;  ///< height it peeks at; the ambusher's own height (its floor) when unset
   float ambushRadius = 5;      ///< units [Limit: > 0]
   float ambushMaxTime = 5;     ///< seconds [Limit: > 0]
   engine::Transform* hidingSpot = nullptr;  ///< the ambusher's own transform when unset

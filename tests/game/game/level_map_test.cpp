@@ -79,6 +79,10 @@ TEST(LevelMap, ErrorsNameTheirLineAndColumn) {
       {"role outside a tutorial", "player_role: Monster\ngroups: Human 1\n---\n###\n#S#\n###\n", 1, 1,
        "player_role is only for the tutorial"},
       {"special chance past one", "special_chance: 2\ngroups: Human 1\n---\n###\n#S#\n###\n", 1, 17, "special_chance needs"},
+      {"ambusher outside a portal", "groups: Human 1\n---\n######\n#S.A.#\n######\n", 4, 4, "ambusher 'A' is outside a portal"},
+      {"portal with no hiding spot", "groups: Human 1\n---\n######\n#S.X.#\n######\n", 4, 4, "portal 'X' has no hiding spot"},
+      {"teaser between two portals", "groups: Human 1\n---\n######\n#SXYX#\n######\n", 4, 4, "has 2 portals beside it"},
+      {"two hiding behind one portal", "groups: Human 1\n---\n######\n#SAXY#\n######\n", 4, 4, "has 2 ambushers or teasers"},
       {"hole without partner", "groups: Human 1\n---\n#####\n#S.1#\n#####\n", 4, 4, "hole '1' has no partner"},
       {"hole three times", "groups: Human 1\n---\n#######\n#S2.22#\n#######\n", 4, 6, "hole '2' appears 3 times"},
       {"hole walled in", "groups: Human 1\n---\n######\n#S.#3#\n###3##\n#..o.#\n######\n", 4, 5,
@@ -157,7 +161,8 @@ TEST(LevelMap, DevicesBecomeObjectsWiredToEachOther) {
       "#######\n"
       "#S.1.S#\n"
       "#~...F#\n"
-      "#..1..#\n"
+      "#..1XA#\n"
+      "#...XY#\n"
       "#######\n";
   LevelMap map;
   std::vector<LevelMapError> errors;
@@ -167,7 +172,7 @@ TEST(LevelMap, DevicesBecomeObjectsWiredToEachOther) {
   ASSERT_EQ(objects.size(), 5u);
   auto& devices = objects[4];
   EXPECT_EQ(devices["name"], "Devices");
-  ASSERT_EQ(devices["children"].size(), 4u);
+  ASSERT_EQ(devices["children"].size(), 6u);
   std::map<std::string, const nlohmann::ordered_json*> byName;
   for (auto& d : devices["children"]) byName[d["name"]] = &d;
   ASSERT_TRUE(byName.count("Hole_1_0") && byName.count("Hole_1_1"));
@@ -187,6 +192,17 @@ TEST(LevelMap, DevicesBecomeObjectsWiredToEachOther) {
   }
   EXPECT_EQ(puddles, 1);
   EXPECT_EQ(fires, 1);
+  int ambushers = 0, teasers = 0;
+  for (auto& d : devices["children"]) {
+    if (d["components"].size() < 2) continue;
+    EXPECT_EQ(d["components"][0]["type"], "PortalOpener");
+    std::string type = d["components"][1]["type"];
+    ambushers += type == "Ambusher";
+    teasers += type == "Teaser";
+    EXPECT_EQ(d["components"][1]["fields"]["hidingSpot"], "Devices/" + d["name"].get<std::string>() + "/Spot");
+  }
+  EXPECT_EQ(ambushers, 1);
+  EXPECT_EQ(teasers, 1);
 }
 
 TEST(LevelMap, TheHeaderPicksTheLevelsController) {
