@@ -24,6 +24,8 @@
 #include "game/foundation/spinner.h"
 #include "game/foundation/visual_modifiers.h"
 #include "game/game/level_map.h"
+#include "game/game/level_counter_strike_manager.h"
+#include "game/game/level_tutorial_manager.h"
 #include "game/game/level_marker.h"
 #include "game/characters/camera_controller.h"
 #include "game/characters/character.h"
@@ -114,6 +116,8 @@ void RegisterGameContent() {
   ComponentRegistry::Register<SoundManager>("SoundManager");
   ComponentRegistry::Register<AdManager>("AdManager");
   ComponentRegistry::Register<LevelManager>("LevelManager");
+  ComponentRegistry::Register<LevelTutorialManager>("LevelTutorialManager");
+  ComponentRegistry::Register<LevelCounterStrikeManager>("LevelCounterStrikeManager");
   RegisterCharacterContent();
   RegisterHealthContent();
   RegisterSkinsContent();

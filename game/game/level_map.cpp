@@ -41,13 +41,51 @@ std::string Number(float v) {
   return os.str();
 }
 
+// Every device must be whole where it stands: holes in pairs with floor to land on, each
+// portal with one ambusher or teaser beside it to hide behind its doors, and each of those
+// beside exactly one portal.
+void CheckDevices(const LevelMap& map, std::vector<LevelMapError>& errors) {
+  for (auto& s : map.spots) {
+    if (s.symbol != 'X' && s.symbol != 'A' && s.symbol != 'Y') continue;
+    const bool portal = s.symbol == 'X';
+    const std::vector<std::pair<int, int>> found = portal ? map.Beside(s.row, s.column, "AY") : map.Beside(s.row, s.column, "X");
+    const std::string what = portal ? "portal 'X'" : std::string(s.symbol == 'A' ? "ambusher 'A'" : "teaser 'Y'");
+    if (found.empty())
+      errors.push_back({s.line, s.column + 1,
+                        portal ? what + " has no hiding spot: no ambusher 'A' or teaser 'Y' beside it"
+                               : what + " is outside a portal: it needs a portal 'X' beside it"});
+    else if (found.size() > 1)
+      errors.push_back({s.line, s.column + 1,
+                        portal ? what + " has " + std::to_string(found.size()) + " ambushers or teasers beside it; one hides behind a portal"
+                               : what + " has " + std::to_string(found.size()) + " portals beside it; it hides behind exactly one"});
+  }
+  std::vector<std::vector<const LevelMapSpot*>> holes(10);
+  for (auto& s : map.spots)
+    if (LevelMap::IsHole(s.symbol)) holes[static_cast<size_t>(s.symbol - '0')].push_back(&s);
+  for (auto& pair : holes) {
+    if (pair.empty()) continue;
+    const LevelMapSpot& first = *pair.front();
+    std::string name = std::string("hole '") + first.symbol + "'";
+    if (pair.size() == 1)
+      errors.push_back({first.line, first.column + 1, name + " has no partner: each hole digit appears exactly twice"});
+    for (size_t i = 2; i < pair.size(); ++i)
+      errors.push_back({pair[i]->line, pair[i]->column + 1,
+                        name + " appears " + std::to_string(pair.size()) + " times: each hole digit appears exactly twice"});
+    for (const LevelMapSpot* h : pair) {
+      int r = 0, c = 0;
+      if (!map.LandingCell(h->row, h->column, r, c))
+        errors.push_back({h->line, h->column + 1, name + " has no free floor beside it to land on"});
+    }
+  }
+}
+
 bool ParseBool(const std::string& s, bool& out) {
   if (s == "true" || s == "yes") return out = true, true;
   if (s == "false" || s == "no") return out = false, true;
   return false;
 }
 
-const char* kSymbols = "#. _SoTBGKPIRHDW";
+const char* kSymbols = "#. _SoTBGKPIRHDW123456789~FXAY";
 
 const char* SpotName(char c) {
   switch (c) {
@@ -63,7 +101,13 @@ const char* SpotName(char c) {
     case 'H': return "Stealth";
     case 'D': return "Shield";
     case 'W': return "WeaponPicker";
-    default: return "Spot";
+    case '~': return "Puddle";
+    case 'F': return "Fire";
+    case 'X': return "Portal";
+    case 'A': return "Ambusher";
+    case 'Y': return "Teaser";
+    default:
+      return c >= '1' && c <= '9' ? "Hole" : "Spot";
   }
 }
 
@@ -92,6 +136,35 @@ Json Box(const std::string& name, engine::Vector3 centre, engine::Vector3 size, 
 }  // namespace
 
 bool LevelMap::IsWalkable(char c) { return c != '#' && c != ' ' && c != '_' && c != 'o' && c != 'T' && c != 'B'; }
+
+bool LevelMap::IsHole(char c) { return c >= '1' && c <= '9'; }
+
+std::vector<std::pair<int, int>> LevelMap::Beside(int row, int column, const char* symbols) const {
+  std::vector<std::pair<int, int>> out;
+  static const int dr[4] = {1, -1, 0, 0}, dc[4] = {0, 0, 1, -1};
+  for (int k = 0; k < 4; ++k) {
+    int r = row + dr[k], c = column + dc[k];
+    if (r < 0 || c < 0 || r >= Height() || c >= Width()) continue;
+    char ch = rows[static_cast<size_t>(r)][static_cast<size_t>(c)];
+    if (ch && std::strchr(symbols, ch)) out.emplace_back(r, c);
+  }
+  return out;
+}
+
+bool LevelMap::LandingCell(int row, int column, int& outRow, int& outColumn) const {
+  // Down the grid first, then up, right, left: the first floor cell that is no device.
+  static const int dr[4] = {1, -1, 0, 0}, dc[4] = {0, 0, 1, -1};
+  for (int k = 0; k < 4; ++k) {
+    int r = row + dr[k], c = column + dc[k];
+    if (r < 0 || c < 0 || r >= Height() || c >= Width()) continue;
+    char ch = rows[static_cast<size_t>(r)][static_cast<size_t>(c)];
+    if (!IsWalkable(ch) || IsHole(ch) || ch == 'F' || ch == '~') continue;
+    outRow = r;
+    outColumn = c;
+    return true;
+  }
+  return false;
+}
 
 int LevelMap::CharacterCount() const {
   int n = 0;
@@ -140,6 +213,7 @@ bool LevelMapParser::Parse(const std::string& text, LevelMap& map, std::vector<L
   bool inGrid = false;
   bool sawGroups = false;
   int groupsLine = 0, groupsCol = 1;
+  int playerRoleLine = 0;
   std::vector<std::pair<int, std::string>> grid;
   while (std::getline(in, line)) {
     ++n;
@@ -179,6 +253,36 @@ bool LevelMapParser::Parse(const std::string& text, LevelMap& map, std::vector<L
           errors.push_back({n, valueCol, key + " needs true or false"});
         else
           (key == "ads" ? map.ads : map.aiAttack) = b;
+      } else if (key == "controller") {
+        if (value == "plain")
+          map.controller = LevelController::Plain;
+        else if (value == "tutorial")
+          map.controller = LevelController::Tutorial;
+        else if (value == "coins")
+          map.controller = LevelController::Coins;
+        else
+          errors.push_back({n, valueCol, "controller needs plain, tutorial or coins"});
+      } else if (key == "player_role") {
+        bool known = false;
+        for (int r = 0; r <= 4; ++r)
+          if (RoleName(static_cast<Role>(r)) == value) {
+            map.playerRole = static_cast<Role>(r);
+            known = true;
+          }
+        if (!known) errors.push_back({n, valueCol, "player_role needs a role (Human, Monster, ...)"});
+        playerRoleLine = n;
+      } else if (key == "coin_drop") {
+        int v = 0;
+        if (!ParseCount(value, 100, v))
+          errors.push_back({n, valueCol, "coin_drop needs a whole number of coins from 0 to 100"});
+        else
+          map.coinDrop = v;
+      } else if (key == "special_chance") {
+        float v;
+        if (!ParseNumber(value, v) || v < 0 || v > 1)
+          errors.push_back({n, valueCol, "special_chance needs a number from 0 to 1"});
+        else
+          map.specialChance = v;
       } else if (key == "sky") {
         map.skies.clear();
         // A trailing comma leaves an empty last name, as ",," does in the middle.
@@ -283,6 +387,9 @@ bool LevelMapParser::Parse(const std::string& text, LevelMap& map, std::vector<L
     }
     map.rows.push_back(row);
   }
+  if (playerRoleLine > 0 && map.controller != LevelController::Tutorial)
+    errors.push_back({playerRoleLine, 1, "player_role is only for the tutorial controller"});
+  CheckDevices(map, errors);
   std::vector<const LevelMapSpot*> spawns;
   for (auto& s : map.spots)
     if (s.symbol == 'S') spawns.push_back(&s);
@@ -394,6 +501,55 @@ Json LevelMapParser::ToScene(const LevelMap& map) {
              {"components", Json::array({Json{{"type", "LevelMarker"}, {"fields", {{"kind", SpotName(s.symbol)}}}}})}});
     }
   }
+  Json devices{{"name", "Devices"}, {"children", Json::array()}};
+  int holeIndex[10] = {};
+  for (auto& s : map.spots) {
+    engine::Vector3 p = map.CellCentre(s.row, s.column);
+    if (LevelMap::IsHole(s.symbol)) {
+      int k = s.symbol - '0';
+      int self = holeIndex[k]++;
+      auto holeName = [&](int i) { return "Hole_" + std::string(1, s.symbol) + "_" + std::to_string(i); };
+      int lr = s.row, lc = s.column;
+      map.LandingCell(s.row, s.column, lr, lc);
+      engine::Vector3 land = map.CellCentre(lr, lc) - p;
+      devices["children"].push_back(
+          {{"name", holeName(self)},
+           {"position", Vec(p)},
+           {"components", Json::array({Json{{"type", "TeleportationHole"},
+                                             {"fields",
+                                              {{"connectedHole", "Devices/" + holeName(1 - self)},
+                                               {"positionAfterTeleportation", "Devices/" + holeName(self) + "/Landing"},
+                                               {"mouthSize", VecObj({map.cell * 0.6f, 1.0f, map.cell * 0.6f})}}}}})},
+           {"children", Json::array({Json{{"name", "Landing"}, {"position", Vec(land)}}})}});
+    } else if (s.symbol == '~') {
+      devices["children"].push_back(
+          {{"name", "Puddle_" + std::to_string(devices["children"].size())},
+           {"position", Vec(p)},
+           {"components", Json::array({Json{{"type", "Puddle"},
+                                             {"fields", {{"size", Json{{"x", map.cell * 0.9f}, {"y", map.cell * 0.9f}}}}}}})}});
+    } else if (s.symbol == 'X') {
+      auto occupants = map.Beside(s.row, s.column, "AY");
+      if (occupants.size() != 1) continue;
+      char who = map.rows[static_cast<size_t>(occupants[0].first)][static_cast<size_t>(occupants[0].second)];
+      std::string name = "Hideout_" + std::to_string(devices["children"].size());
+      Json fields{{"portalOpener", "Devices/" + name}, {"hidingSpot", "Devices/" + name + "/Spot"}};
+      if (who == 'Y') {
+        fields["coinAmount"] = 20;
+        fields["collectibleParameters"] = Json::array({"param_gold", "param_gold", "param_key"});
+      }
+      devices["children"].push_back(
+          {{"name", name},
+           {"position", Vec(p)},
+           {"components", Json::array({Json{{"type", "PortalOpener"}, {"fields", {{"size", map.cell * 0.9f}}}},
+                                       Json{{"type", who == 'A' ? "Ambusher" : "Teaser"}, {"fields", fields}}})},
+           {"children", Json::array({Json{{"name", "Spot"}, {"position", Vec({0, -2.2f, 0})}}})}});
+    } else if (s.symbol == 'F') {
+      devices["children"].push_back({{"name", "Fire_" + std::to_string(devices["children"].size())},
+                                     {"position", Vec(p)},
+                                     {"components", Json::array({Json{{"type", "Fire"},
+                                                                       {"fields", {{"burnRadius", map.cell * 0.4f}}}}})}});
+    }
+  }
   Json groups = Json::array();
   for (auto& [role, count] : map.groups) groups.push_back({{"role", static_cast<int>(role)}, {"amount", count}});
   float size = static_cast<float>(std::max(w, h)) * map.cell;
@@ -401,18 +557,30 @@ Json LevelMapParser::ToScene(const LevelMap& map) {
   Json mapCamera{{"name", "MapCamera"},
                  {"position", Vec({0, size * 0.75f, -size * 0.8f})},
                  {"rotation", Vec({42, 0, 0})}};
+  Json levelFields{{"mapSize", size},
+                   {"mapCamera", "MapCamera"},
+                   {"skyNames", map.skies},
+                   {"levelTime", map.time},
+                   {"adsInMiddle", map.ads},
+                   {"canAIAttack", map.aiAttack},
+                   {"characterProperty", groups},
+                   {"characterPositions", positions}};
+  const char* controller = "LevelManager";
+  if (map.controller == LevelController::Tutorial) {
+    controller = "LevelTutorialManager";
+    levelFields["tutorialPlayerRole"] = static_cast<int>(map.playerRole);
+  } else if (map.controller == LevelController::Coins) {
+    controller = "LevelCounterStrikeManager";
+    levelFields["minGoldDrop"] = map.coinDrop;
+    levelFields["goldParameter"] = "param_gold";
+    levelFields["chanceLumoraSpawn"] = map.specialChance;
+    levelFields["lumoraParameter"] = "param_shield";
+  }
   Json level{{"name", "LevelManager"},
-             {"components", Json::array({Json{{"type", "LevelManager"},
-                                              {"fields",
-                                               {{"mapSize", size},
-                                                {"mapCamera", "MapCamera"},
-                                                {"skyNames", map.skies},
-                                                {"levelTime", map.time},
-                                                {"adsInMiddle", map.ads},
-                                                {"canAIAttack", map.aiAttack},
-                                                {"characterProperty", groups},
-                                                {"characterPositions", positions}}}}})}};
-  return Json{{"objects", Json::array({level, geometry, markers, mapCamera})}};
+             {"components", Json::array({Json{{"type", controller}, {"fields", levelFields}}})}};
+  Json objects = Json::array({level, geometry, markers, mapCamera});
+  if (!devices["children"].empty()) objects.push_back(devices);
+  return Json{{"objects", objects}};
 }
 
 }  // namespace game

@@ -9,6 +9,10 @@
 //   ads: false                 the level may offer the mid-level advertisement
 //   ai_attack: true            computer-controlled characters may kill
 //   sky: sky_day, sky_dusk     skies the level draws one from (optional; one stays fixed)
+//   controller: plain          the level's controller: plain, tutorial (player_role: Human
+//                              fixes the player's role) or coins (every death scatters
+//                              coin_drop: 3 coins plus those carried, each by
+//                              special_chance: 0.1 the special pick-up instead)
 //   ---
 //   #########
 //   #S..G..S#
@@ -16,7 +20,11 @@
 //
 // Cells: '#' wall, '.' floor, ' ' or '_' nothing, 'S' spawn position, 'o' crate,
 // 'T' pillar, 'B' breakable pot, 'G' gold, 'K' key, 'P' speed, 'I' invisibility,
-// 'R' reduced detection, 'H' hiding box, 'D' shield, 'W' weapon picker spot.
+// 'R' reduced detection, 'H' hiding box, 'D' shield, 'W' weapon picker spot,
+// '1'-'9' teleportation holes (each digit exactly twice: the two ends of one pair; a
+// traveller lands on the first free floor cell beside the exit, down the grid first),
+// '~' puddle, 'F' fire, 'X' portal: two doors over a hiding spot, where the ambusher 'A'
+// or teaser 'Y' standing beside it (exactly one, and beside exactly one portal) hides.
 // Everything but '#', ' ' and '_' stands on floor.
 #include <string>
 #include <vector>
@@ -40,6 +48,8 @@ struct LevelMapSpot {
   int line = 0;             ///< 1-based line in the file
 };
 
+enum class LevelController { Plain, Tutorial, Coins };
+
 struct LevelMap {
   static constexpr float MAX_TIME = 3600.0f;     ///< longest level, seconds
   static constexpr float MIN_CELL = 0.5f;        ///< smallest cell, units
@@ -53,6 +63,10 @@ struct LevelMap {
   float cell = 2.0f;
   bool ads = false;
   bool aiAttack = true;
+  LevelController controller = LevelController::Plain;
+  Role playerRole = Role::Human;  ///< the tutorial's forced role
+  int coinDrop = 3;               ///< coins every death scatters on top of those carried
+  float specialChance = 0.1f;     ///< chance a dropped coin is the special pick-up instead
   std::vector<std::string> skies;  ///< map environments by name; empty draws from all
   std::vector<std::pair<Role, int>> groups;
   std::vector<std::string> rows;  ///< the grid, padded to the widest row with ' '
@@ -65,6 +79,11 @@ struct LevelMap {
   /// Centre of a cell on the floor (y = 0), the grid centred on the origin, row 0 at +z.
   engine::Vector3 CellCentre(int row, int column) const;
   static bool IsWalkable(char c);
+  static bool IsHole(char c);
+  /// The floor cell beside a hole where a traveller coming out of it lands; false when none.
+  bool LandingCell(int row, int column, int& outRow, int& outColumn) const;
+  /// The cells beside (4 neighbours) holding one of `symbols`.
+  std::vector<std::pair<int, int>> Beside(int row, int column, const char* symbols) const;
   /// Heading (degrees about +y, 0 facing +z) from a cell toward its longest clear line of sight
   /// over walkable cells, in eight directions.
   float OpenFacing(int row, int column) const;

@@ -2,8 +2,14 @@
 
 #include "engine/content/content.h"
 #include "engine/nav/nav_mesh_obstacle.h"
+#include "game/level_objects/ambusher.h"
 #include "game/level_objects/breakable_object.h"
+#include "game/level_objects/fire.h"
+#include "game/level_objects/portal_opener.h"
+#include "game/level_objects/puddle.h"
 #include "game/level_objects/stealth_box.h"
+#include "game/level_objects/teaser.h"
+#include "game/level_objects/teleportation_hole.h"
 
 namespace game {
 
@@ -11,6 +17,12 @@ void RegisterLevelObjectsContent() {
   using engine::ComponentRegistry;
   ComponentRegistry::Register<StealthBox>("StealthBox");
   ComponentRegistry::Register<BreakableObject>("BreakableObject");
+  ComponentRegistry::Register<TeleportationHole>("TeleportationHole");
+  ComponentRegistry::Register<Puddle>("Puddle");
+  ComponentRegistry::Register<PortalOpener>("PortalOpener");
+  ComponentRegistry::Register<Fire>("Fire");
+  ComponentRegistry::Register<Ambusher>("Ambusher");
+  ComponentRegistry::Register<Teaser>("Teaser");
   ComponentRegistry::Register<engine::NavMeshObstacle>(
       "NavMeshObstacle", [](engine::NavMeshObstacle& o, engine::ContentReader& r) {
         r("center", o.center);

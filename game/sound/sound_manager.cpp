@@ -284,7 +284,22 @@ void SoundManager::PlayFxSound(const engine::AudioClipPtr& clip, engine::AudioSo
 void SoundManager::PlayFxSound(Other other, engine::AudioSource* audioSource) {
   int i = static_cast<int>(other);
   if (i < 0 || i >= static_cast<int>(soundData.Others.size())) return OutOfRange(other);
+  lastOtherSound = other;
+  ++otherSoundsPlayed;
   PlayFxSound(soundData.Others[static_cast<size_t>(i)], audioSource);
+}
+
+void SoundManager::PlayFxSound(Other other, const engine::Component* source) {
+  if (!source) {
+    MakeSources();
+    PlayFxSound(other, fxSound);
+    return;
+  }
+  int i = static_cast<int>(other);
+  if (i < 0 || i >= static_cast<int>(soundData.Others.size())) return OutOfRange(other);
+  lastOtherSound = other;
+  ++otherSoundsPlayed;
+  PlayClipAtPoint(soundData.Others[static_cast<size_t>(i)], source->transform()->position());
 }
 
 void SoundManager::PlayClipAtPoint(const engine::AudioClipPtr& clip, engine::Vector3 position) {

@@ -39,6 +39,9 @@ class SoundManager : public engine::Behaviour {
   void PlayFxSound(const engine::AudioClipPtr& clip);
   /// An `Other` clip on a character's own source (WeaponTake, TeleportIn...).
   void PlayFxSound(Other other, engine::AudioSource* audioSource);
+  /// A device's `Other` clip heard from the device's object (a hole, a fire); nullptr plays
+  /// it flat on the effects source.
+  void PlayFxSound(Other other, const engine::Component* source);
   /// A clip heard from `position` at the effects volume (a prop breaking).
   void PlayClipAtPoint(const engine::AudioClipPtr& clip, engine::Vector3 position);
   void PlayWeaponSound(Role role, bool isHit, engine::AudioSource* audioSource);
@@ -82,6 +85,8 @@ class SoundManager : public engine::Behaviour {
   bool musicPlaying = false;
   GameSound currentMusic = GameSound::Lobby;
   LevelResult lastResultSound = LevelResult::NotDecided;
+  int otherSoundsPlayed = 0;
+  Other lastOtherSound = Other::MineExplode;
 
   template <class V>
   void Fields(V&) {}

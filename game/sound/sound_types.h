@@ -10,7 +10,7 @@
 namespace game {
 
 enum class GameSound : int32_t { BGM = 0, BGM_BONUS = 1, BGM_BONUS_2 = 2, BGM_BOSS = 3, Footstep = 4, Spin = 5, Lobby = 6 };
-enum class Other : int32_t { MineExplode = 0, TeleportIn = 1, TeleportOut = 2, WeaponTake = 3 };
+enum class Other : int32_t { MineExplode = 0, TeleportIn = 1, TeleportOut = 2, WeaponTake = 3, FireBurst = 4 };
 enum class BreakableObjectSound : int32_t { pots = 0, stone = 1, chest = 2, tree = 3 };
 enum class Cinematic : int32_t { DragonAppear = 0, DragonTakePrincess = 1, GateOpen = 2 };
 enum class TypeSoundIngame : int32_t { NONE = 0, PICK_COIN = 1, COLLECT_SPEED = 2, COLLECT_KEY = 3 };

@@ -237,10 +237,10 @@ TEST_F(Headless, LevelsCheckReportsMapErrorsWithTheirPosition) {
   auto good = RunGame("levels check " + std::string(HH_CONTENT_DIR) + "/levels/level_1.map");
   EXPECT_EQ(good.status, 0) << good.out;
   fs::path bad = dir / "bad.map";
-  std::ofstream(bad) << "groups: Human 3\n---\n#####\n#S.X#\n#####\n";
+  std::ofstream(bad) << "groups: Human 3\n---\n#####\n#S.?#\n#####\n";
   auto r = RunGame("levels check " + bad.string());
   EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.out.find(bad.string() + ":4:4: unknown symbol 'X'"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(bad.string() + ":4:4: unknown symbol '?'"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("spawn positions for 3"), std::string::npos) << r.out;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/content/content.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "engine/core/scene.h"
 #include "engine/storage/player_prefs.h"
 #include "engine/anim/animator.h"
 #include "game/characters/character.h"
@@ -34,6 +35,28 @@ TEST(ShippedContent, EveryTemplateBuildsWithoutErrors) {
     ++count;
   }
   EXPECT_GT(count, 10);
+  for (auto& line : log.Lines())
+    EXPECT_NE(line.severity, engine::LogSeverity::Error) << line.text;
+  EXPECT_EQ(db.errorCount, 0);
+  engine::PlayerPrefs::Close();
+}
+
+TEST(ShippedContent, EveryLevelSceneLoadsWithItsReferencesResolved) {
+  engine::PlayerPrefs::OpenInMemory();
+  engine::LogCapture log;
+  engine::Runtime rt;
+  engine::ContentDatabase db;
+  RegisterGameContent();
+  std::string error;
+  ASSERT_TRUE(db.Open(HH_CONTENT_DIR, &error)) << error;
+  int maps = 0;
+  for (int i = 0; i < engine::SceneManager::sceneCountInBuildSettings(); ++i) {
+    const std::string& path = engine::SceneManager::GetBuildScenePath(i);
+    if (path.size() < 4 || path.substr(path.size() - 4) != ".map") continue;
+    EXPECT_NE(engine::SceneManager::LoadScene(i), nullptr) << path;
+    ++maps;
+  }
+  EXPECT_GE(maps, 6);
   for (auto& line : log.Lines())
     EXPECT_NE(line.severity, engine::LogSeverity::Error) << line.text;
   EXPECT_EQ(db.errorCount, 0);

@@ -1,6 +1,8 @@
 #pragma once
 // A game manager with a level present: character templates made in code, a level manager
 // announced to the game manager, and a frame stepper.
+#include <functional>
+
 #include "engine/core/prefab.h"
 #include "game/characters/camera_controller.h"
 #include "game/characters/character.h"
@@ -34,8 +36,11 @@ class LevelFixture : public GameFixture {
     for (int i = 0; i < 4; ++i) prefabs.push_back(std::make_unique<CharacterPrefab>("t" + std::to_string(i)));
   }
 
-  /// Game manager, UI, sound and one level with `humans` + `monsters` and a time.
-  void MakeLevel(int humans, int monsters, float levelTime, LevelType type = LevelType::NormalLevel) {
+  /// Game manager, UI, sound and one level with `humans` + `monsters` and a time; the level's
+  /// controller is `L`, and `configure` sees it before its first frame.
+  template <class L = LevelManager>
+  void MakeLevel(int humans, int monsters, float levelTime, LevelType type = LevelType::NormalLevel,
+                 const std::function<void(L*)>& configure = nullptr) {
     rt->BeginBuild();
     auto* go = engine::GameObject::Create("GameManager");
     pdm = go->AddComponent<PlayerDataManager>();
@@ -50,13 +55,15 @@ class LevelFixture : public GameFixture {
     gm->normalLevelCountOverride = 10;
     for (auto& p : prefabs) gm->characterTemplates.push_back(p.get());
     auto* lgo = engine::GameObject::Create("Level");
-    level = lgo->AddComponent<LevelManager>();
+    L* made = lgo->AddComponent<L>();
+    level = made;
     level->levelTime = levelTime;
     level->characterProperty = {{Role::Human, humans}, {Role::Monster, monsters}};
     level->isForcePlayerRole = true;  // no role popup in these tests
     level->playerRole = Role::Human;
     for (int i = 0; i < humans + monsters; ++i)
       level->characterPositions.push_back({engine::Vector3(static_cast<float>(i), 0, 0)});
+    if (configure) configure(made);
     rt->EndBuild(go);
     rt->QueueAwake(lgo);
     rt->QueueAwake(cameraRig->gameObject());

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <sstream>
 
@@ -74,6 +75,18 @@ TEST(LevelMap, ErrorsNameTheirLineAndColumn) {
       {"unknown header", "colour: red\ngroups: Human 1\n---\n###\n#S#\n###\n", 1, 1, "unknown header field"},
       {"bad group", "groups: Wizard 2\n---\n###\n#S#\n###\n", 1, 9, "a group is a role"},
       {"no grid", "groups: Human 1\n", 1, 1, "no '---'"},
+      {"unknown controller", "controller: boss\ngroups: Human 1\n---\n###\n#S#\n###\n", 1, 13, "controller needs plain"},
+      {"role outside a tutorial", "player_role: Monster\ngroups: Human 1\n---\n###\n#S#\n###\n", 1, 1,
+       "player_role is only for the tutorial"},
+      {"special chance past one", "special_chance: 2\ngroups: Human 1\n---\n###\n#S#\n###\n", 1, 17, "special_chance needs"},
+      {"ambusher outside a portal", "groups: Human 1\n---\n######\n#S.A.#\n######\n", 4, 4, "ambusher 'A' is outside a portal"},
+      {"portal with no hiding spot", "groups: Human 1\n---\n######\n#S.X.#\n######\n", 4, 4, "portal 'X' has no hiding spot"},
+      {"teaser between two portals", "groups: Human 1\n---\n######\n#SXYX#\n######\n", 4, 4, "has 2 portals beside it"},
+      {"two hiding behind one portal", "groups: Human 1\n---\n######\n#SAXY#\n######\n", 4, 4, "has 2 ambushers or teasers"},
+      {"hole without partner", "groups: Human 1\n---\n#####\n#S.1#\n#####\n", 4, 4, "hole '1' has no partner"},
+      {"hole three times", "groups: Human 1\n---\n#######\n#S2.22#\n#######\n", 4, 6, "hole '2' appears 3 times"},
+      {"hole walled in", "groups: Human 1\n---\n######\n#S.#3#\n###3##\n#..o.#\n######\n", 4, 5,
+       "hole '3' has no free floor beside it"},
   };
   for (auto& c : cases) {
     LevelMap map;
@@ -138,6 +151,83 @@ TEST(LevelMap, OutOfRangeHeaderValuesAndCountsAreErrorsAtTheirPlace) {
       for (size_t i = 0; i < 100; ++i) withSpawns[at + i] = 'S';
     }
     EXPECT_TRUE(LevelMapParser::Parse(withSpawns, map, errors)) << LevelMapParser::Format("m.map", errors);
+  }
+}
+
+TEST(LevelMap, DevicesBecomeObjectsWiredToEachOther) {
+  const char* text =
+      "groups: Human 1, Monster 1\n"
+      "---\n"
+      "#######\n"
+      "#S.1.S#\n"
+      "#~...F#\n"
+      "#..1XA#\n"
+      "#...XY#\n"
+      "#######\n";
+  LevelMap map;
+  std::vector<LevelMapError> errors;
+  ASSERT_TRUE(LevelMapParser::Parse(text, map, errors)) << LevelMapParser::Format("d.map", errors);
+  auto scene = LevelMapParser::ToScene(map);
+  auto& objects = scene["objects"];
+  ASSERT_EQ(objects.size(), 5u);
+  auto& devices = objects[4];
+  EXPECT_EQ(devices["name"], "Devices");
+  ASSERT_EQ(devices["children"].size(), 6u);
+  std::map<std::string, const nlohmann::ordered_json*> byName;
+  for (auto& d : devices["children"]) byName[d["name"]] = &d;
+  ASSERT_TRUE(byName.count("Hole_1_0") && byName.count("Hole_1_1"));
+  auto& a = *byName["Hole_1_0"];
+  auto& b = *byName["Hole_1_1"];
+  EXPECT_EQ(a["components"][0]["fields"]["connectedHole"], "Devices/Hole_1_1");
+  EXPECT_EQ(b["components"][0]["fields"]["connectedHole"], "Devices/Hole_1_0");
+  // The upper hole lands its travellers one cell down the grid (-z), on floor.
+  auto& landing = a["children"][0];
+  EXPECT_EQ(landing["name"], "Landing");
+  EXPECT_FLOAT_EQ(landing["position"][2].get<float>(), -map.cell);
+  int puddles = 0, fires = 0;
+  for (auto& d : devices["children"]) {
+    std::string type = d["components"][0]["type"];
+    puddles += type == "Puddle";
+    fires += type == "Fire";
+  }
+  EXPECT_EQ(puddles, 1);
+  EXPECT_EQ(fires, 1);
+  int ambushers = 0, teasers = 0;
+  for (auto& d : devices["children"]) {
+    if (d["components"].size() < 2) continue;
+    EXPECT_EQ(d["components"][0]["type"], "PortalOpener");
+    std::string type = d["components"][1]["type"];
+    ambushers += type == "Ambusher";
+    teasers += type == "Teaser";
+    EXPECT_EQ(d["components"][1]["fields"]["hidingSpot"], "Devices/" + d["name"].get<std::string>() + "/Spot");
+  }
+  EXPECT_EQ(ambushers, 1);
+  EXPECT_EQ(teasers, 1);
+}
+
+TEST(LevelMap, TheHeaderPicksTheLevelsController) {
+  struct Case {
+    const char* header;
+    const char* type;
+  };
+  for (Case k : {Case{"", "LevelManager"}, Case{"controller: plain\n", "LevelManager"},
+                 Case{"controller: tutorial\nplayer_role: Monster\n", "LevelTutorialManager"},
+                 Case{"controller: coins\ncoin_drop: 5\nspecial_chance: 0.25\n", "LevelCounterStrikeManager"}}) {
+    LevelMap map;
+    std::vector<LevelMapError> errors;
+    std::string text = std::string(k.header) + "groups: Human 1, Monster 1\n---\n####\n#SS#\n####\n";
+    ASSERT_TRUE(LevelMapParser::Parse(text, map, errors)) << LevelMapParser::Format("c.map", errors);
+    auto scene = LevelMapParser::ToScene(map);
+    auto& component = scene["objects"][0]["components"][0];
+    EXPECT_EQ(component["type"], k.type) << k.header;
+    if (std::string(k.type) == "LevelTutorialManager") {
+      EXPECT_EQ(component["fields"]["tutorialPlayerRole"], static_cast<int>(Role::Monster));
+    }
+    if (std::string(k.type) == "LevelCounterStrikeManager") {
+      EXPECT_EQ(component["fields"]["minGoldDrop"], 5);
+      EXPECT_FLOAT_EQ(component["fields"]["chanceLumoraSpawn"].get<float>(), 0.25f);
+      EXPECT_EQ(component["fields"]["goldParameter"], "param_gold");
+    }
   }
 }
 

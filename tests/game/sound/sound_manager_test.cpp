@@ -264,7 +264,7 @@ TEST_F(SoundManagerTest, EveryListedClipExistsAndTheStingsAreRight) {
   EXPECT_GE(d.AudioBgs.size(), 3u);
   EXPECT_EQ(d.AudioAttacks.size(), 5u) << "one per role";
   EXPECT_EQ(d.ListAudioCollects.size(), 3u);
-  EXPECT_EQ(d.Others.size(), 4u);
+  EXPECT_EQ(d.Others.size(), 5u);
   EXPECT_EQ(d.AudioSingleKills.size(), 4u);
   EXPECT_EQ(d.AudioMultiKills.size(), 3u);
   EXPECT_EQ(d.CinematicAudioClips.size(), 3u);
