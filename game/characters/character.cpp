@@ -144,6 +144,9 @@ void Character::SetPlayer(bool player) {
 }
 
 void Character::SetCanMove(bool value) {
+  // A bite's delayed release must not hand movement back in the middle of a hole's throw:
+  // the agent would follow the body through the air.
+  if (value && reTransforming) return;
   canMove = value;
   if (!value) aliveAnimator.SetBool(CharacterAction::Run, false);
   engine::NavMeshAgent* agent = ExistingNavMeshAgent();
@@ -359,11 +362,13 @@ engine::Routine Character::ZombieTransformation(float extraTime) {
 
 void Character::BeginReTransform() {
   SetCanMove(false);
+  reTransforming = true;
   SetCanKill(false);
   canDie = false;
 }
 
 void Character::EndReTransform() {
+  reTransforming = false;
   canDie = true;
   SetCanMove(true);
   SetCanKill(weapon != nullptr);
@@ -378,6 +383,7 @@ void Character::Renew(bool isResetCollector) {
   if (aliveCharacter) aliveCharacter->SetActive(true);
   SetPerspective(Perspective::ThirdPerson);
   canDie = true;
+  reTransforming = false;  // a renewed character starts free of any move cut short
   SetCanMove(true);
   LevelManager* level = LevelManager::Instance;
   SetCanKill(isPlayer || !level || level->canAIAttack);
@@ -409,6 +415,7 @@ void Character::Revive() {
     skinChanger->InitSkill();
   }
   canDie = true;
+  reTransforming = false;
   SetCanMove(true);
   isAttacking = false;
   isAlive = true;

@@ -144,6 +144,9 @@ class Character : public engine::Behaviour {
   bool isPlayer = false;
   bool isAlive = true;
   bool canDie = true;
+  /// Between BeginReTransform and EndReTransform: a scripted move (a hole's throw, an ambush)
+  /// owns the body, so a late SetCanMove(true) from elsewhere waits for its end.
+  bool reTransforming = false;
   bool canTurnToZombie = true;
   Perspective perspective = Perspective::ThirdPerson;
 

@@ -89,6 +89,20 @@ TEST_F(Devices, CharacterInAHoleComesOutOfItsPartnerOnceAndShrinksOnTheWay) {
   (void)h;
 }
 
+TEST_F(Devices, MovementHandedBackDuringTheThrowWaitsForTheLanding) {
+  MakeHoles(*this, {10, 0, 3});
+  Character* ai = Join("Runner", {0.2f, 0, 0.1f});
+  Step();
+  ASSERT_TRUE(TeleportationHole::IsTeleporting(ai));
+  // A bite's delayed release of its attacker, arriving mid-throw.
+  ai->SetCanMove(true);
+  EXPECT_FALSE(ai->CanMove());
+  Advance(1.2f);
+  EXPECT_FALSE(TeleportationHole::IsTeleporting(ai));
+  EXPECT_TRUE(ai->CanMove());
+  EXPECT_NEAR(engine::Vector3::Distance(ai->transform()->position(), {10, 0, 3}), 0, 1e-3f);
+}
+
 TEST_F(Devices, PlayerKeepsItsSizeAndStaysKillableOnTheWay) {
   MakeHoles(*this, {10, 0, 3});
   Character* player = Join("Player", {0, 0, 0}, true);
