@@ -8,7 +8,7 @@ PACKAGES=(
   libglfw3-dev libglew-dev libgl-dev libegl-dev libopenal-dev
   libsqlite3-dev nlohmann-json3-dev libcpp-httplib-dev libglm-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-wqy-microhei xvfb xauth
+  fonts-wqy-microhei fonts-font-awesome xvfb xauth
   clang libclang-rt-14-dev
 )
 
