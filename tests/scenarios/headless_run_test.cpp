@@ -101,8 +101,9 @@ TEST_F(Headless, SameSeedAndScriptGiveTheSameEventLog) {
 }
 
 TEST_F(Headless, AutoplayPlaysLevelsAndProgressIsSaved) {
-  // Seed 5 loses, wins, then loses: both outcomes pass through the record.
-  auto r = RunGame("--headless --autoplay --levels 3 --seed 5 --summary --data-dir " + (dir / "data").string() +
+  // Seed 25 loses, wins, then loses (the bot taps through the screens as a player would):
+  // both outcomes pass through the record.
+  auto r = RunGame("--headless --autoplay --levels 3 --seed 25 --summary --data-dir " + (dir / "data").string() +
                " --events " + (dir / "ev").string());
   ASSERT_EQ(r.status, 0) << r.out;
   int starts = 0, ends = 0, wins = 0;
