@@ -320,6 +320,9 @@ std::string CountsLine(const game::LevelManager& level) {
 /// The pause notice, over the screens.
 void DrawPaused(engine::RenderSystem& rs) {
   if (engine::Time::timeScale() != 0 || !CurrentState()) return;
+  // The settings panel pauses the game and says so itself.
+  engine::UiSystem* ui = engine::UiSystem::Instance();
+  if (engine::Canvas* c = ui ? ui->FindCanvas("UISetting") : nullptr; c && c->shown()) return;
   rs.SetOverlayLayer(1000);
   rs.DrawText("Paused (Esc)", rs.width() * 0.5f, rs.height() * 0.45f, 36, engine::Color::white(),
               engine::TextAlignment::Center);

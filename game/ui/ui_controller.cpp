@@ -15,7 +15,9 @@
 #include "game/ui/ui_show_role.h"
 #include "game/ui/ui_time_countdown.h"
 #include "game/ui/ui_top.h"
+#include "game/ui/ui_setting.h"
 #include "game/ui/ui_win.h"
+#include "game/ui/waiting_canvas.h"
 
 namespace game {
 
@@ -77,6 +79,11 @@ void UiController::Awake() {
   UiWinScreen = Load<UiWin>("UiWin");
   UiLoseScreen = Load<UiLose>("UiLose");
   PopupDialog = Load<PopupDialogCanvas>("PopupDialogCanvas");
+  Waiting = Load<WaitingCanvas>("WaitingCanvas");
+  Setting = Load<UISetting>("UISetting");
+  // The wheel, the shop and the room come with their own screens; their buttons open nothing yet.
+  if (Setting && UiMainLobbyScreen) settingSubs_.push_back(UiMainLobbyScreen->btnSetting->onClick.Subscribe([this] { Setting->Open(); }));
+  if (Setting && UiTopScreen) settingSubs_.push_back(UiTopScreen->btnSetting->onClick.Subscribe([this] { Setting->Open(); }));
   Loading = LoadPlain("Loading");
   Hud = LoadPlain("Hud");
   if (Hud) {

@@ -19,6 +19,8 @@ class UiShowRole;
 class UiWin;
 class UiLose;
 class PopupDialogCanvas;
+class WaitingCanvas;
+class UISetting;
 
 class UiController : public engine::Behaviour {
  public:
@@ -60,6 +62,8 @@ class UiController : public engine::Behaviour {
   UiWin* UiWinScreen = nullptr;
   UiLose* UiLoseScreen = nullptr;
   PopupDialogCanvas* PopupDialog = nullptr;
+  WaitingCanvas* Waiting = nullptr;
+  UISetting* Setting = nullptr;
   engine::Canvas* Loading = nullptr;
   engine::Canvas* Hud = nullptr;  ///< the joystick and the look area
 
@@ -92,6 +96,7 @@ class UiController : public engine::Behaviour {
   void UpdateHud();
   std::unique_ptr<engine::UiSystem> ownUi_;
   std::vector<std::unique_ptr<UICanvas>> screens_;
+  std::vector<engine::Subscription> settingSubs_;
 };
 
 }  // namespace game

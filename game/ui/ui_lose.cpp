@@ -5,6 +5,7 @@
 #include "game/game/game_manager.h"
 #include "game/services/ad_manager.h"
 #include "game/ui/popup_dialog_canvas.h"
+#include "game/ui/waiting_canvas.h"
 
 namespace game {
 
@@ -38,14 +39,18 @@ void UiLose::OnClickBtnRetry() {
 
 void UiLose::OnClickBtnRevive() {
   if (imgSkipLevelBg->fillAmount >= 1 || reviving_) return;
+  WaitingCanvas::ShowWaiting();
   RewardAdStatus s = AdManager::ShowAdsRewardOrStandIn(
       [this](int amount) {
+        WaitingCanvas::HideWaiting();
         if (amount <= 0 && !isShow) return;
         reviving_ = true;
         reviveIn_ = 0.2f;
       },
       "video_reward_revive", true);
-  if ((s == RewardAdStatus::NoVideoNoInterstitialReward || s == RewardAdStatus::NoInternet) && PopupDialogCanvas::Instance)
+  if (s != RewardAdStatus::NoVideoNoInterstitialReward && s != RewardAdStatus::NoInternet) return;
+  WaitingCanvas::HideWaiting();
+  if (PopupDialogCanvas::Instance)
     PopupDialogCanvas::Instance->Show(s == RewardAdStatus::NoInternet ? "No Internet!" : "No Video!");
 }
 

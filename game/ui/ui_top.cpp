@@ -8,6 +8,7 @@ namespace game {
 
 void UiTop::OnCreate() {
   txtGold = &Text("txtGold");
+  btnSetting = &Button("btnSetting");
   for (int i = 0; i < 3; ++i) listImgKeys[i] = &Text("imgKey" + std::to_string(i));
   Refresh();
   tmpCoin = target_;

@@ -12,6 +12,7 @@ class UiTop : public UICanvas {
   void Refresh();
 
   engine::Widget* txtGold = nullptr;
+  engine::Widget* btnSetting = nullptr;
   engine::Widget* listImgKeys[3] = {};
   int tmpCoin = 0;  ///< the value shown now
 

@@ -4,6 +4,7 @@
 #include "game/player_data/profile.h"
 #include "game/services/ad_manager.h"
 #include "game/ui/popup_dialog_canvas.h"
+#include "game/ui/waiting_canvas.h"
 
 namespace game {
 
@@ -57,9 +58,15 @@ void UiWin::OnClickBtnX3Coin() {
   decided_ = true;
   EnableButtons(false);
   forceBar.StopRunning();
-  RewardAdStatus s = AdManager::ShowAdsRewardOrStandIn([this](int amount) { OnRewardVideo(amount); },
-                                                       "video_x3_gold_end_game", true);
+  WaitingCanvas::ShowWaiting();
+  RewardAdStatus s = AdManager::ShowAdsRewardOrStandIn(
+      [this](int amount) {
+        WaitingCanvas::HideWaiting();
+        OnRewardVideo(amount);
+      },
+      "video_x3_gold_end_game", true);
   if (s == RewardAdStatus::NoVideoNoInterstitialReward || s == RewardAdStatus::NoInternet) {
+    WaitingCanvas::HideWaiting();
     if (PopupDialogCanvas::Instance)
       PopupDialogCanvas::Instance->Show(s == RewardAdStatus::NoInternet ? "No Internet!" : "No Video!");
     // No video came: the player may still collect, or try again.

@@ -5,6 +5,8 @@
 #include "engine/ui/ui_layout.h"
 #include "game/services/ad_manager.h"
 #include "game/ui/ui_lose.h"
+#include "game/ui/ui_setting.h"
+#include "game/ui/waiting_canvas.h"
 #include "game/ui/ui_win.h"
 #include "level_fixture.h"
 
@@ -119,6 +121,37 @@ TEST_F(EndScreens, AfterTenSecondsTheReviveIsGoneAndRefused) {
   Run(1);
   EXPECT_FALSE(revived);
   EXPECT_TRUE(lose.IsShow());
+}
+
+TEST_F(EndScreens, TheWaitOverlayHidesAfterItsTimeOutRestartedByASecondShow) {
+  WaitingCanvas wait;
+  wait.Attach(*Load("WaitingCanvas"));
+  int timedOut = 0;
+  wait.Show("", [&] { ++timedOut; }, 15);
+  for (int i = 0; i < 10 * 60; ++i) wait.OnUpdate(1.0f / 60);
+  wait.Show("", [&] { ++timedOut; }, 15);  // the time-out starts again from here
+  for (int i = 0; i < 10 * 60; ++i) wait.OnUpdate(1.0f / 60);
+  EXPECT_TRUE(wait.IsShow());
+  EXPECT_EQ(timedOut, 0);
+  for (int i = 0; i < 6 * 60; ++i) wait.OnUpdate(1.0f / 60);
+  EXPECT_FALSE(wait.IsShow());
+  EXPECT_EQ(timedOut, 1);
+}
+
+TEST_F(EndScreens, SettingsSwitchAndStoreMusicAndSoundAndPauseWhileOpen) {
+  UISetting setting;
+  setting.Attach(*Load("UISetting"));
+  PlayerDataManager::SetMusicSetting(true);
+  setting.Open();
+  EXPECT_EQ(engine::Time::timeScale(), 0);
+  EXPECT_EQ(ui.Tap("UISetting/btnMusic"), engine::UiSystem::TapResult::Clicked);
+  EXPECT_FALSE(PlayerDataManager::GetMusicSetting());
+  EXPECT_EQ(setting.txtMusic->text, "音乐: 关");
+  EXPECT_TRUE(setting.bgMusic->activeSelf());
+  EXPECT_EQ(setting.txtSound->text, PlayerDataManager::GetSoundSetting() ? "声音: 开" : "声音: 关");
+  EXPECT_EQ(ui.Tap("UISetting/btnCloseSetting"), engine::UiSystem::TapResult::Clicked);
+  EXPECT_EQ(engine::Time::timeScale(), 1);
+  EXPECT_FALSE(setting.IsShow());
 }
 
 }  // namespace
