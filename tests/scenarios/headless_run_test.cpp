@@ -310,3 +310,17 @@ TEST_F(Headless, SizeIsCheckedLikeEveryOtherArgument) {
     EXPECT_EQ(r.status, 2) << bad << "\n" << r.out;
   }
 }
+
+TEST_F(Headless, WithoutAVideoTheReviveSaysSoAndDoesNotRevive) {
+  fs::copy(HH_CONTENT_DIR, dir / "content", fs::copy_options::recursive);
+  std::ofstream(dir / "content" / "settings.json") << R"({"rewardedVideo": {"available": false}})";
+  auto script = Script("s", "until LOBBY 30\nwait 1.5\ntap UiMainLobby/btnHide\nuntil END_GAME 120\nwait 2\n"
+                            "tap UiLose/btnSkipLevel\nwait 1\ntap PopupDialogCanvas/btnClose\nwait 0.5\nquit\n");
+  auto r = RunGame("--headless --seed 3 --content " + (dir / "content").string() + " --data-dir " +
+                   (dir / "data").string() + " --events " + (dir / "ev").string() + " --script " + script);
+  ASSERT_EQ(r.status, 0) << r.out;
+  auto ev = Events(dir / "ev");
+  EXPECT_EQ(ScreenLines(ev, "PopupDialogCanvas"), (std::vector<std::string>{"PopupDialogCanvas+", "PopupDialogCanvas-"}));
+  for (auto& e : ev) EXPECT_FALSE(e["type"] == "state" && e["state"] == "REVIVE") << e.dump();
+  EXPECT_EQ(ScreenLines(ev, "UiLose"), (std::vector<std::string>{"UiLose+"}));  // still there to retry
+}
