@@ -43,8 +43,4 @@ void UICanvas::Show(bool _isShown, bool /*isHideMain*/) {
   if (ui && canvas_) ui->Show(*canvas_, false);
 }
 
-void UICanvasPopup::OnCreate() {
-  if (canvas_->Find("btnBG")) OnClick(Button("btnBG"), [this] { OnClickBG(); });
-}
-
 }  // namespace game
