@@ -22,6 +22,7 @@ namespace {
 const char* kUsage =
     "usage: hidehunt [--headless] [--seed N] [--data-dir DIR] [--script FILE | --autoplay]\n"
     "                [--max-seconds S] [--levels N] [--events FILE] [--screenshot FILE --at S]\n"
+    "                [--size WxH] [--content DIR] [--summary]\n"
     "       hidehunt [--data-dir DIR] prefs list | get KEY | set KEY int|float|text VALUE | delete KEY\n"
     "       hidehunt levels check FILE...\n"
     "\n"
@@ -142,6 +143,15 @@ int main(int argc, char** argv) {
       if (!value(v) || !ParseDouble(v, opt.screenshotAt) || opt.screenshotAt < 0)
         return BadArgs("--at needs a number of seconds >= 0");
       sawScreenshotAt = true;
+    } else if (a == "--size") {
+      // WxH, each 16..8192 as the renderer accepts.
+      long long w = 0, h = 0;
+      size_t x = value(v) ? v.find('x') : std::string::npos;
+      if (x == std::string::npos || !ParseInt(v.substr(0, x), w) || !ParseInt(v.substr(x + 1), h) || w < 16 || h < 16 ||
+          w > 8192 || h > 8192)
+        return BadArgs("--size needs WIDTHxHEIGHT in pixels, each 16..8192 (such as 1280x720)");
+      opt.width = static_cast<int>(w);
+      opt.height = static_cast<int>(h);
     } else if (a == "--summary") {
       opt.summary = true;
     } else if (a == "--content") {

@@ -14,6 +14,7 @@
 #include "engine/diag/event_log.h"
 #include "engine/input/input.h"
 #include "engine/render/render_system.h"
+#include "engine/ui/canvas.h"
 #include "game/characters/camera_controller.h"
 #include "game/characters/character.h"
 #include "game/characters/field_of_view.h"
@@ -126,7 +127,18 @@ class ScriptPlayer {
         gm->StartCurrentLevel();
         return true;
       }
-      case K::Tap: return Fail(st, c, "tap: unknown or inactive widget '" + c.text + "'");
+      case K::Tap: {
+        engine::UiSystem* ui = engine::UiSystem::Instance();
+        std::string cover;
+        auto r = ui ? ui->Tap(c.text, &cover) : engine::UiSystem::TapResult::Unknown;
+        if (r == engine::UiSystem::TapResult::Unknown) return Fail(st, c, "tap: unknown widget '" + c.text + "'");
+        if (r == engine::UiSystem::TapResult::Hidden)
+          return Fail(st, c, "tap: '" + c.text + "' is not shown (its screen is closed or it is inactive)");
+        // A covered or disabled widget took the tap as a pointer would: nothing happens.
+        if (r == engine::UiSystem::TapResult::Covered)
+          engine::Log::Warning("tap " + c.text + ": the press landed on " + cover + ", which lies over it");
+        return true;
+      }
       case K::Stick: engine::Input::FeedJoystick("Movement", {c.a, c.b}); return true;
       case K::Look: engine::Input::FeedLook({c.a, c.b}); return true;
       case K::Release: engine::Input::FeedRelease(); return true;
@@ -223,10 +235,11 @@ class AutoPlayer {
     engine::Input::FeedJoystick("Movement", stick);
   }
 
-  void Step(engine::Runtime& rt) {
+  void Step(engine::Runtime& rt, uint64_t seed) {
     auto* gm = game::GameManager::Instance;
     auto state = CurrentState();
-    if (!gm || !state || !gm->CurrentLevelManager() || gm->IsLevelLoading()) {
+    engine::UiSystem* ui = engine::UiSystem::Instance();
+    if (!gm || !ui || !state || !gm->CurrentLevelManager() || gm->IsLevelLoading()) {
       hasLast_ = false;
       return;
     }
@@ -234,26 +247,55 @@ class AutoPlayer {
       hasLast_ = true;
       last_ = *state;
       since_ = rt.time;
+      ++transitions_;
     }
-    double in = rt.time - since_;
     if (*state == game::GameState::IN_GAME) Steer(gm);
-    if (*state == game::GameState::LOBBY && in >= 0.5) {
-      gm->StartCurrentLevel();
-    } else if (*state == game::GameState::END_GAME && in >= 3.0) {
+    // A message box first: it covers everything under it.
+    if (Shown(ui, "PopupDialogCanvas/btnClose")) {
+      TapAfter(ui, "PopupDialogCanvas/btnClose", rt, 0.3);
+      return;
+    }
+    if (*state == game::GameState::LOBBY && Shown(ui, "UiMainLobby/btnHide")) {
+      TapAfter(ui, "UiMainLobby/btnHide", rt, 0.5);
+    } else if (*state == game::GameState::END_GAME) {
       engine::Input::FeedJoystick("Movement", {0, 0});
-      hasLast_ = false;
-      gm->LoadLevel();
+      // On some seeds the bot takes the video: the multiplied coins, or a revive.
+      bool video = (seed + transitions_) % 3 == 0;
+      if (Shown(ui, "UiWin/btnCollectGold"))
+        TapAfter(ui, video && Shown(ui, "UiWin/btnX3Coin") ? "UiWin/btnX3Coin" : "UiWin/btnCollectGold", rt, 1.0);
+      else if (Shown(ui, "UiLose/btnRetry"))
+        TapAfter(ui, video && Shown(ui, "UiLose/btnSkipLevel") ? "UiLose/btnSkipLevel" : "UiLose/btnRetry", rt, 1.0);
     }
   }
 
  private:
+  static bool Shown(engine::UiSystem* ui, const char* path) {
+    engine::Widget* w = ui->FindPath(path);
+    engine::Canvas* c = ui->FindCanvas(std::string_view(path).substr(0, std::string_view(path).find('/')));
+    return w && c && c->shown() && w->activeInHierarchy() && w->IsInteractable();
+  }
+  /// Taps `path` once it has been tappable for `delay` seconds of real time, as a player
+  /// who reads the screen first would.
+  void TapAfter(engine::UiSystem* ui, const char* path, engine::Runtime& rt, double delay) {
+    if (pending_ != path) {
+      pending_ = path;
+      sinceReal_ = rt.unscaledTime;
+    }
+    if (rt.unscaledTime - sinceReal_ + 1e-9 < delay) return;
+    ui->Tap(path);
+    pending_.clear();
+    sinceReal_ = rt.unscaledTime;
+  }
+  std::string pending_;
+  double sinceReal_ = 0;
+  uint64_t transitions_ = 0;
   bool hasLast_ = false;
   engine::Vector3 lastPosition_;
   game::GameState last_ = game::GameState::LOBBY;
   double since_ = 0;
 };
 
-/// Keyboard shortcuts of the desktop window until the screens exist, and the corner read-out.
+/// Keyboard shortcuts of the desktop window: Enter is the lobby's play button, Esc pauses.
 void DesktopControls(engine::RenderSystem& rs, bool& quit) {
   using engine::Input;
   using engine::KeyCode;
@@ -263,8 +305,8 @@ void DesktopControls(engine::RenderSystem& rs, bool& quit) {
   if (Input::GetKeyDown(KeyCode::F11)) rs.ToggleFullscreen();
   if (!gm || !state) return;
   if (Input::GetKeyDown(KeyCode::Return)) {
-    if (*state == game::GameState::LOBBY && gm->CurrentLevelManager()) gm->StartCurrentLevel();
-    else if (*state == game::GameState::END_GAME && !gm->IsLevelLoading()) gm->LoadLevel();
+    engine::UiSystem* ui = engine::UiSystem::Instance();
+    if (ui && *state == game::GameState::LOBBY) ui->Tap("UiMainLobby/btnHide");
   }
   if (Input::GetKeyDown(KeyCode::Escape)) {
     if (engine::Time::timeScale() == 0) gm->Resume();
@@ -277,28 +319,16 @@ std::string CountsLine(const game::LevelManager& level) {
   return "humans " + std::to_string(level.HumanCount()) + "   monsters " + std::to_string(level.ZombieCount());
 }
 
-void DrawCorner(engine::RenderSystem& rs) {
-  auto* gm = game::GameManager::Instance;
-  auto state = CurrentState();
-  if (!gm || !state) return;
-  char line[160];
-  game::LevelManager* level = gm->CurrentLevelManager();
-  const game::DataLevel& d = gm->GetDataLevel();
-  std::snprintf(line, sizeof line, "%s   关卡 %d", std::string(game::GameStateName(*state)).c_str(), d.displayLevel);
-  rs.DrawRect(8, 8, 330, level ? 86 : 40, engine::Color(0, 0, 0, 0.45f));
-  rs.DrawText(line, 18, 14, 22, engine::Color::white());
-  if (level) {
-    int t = static_cast<int>(level->GameTime() + 0.999f);
-    std::snprintf(line, sizeof line, "%02d:%02d   %s", t / 60, t % 60, CountsLine(*level).c_str());
-    rs.DrawText(line, 18, 40, 20, engine::Color(0.95f, 0.95f, 0.8f, 1));
-    std::snprintf(line, sizeof line, "you: %s", std::string(game::RoleName(level->playerRole)).c_str());
-    rs.DrawText(line, 18, 64, 18, engine::Color(0.8f, 0.9f, 1.0f, 1));
-  }
-  if (*state == game::GameState::LOBBY) rs.DrawText("开始  (Enter)", rs.width() * 0.5f, rs.height() - 90.0f, 40,
-                                                    engine::Color::white(), engine::TextAlignment::Center);
-  if (engine::Time::timeScale() == 0)
-    rs.DrawText("Paused (Esc)", rs.width() * 0.5f, rs.height() * 0.45f, 36, engine::Color::white(),
-                engine::TextAlignment::Center);
+/// The pause notice, over the screens.
+void DrawPaused(engine::RenderSystem& rs) {
+  if (engine::Time::timeScale() != 0 || !CurrentState()) return;
+  // The settings panel pauses the game and says so itself.
+  engine::UiSystem* ui = engine::UiSystem::Instance();
+  if (engine::Canvas* c = ui ? ui->FindCanvas("UISetting") : nullptr; c && c->shown()) return;
+  rs.SetOverlayLayer(1000);
+  rs.DrawText("Paused (Esc)", rs.width() * 0.5f, rs.height() * 0.45f, 36, engine::Color::white(),
+              engine::TextAlignment::Center);
+  rs.SetOverlayLayer(0);
 }
 
 }  // namespace
@@ -351,6 +381,12 @@ int RunGame(const RunOptions& opt) {
     auto loadedSub = engine::SceneManager::sceneLoaded().Subscribe(
         [](engine::Scene* s, engine::LoadSceneMode) { engine::EventLog::Emit("scene_loaded", {{"build_index", s->buildIndex}}); });
 
+    // The screens' event system: made before the first scene, so the first screen shown is logged.
+    engine::UiSystem uiSystem;
+    uiSystem.SetScreenSize(opt.width, opt.height);
+    auto screenSub = uiSystem.screenShown.Subscribe([](const std::string& screen, bool shown) {
+      engine::EventLog::Emit("screen", {{"screen", screen}, {"shown", shown}});
+    });
     RunState st;
     engine::Subscription levelEndSub;
     AutoPlayer autoPlayer;
@@ -394,8 +430,12 @@ int RunGame(const RunOptions& opt) {
         dt = std::min(0.1f, std::chrono::duration<float>(now - lastWall).count());
         lastWall = now;
       }
-      if (renderer) DrawCorner(*renderer);
+      if (renderer) {
+        uiSystem.Draw(*renderer);
+        DrawPaused(*renderer);
+      }
       rt.Step(dt);
+      if (windowed) uiSystem.ProcessInput();
       if (windowed) {
         bool quit = false;
         DesktopControls(*renderer, quit);
@@ -428,7 +468,7 @@ int RunGame(const RunOptions& opt) {
         break;
       }
       if (script) script->Step(st, rt);
-      if (opt.autoplay) autoPlayer.Step(rt);
+      if (opt.autoplay) autoPlayer.Step(rt, opt.seed);
       if (opt.levels >= 0 && st.levelsEnded >= opt.levels) st.done = true;
       if (maxSeconds >= 0 && rt.time + 1e-9 >= maxSeconds) st.done = true;
     }

@@ -75,6 +75,18 @@ std::shared_ptr<Font> Font::Default() {
   return font;
 }
 
+std::shared_ptr<Font> Font::Named(const std::string& path) {
+  if (path.empty() || path == DEFAULT_PATH) return Default();
+  static std::unordered_map<std::string, std::shared_ptr<Font>> fonts;
+  auto it = fonts.find(path);
+  if (it != fonts.end()) return it->second;
+  std::string err;
+  auto font = Load(path, 0, &err);
+  if (!font) Log::Error(err);
+  fonts[path] = font;
+  return font;
+}
+
 int Font::ClampSize(int s) { return std::clamp(s, 4, 256); }
 
 float Font::Ascent(int px) const {

@@ -27,6 +27,8 @@ class Font {
   static std::shared_ptr<Font> Load(const std::string& path, int index = 0, std::string* error = nullptr);
   /// The game's font (WenQuanYi Micro Hei), loaded once; null (and an error logged) if missing.
   static std::shared_ptr<Font> Default();
+  /// A font by path, loaded once and kept; null (and an error logged once) if unusable.
+  static std::shared_ptr<Font> Named(const std::string& path);
   static constexpr const char* DEFAULT_PATH = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
   ~Font();
 

@@ -99,6 +99,7 @@ struct GlBackend::Impl {
   std::vector<DrawItem> opaque, transparent;
   std::vector<SpriteRenderer*> sprites;
   std::vector<OverlayRect> rects;
+  std::vector<std::string> fontOrder;  ///< fonts of one overlay layer, kept to reuse its memory
   std::vector<Camera*> cameras;
   TextLayoutResult layout;
   Matrix4x4 lightVP;

@@ -3,6 +3,7 @@
 #include <GL/glcorearb.h>
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 
 #include "engine/core/game_object.h"
@@ -300,61 +301,82 @@ void GlBackend::Impl::DrawOverlay(const std::vector<RenderSystem::TextCommand>& 
                            {x0, y0, u0, v0}, {x1, y1, u1, v1}, {x0, y1, u0, v1}};
     for (auto& v : q) overlay.insert(overlay.end(), {v[0], v[1], v[2], v[3], c.r, c.g, c.b, c.a});
   };
-  overlay.clear();
-  for (auto& r : rects) quad(r.x, r.y, r.x + r.w, r.y + r.h, 0, 0, 0, 0, r.color);
-  if (!overlay.empty()) {
+  auto drawRects = [&](int layer) {
+    overlay.clear();
+    for (auto& r : rects)
+      if (r.layer == layer) quad(r.x, r.y, r.x + r.w, r.y + r.h, 0, 0, 0, 0, r.color);
+    if (overlay.empty()) return;
     glUniform1i(overlaySolid, 1);
     UploadStream(overlayVbo, overlayCapacity, overlay);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(overlay.size() / 8));
     ++draws;
-  }
-  std::shared_ptr<Font> font = text.empty() ? nullptr : Font::Default();
-  if (!font) {
-    glEnable(GL_DEPTH_TEST);
-    return;
-  }
-  overlay.clear();
-  for (auto& cmd : text) {
-    TextLayoutSettings st;
-    st.pixelSize = cmd.pixelSize;
-    st.alignment = cmd.align;
-    st.maxWidth = cmd.maxWidth;
-    TextLayout::Layout(*font, cmd.text, st, layout);
-    for (auto& g : layout.glyphs) {
-      if (g.width == 0) continue;
-      float x0 = std::round(cmd.x + g.x), y0 = std::round(cmd.y + g.y);
-      quad(x0, y0, x0 + g.width, y0 + g.height, float(g.atlasX), float(g.atlasY), float(g.atlasX + g.width),
-           float(g.atlasY + g.height), cmd.color);
+  };
+  auto drawText = [&](int layer, const std::string& fontPath) {
+    std::shared_ptr<Font> font = Font::Named(fontPath);
+    if (!font) return;
+    overlay.clear();
+    for (auto& cmd : text) {
+      if (cmd.layer != layer || cmd.fontPath != fontPath) continue;
+      TextLayoutSettings st;
+      st.pixelSize = cmd.pixelSize;
+      st.alignment = cmd.align;
+      st.maxWidth = cmd.maxWidth;
+      TextLayout::Layout(*font, cmd.text, st, layout);
+      for (auto& g : layout.glyphs) {
+        if (g.width == 0) continue;
+        float x0 = std::round(cmd.x + g.x), y0 = std::round(cmd.y + g.y);
+        quad(x0, y0, x0 + g.width, y0 + g.height, float(g.atlasX), float(g.atlasY), float(g.atlasX + g.width),
+             float(g.atlasY + g.height), cmd.color);
+      }
     }
-  }
-  // The atlas may have grown while laying out: upload, then turn texel coordinates into uvs.
-  glActiveTexture(GL_TEXTURE0);
-  if (font->gpu.context != contextId) font->gpu = {};
-  if (!font->gpu.id) {
-    glGenTextures(1, &font->gpu.id);
-    font->gpu.context = contextId;
-  }
-  glBindTexture(GL_TEXTURE_2D, font->gpu.id);
-  if (font->gpu.version != font->atlasVersion()) {
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font->atlasWidth(), font->atlasHeight(), 0, GL_RED, GL_UNSIGNED_BYTE,
-                 font->atlas().data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    font->gpu.version = font->atlasVersion();
-  }
-  float iw = 1.0f / font->atlasWidth(), ih = 1.0f / font->atlasHeight();
-  for (size_t i = 0; i < overlay.size(); i += 8) {
-    overlay[i + 2] *= iw;
-    overlay[i + 3] *= ih;
-  }
-  if (!overlay.empty()) {
+    if (overlay.empty()) return;
+    // The atlas may have grown while laying out: upload, then turn texel coordinates into uvs.
+    glActiveTexture(GL_TEXTURE0);
+    if (font->gpu.context != contextId) font->gpu = {};
+    if (!font->gpu.id) {
+      glGenTextures(1, &font->gpu.id);
+      font->gpu.context = contextId;
+    }
+    glBindTexture(GL_TEXTURE_2D, font->gpu.id);
+    if (font->gpu.version != font->atlasVersion()) {
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font->atlasWidth(), font->atlasHeight(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                   font->atlas().data());
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      font->gpu.version = font->atlasVersion();
+    }
+    float iw = 1.0f / font->atlasWidth(), ih = 1.0f / font->atlasHeight();
+    for (size_t i = 0; i < overlay.size(); i += 8) {
+      overlay[i + 2] *= iw;
+      overlay[i + 3] *= ih;
+    }
     glUniform1i(overlaySolid, 0);
     UploadStream(overlayVbo, overlayCapacity, overlay);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(overlay.size() / 8));
     ++draws;
+  };
+  // Layers in increasing order; within one, the rects, then the text of each font in first-use order.
+  // Plain debug overlays use layer 0 and the default font only, so they cost the two draws they did.
+  int layer = std::numeric_limits<int>::min();
+  for (;;) {
+    int next = std::numeric_limits<int>::max();
+    bool any = false;
+    for (auto& r : rects)
+      if (r.layer > layer && r.layer <= next) next = r.layer, any = true;
+    for (auto& t : text)
+      if (t.layer > layer && t.layer <= next) next = t.layer, any = true;
+    if (!any) break;
+    layer = next;
+    drawRects(layer);
+    fontOrder.clear();
+    for (auto& t : text)
+      if (t.layer == layer && std::find(fontOrder.begin(), fontOrder.end(), t.fontPath) == fontOrder.end())
+        fontOrder.push_back(t.fontPath);
+    for (auto& f : fontOrder) drawText(layer, f);
+    if (layer == std::numeric_limits<int>::max()) break;
   }
   glEnable(GL_DEPTH_TEST);
 }

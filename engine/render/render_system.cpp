@@ -117,10 +117,12 @@ void RenderSystem::DrawText(std::string_view text, float x, float y, int pixelSi
   c.color = color;
   c.align = align;
   c.maxWidth = std::max(0.0f, maxWidth);
+  c.layer = layer_;
+  c.fontPath = fontPath_;
   text_.push_back(std::move(c));
 }
 
-void RenderSystem::DrawRect(float x, float y, float w, float h, Color color) { rects_.push_back({x, y, w, h, color}); }
+void RenderSystem::DrawRect(float x, float y, float w, float h, Color color) { rects_.push_back({x, y, w, h, color, layer_}); }
 
 void RenderSystem::FrameStart() {
   if (gl_) {
@@ -168,6 +170,8 @@ void RenderSystem::Render() {
   std::swap(lastRects_, rects_);
   text_.clear();
   rects_.clear();
+  layer_ = 0;
+  fontPath_.clear();
 }
 
 void RenderSystem::FrameEnd() {}

@@ -33,6 +33,7 @@ struct RenderConfig {
 struct OverlayRect {
   float x = 0, y = 0, w = 0, h = 0;
   Color color;
+  int layer = 0;  ///< overlay layers draw in increasing order, each its rects then its text
 };
 
 enum class ScreenshotStatus { None, Pending, Done, Failed };
@@ -72,6 +73,11 @@ class RenderSystem final : public EngineSystem {
                 TextAlignment align = TextAlignment::Left, float maxWidth = 0);
   /// Queues a filled screen rectangle (pixels from the top-left) for this frame's overlay.
   void DrawRect(float x, float y, float w, float h, Color color);
+  /// The overlay layer of the rects and text queued from now until the end of the frame (then 0),
+  /// so that a later panel covers the text of an earlier one.
+  void SetOverlayLayer(int layer) { layer_ = layer; }
+  /// The font (a .ttf path) of the text queued from now until the end of the frame; empty is the default.
+  void SetOverlayFont(std::string path) { fontPath_ = std::move(path); }
   /// Text drawn this frame, for tests of what the game shows.
   struct TextCommand {
     std::string text;
@@ -80,8 +86,12 @@ class RenderSystem final : public EngineSystem {
     Color color;
     TextAlignment align = TextAlignment::Left;
     float maxWidth = 0;
+    int layer = 0;         ///< see OverlayRect::layer
+    std::string fontPath;  ///< empty: the default font
   };
   const std::vector<TextCommand>& queuedText() const { return lastText_; }
+  /// Overlay rects drawn this frame, for the same tests.
+  const std::vector<OverlayRect>& queuedRects() const { return lastRects_; }
 
   /// Draw calls in the last frame (scene, shadows and overlay).
   int drawCalls() const { return drawCalls_; }
@@ -114,6 +124,8 @@ class RenderSystem final : public EngineSystem {
   std::string shotMessage_;
   std::vector<TextCommand> text_, lastText_;
   std::vector<OverlayRect> rects_, lastRects_;
+  int layer_ = 0;
+  std::string fontPath_;
   int drawCalls_ = 0;
   int framesDrawn_ = 0;
   bool drawOnlyForScreenshots_ = false;

@@ -1,5 +1,12 @@
 #include "game/services/ad_manager.h"
 
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/content/content.h"
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
 #include "engine/diag/event_log.h"
 
 namespace game {
@@ -8,8 +15,62 @@ AdManager* g_instance = nullptr;
 }
 
 AdManager* AdManager::Instance() { return g_instance; }
-void AdManager::Awake() { g_instance = this; }
+void AdManager::Awake() {
+  g_instance = this;
+  LoadSettings();
+}
+
+void AdManager::LoadSettings() {
+  engine::ContentDatabase* db = engine::ContentDatabase::Current();
+  if (!db) return;
+  std::string path = db->Root() + "/settings.json";
+  std::ifstream in(path);
+  if (!in) return;  // no settings: the defaults
+  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  const nlohmann::json* r = j.is_object() && j.contains("rewardedVideo") ? &j["rewardedVideo"] : nullptr;
+  if (j.is_discarded() || (r && !r->is_object())) {
+    engine::Log::Error(path + ": not a JSON object with an object 'rewardedVideo'; rewarded videos keep their defaults");
+    return;
+  }
+  if (!r) return;
+  if (r->contains("available") && (*r)["available"].is_boolean()) rewardedAvailable = (*r)["available"].get<bool>();
+  if (r->contains("delaySeconds") && (*r)["delaySeconds"].is_number()) {
+    float d = (*r)["delaySeconds"].get<float>();
+    if (d >= 0 && d <= 60) rewardedDelaySeconds = d;
+    else engine::Log::Warning(path + ": rewardedVideo.delaySeconds must be 0..60; kept " + std::to_string(rewardedDelaySeconds));
+  }
+}
+
+RewardAdStatus AdManager::ShowAdsReward(std::function<void(int)> onRewarded, const std::string& placement, bool) {
+  RewardAdStatus s = rewardedAvailable ? RewardAdStatus::ShowVideoReward : RewardAdStatus::NoVideoNoInterstitialReward;
+  engine::EventLog::Emit("ad", {{"format", "rewarded"}, {"placement", placement},
+                                {"status", rewardedAvailable ? "shown" : "not_ready"}});
+  if (rewardedAvailable && onRewarded)
+    pending_.push_back({engine::Time::unscaledTime() + rewardedDelaySeconds, std::move(onRewarded)});
+  return s;
+}
+
+RewardAdStatus AdManager::ShowAdsRewardOrStandIn(std::function<void(int)> onRewarded, const std::string& placement,
+                                                 bool isShowWaiting) {
+  AdManager* m = Instance();
+  if (!m) return RewardAdStatus::NoVideoNoInterstitialReward;
+  return m->ShowAdsReward(std::move(onRewarded), placement, isShowWaiting);
+}
+
+void AdManager::Update() {
+  float now = engine::Time::unscaledTime();
+  for (size_t i = 0; i < pending_.size();) {
+    if (pending_[i].dueAt > now) {
+      ++i;
+      continue;
+    }
+    auto pay = std::move(pending_[i].pay);
+    pending_.erase(pending_.begin() + static_cast<long>(i));
+    pay(1);
+  }
+}
 void AdManager::OnDestroy() {
+  pending_.clear();  // nobody is left to pay
   if (g_instance == this) g_instance = nullptr;
 }
 void AdManager::Init() { initialised = true; }

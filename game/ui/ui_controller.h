@@ -1,14 +1,34 @@
 #pragma once
-// Owner of every screen. The screens come with the window; for now the controller tracks
-// which of the game flow's screens are open, so the states' calls have a real receiver.
+// Owner of every screen: loads their layouts from content/ui/, binds each to its screen class
+// and offers the open operations the game flow calls.
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
+#include "engine/ui/canvas.h"
 
 namespace game {
 
+class UICanvas;
+class UiMainLobby;
+class UiTop;
+class UILevelInfo;
+class UiTimeCountdown;
+class UiShowRole;
+class UiWin;
+class UiLose;
+class PopupDialogCanvas;
+class WaitingCanvas;
+class UISetting;
+
 class UiController : public engine::Behaviour {
  public:
+  UiController();
+  ~UiController() override;
+  void Awake() override;
+  void Update() override;
+
   void Init();
   void OpenLoading(bool isOpen);
   void OpenMainLobby(bool isOpen);
@@ -16,36 +36,67 @@ class UiController : public engine::Behaviour {
   void OpenChestKey(int rewardIndex);
   void OpenRoleChoice(bool isOpen);
   void OpenShowRole(bool isOpen);
+  void OpenUiShowRole() { OpenShowRole(true); }
   void ShowLevelInfo(bool isShown);
-  void RefreshLevelInfo() {}
+  void RefreshLevelInfo();
   void StartCountDown(float seconds);
   void OpenWin(int coins);
+  void OpenUiWin(int gold) { OpenWin(gold); }
   void OpenLose();
+  void OpenUiLose() { OpenLose(); }
   void ShowHideButton(bool isShown);
   void EnableJoystick(const std::string& name, bool enabled);
   void ShowRotationJoystick(bool shown);
   void HideTutorialHand() { tutHandShown = false; }
   void ActiveTutHand(bool shown) { tutHandShown = shown; }
 
+  /// The layouts' folder: content/ui under the content root.
+  static std::string LayoutFolder();
+
+  // The screens (null only when their layout failed to load, which stops the run).
+  UiMainLobby* UiMainLobbyScreen = nullptr;
+  UiTop* UiTopScreen = nullptr;
+  UILevelInfo* LevelInfoDisplay = nullptr;
+  UiTimeCountdown* UiTimeCountdownScreen = nullptr;
+  UiShowRole* UiShowRoleScreen = nullptr;
+  UiWin* UiWinScreen = nullptr;
+  UiLose* UiLoseScreen = nullptr;
+  PopupDialogCanvas* PopupDialog = nullptr;
+  WaitingCanvas* Waiting = nullptr;
+  UISetting* Setting = nullptr;
+  engine::Canvas* Loading = nullptr;
+  engine::Canvas* Hud = nullptr;  ///< the joystick and the look area
+
+  // What the game flow last asked for (tests of the flow read these; a screen that closes
+  // itself, as the win screen does, is not reflected here).
   bool isInitialised = false;
   bool loadingOpen = false;
   bool mainLobbyOpen = false;
-  bool upgradePanelShown = false;
-  bool roleChoiceOpen = false;
   bool showRoleOpen = false;
   bool levelInfoShown = false;
   bool winOpen = false;
   bool loseOpen = false;
+  int winCoins = 0;
+  float countDown = 0;
+  bool upgradePanelShown = false;
+  bool roleChoiceOpen = false;
   bool hideButtonShown = false;
   bool movementJoystickEnabled = false;
   bool rotationJoystickShown = false;
   bool tutHandShown = false;
   int chestKeyOpenedFor = -1;  ///< reward index of the last chest-key popup, -1 none
-  int winCoins = 0;
-  float countDown = 0;
 
   template <class V>
   void Fields(V&) {}
+
+ private:
+  template <class T>
+  T* Load(const std::string& screen);
+  engine::Canvas* LoadPlain(const std::string& screen);
+  void UpdateHud();
+  std::unique_ptr<engine::UiSystem> ownUi_;
+  std::vector<std::unique_ptr<UICanvas>> screens_;
+  std::vector<engine::Subscription> settingSubs_;
 };
 
 }  // namespace game

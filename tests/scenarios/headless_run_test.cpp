@@ -101,8 +101,9 @@ TEST_F(Headless, SameSeedAndScriptGiveTheSameEventLog) {
 }
 
 TEST_F(Headless, AutoplayPlaysLevelsAndProgressIsSaved) {
-  // Seed 5 loses, wins, then loses: both outcomes pass through the record.
-  auto r = RunGame("--headless --autoplay --levels 3 --seed 5 --summary --data-dir " + (dir / "data").string() +
+  // Seed 25 loses, wins, then loses (the bot taps through the screens as a player would):
+  // both outcomes pass through the record.
+  auto r = RunGame("--headless --autoplay --levels 3 --seed 25 --summary --data-dir " + (dir / "data").string() +
                " --events " + (dir / "ev").string());
   ASSERT_EQ(r.status, 0) << r.out;
   int starts = 0, ends = 0, wins = 0;
@@ -245,3 +246,81 @@ TEST_F(Headless, LevelsCheckReportsMapErrorsWithTheirPosition) {
 }
 
 }  // namespace
+
+namespace {
+
+/// The run's screen lines as "Name+" / "Name-", and its states.
+std::vector<std::string> ScreenLines(const std::vector<nlohmann::json>& ev, const std::string& screen) {
+  std::vector<std::string> out;
+  for (auto& e : ev)
+    if (e["type"] == "screen" && e["screen"] == screen) out.push_back(screen + (e["shown"].get<bool>() ? "+" : "-"));
+  return out;
+}
+
+int ProfileCoins(const std::string& out) {
+  size_t at = out.find("coins ");
+  return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 6);
+}
+
+}  // namespace
+
+TEST_F(Headless, ALostLevelRevivesByItsButtonWithinTheWindowAndNotAfter) {
+  // Seed 3 plays the tutorial as a human who, standing still, is caught; the revive button
+  // pays through the local video stand-in, and a second loss waits out its ten seconds.
+  auto script = Script("s", "until LOBBY 30\nwait 1.5\ntap UiMainLobby/btnHide\nuntil END_GAME 120\nwait 2\n"
+                            "tap UiLose/btnSkipLevel\nwait 1\nuntil END_GAME 120\nwait 10.5\ntap UiLose/btnSkipLevel\n");
+  auto r = RunGame("--headless --seed 3 --data-dir " + (dir / "data").string() + " --events " + (dir / "ev").string() +
+                   " --script " + script);
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("script line 10: tap: 'UiLose/btnSkipLevel' is not shown"), std::string::npos) << r.out;
+  auto ev = Events(dir / "ev");
+  int revives = 0, ends = 0;
+  for (auto& e : ev) {
+    revives += e["type"] == "state" && e["state"] == "REVIVE";
+    ends += e["type"] == "level_end";
+  }
+  EXPECT_EQ(revives, 1);
+  EXPECT_EQ(ends, 2);
+  EXPECT_EQ(ScreenLines(ev, "UiLose"), (std::vector<std::string>{"UiLose+", "UiLose-", "UiLose+"}));
+  EXPECT_EQ(ScreenLines(ev, "UiMainLobby"), (std::vector<std::string>{"UiMainLobby+", "UiMainLobby-"}));
+}
+
+TEST_F(Headless, TapsOnUnknownOrClosedWidgetsFailTheRun) {
+  for (const char* path : {"UiMainLobby/btnNope", "Nope/btnHide", "UiWin/btnCollectGold"}) {
+    auto script = Script("s", std::string("until LOBBY 30\nwait 1.5\ntap ") + path + "\n");
+    auto r = RunGame("--headless --seed 1 --data-dir " + (dir / "data").string() + " --script " + script);
+    EXPECT_EQ(r.status, 1) << path << "\n" << r.out;
+    EXPECT_NE(r.out.find(std::string("'") + path + "'"), std::string::npos) << r.out;
+  }
+}
+
+TEST_F(Headless, AWinCollectedOnItsScreenPaysTheCoinsItShowed) {
+  // Seed 27: the bot wins its first level and taps collect on the win screen ("获取 100").
+  auto r = RunGame("--headless --autoplay --seed 27 --max-seconds 16 --summary --data-dir " + (dir / "data").string() +
+                   " --events " + (dir / "ev").string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  auto ev = Events(dir / "ev");
+  ASSERT_EQ(ScreenLines(ev, "UiWin"), (std::vector<std::string>{"UiWin+", "UiWin-"})) << r.out;
+  EXPECT_EQ(ProfileCoins(r.out), 100) << r.out;
+}
+
+TEST_F(Headless, SizeIsCheckedLikeEveryOtherArgument) {
+  for (const char* bad : {"--size 1280", "--size 10x10", "--size 1280x", "--size x720", "--size 99999x720", "--size"}) {
+    auto r = RunGame(std::string("--headless ") + bad);
+    EXPECT_EQ(r.status, 2) << bad << "\n" << r.out;
+  }
+}
+
+TEST_F(Headless, WithoutAVideoTheReviveSaysSoAndDoesNotRevive) {
+  fs::copy(HH_CONTENT_DIR, dir / "content", fs::copy_options::recursive);
+  std::ofstream(dir / "content" / "settings.json") << R"({"rewardedVideo": {"available": false}})";
+  auto script = Script("s", "until LOBBY 30\nwait 1.5\ntap UiMainLobby/btnHide\nuntil END_GAME 120\nwait 2\n"
+                            "tap UiLose/btnSkipLevel\nwait 1\ntap PopupDialogCanvas/btnClose\nwait 0.5\nquit\n");
+  auto r = RunGame("--headless --seed 3 --content " + (dir / "content").string() + " --data-dir " +
+                   (dir / "data").string() + " --events " + (dir / "ev").string() + " --script " + script);
+  ASSERT_EQ(r.status, 0) << r.out;
+  auto ev = Events(dir / "ev");
+  EXPECT_EQ(ScreenLines(ev, "PopupDialogCanvas"), (std::vector<std::string>{"PopupDialogCanvas+", "PopupDialogCanvas-"}));
+  for (auto& e : ev) EXPECT_FALSE(e["type"] == "state" && e["state"] == "REVIVE") << e.dump();
+  EXPECT_EQ(ScreenLines(ev, "UiLose"), (std::vector<std::string>{"UiLose+"}));  // still there to retry
+}

@@ -144,3 +144,45 @@ TEST_F(Screenshot, TheWindowDrawsTheSameLevel) {
 }
 
 }  // namespace
+
+namespace {
+
+/// Pixels in a box (pixels from the top-left) that pass `pred`.
+template <class P>
+int Count(const Picture& p, int x0, int y0, int x1, int y1, P pred) {
+  int n = 0;
+  for (int y = std::max(0, y0); y < std::min(p.h(), y1); ++y)
+    for (int x = std::max(0, x0); x < std::min(p.w(), x1); ++x) n += pred(p.At(x, y));
+  return n;
+}
+bool White(Pixel c) { return c.r > 225 && c.g > 225 && c.b > 225; }
+bool ButtonGreen(Pixel c) { return std::abs(c.r - 0x27) < 20 && std::abs(c.g - 0xa8) < 20 && std::abs(c.b - 0x44) < 20; }
+bool CoinYellow(Pixel c) { return c.r > 200 && c.g > 170 && c.b < 110; }
+
+}  // namespace
+
+TEST_F(Screenshot, TheLobbyReadsInALandscapeAndAPortraitWindow) {
+  // The layouts are written for 1280 x 720 and matched half way, so both sizes draw them at
+  // one unit a pixel: the play button sits 110 px over the bottom edge, 340 x 100 px.
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{720, 1280}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    fs::path png = dir / ("lobby" + std::to_string(w) + ".png");
+    Take("--size " + std::to_string(w) + "x" + std::to_string(h), 1.6f, png);
+    if (HasFatalFailure() || IsSkipped()) return;
+    Picture p(png.string());
+    ASSERT_TRUE(p.ok());
+    ASSERT_EQ(p.w(), w);
+    ASSERT_EQ(p.h(), h);
+    int cx = w / 2, top = h - 210;
+    // The button's face, and text where its label "开始" is, and the play icon at its left.
+    EXPECT_GT(Count(p, cx - 170, top, cx + 170, top + 100, ButtonGreen), 340 * 100 / 2);
+    EXPECT_GT(Count(p, cx - 60, top + 20, cx + 120, top + 80, White), 300);
+    EXPECT_GT(Count(p, cx - 150, top + 20, cx - 85, top + 80, White), 300);
+    // Around the label nothing white leaks out: the text is where the layout puts it.
+    EXPECT_LT(Count(p, cx - 170, top - 10, cx + 170, top, White), 20);
+    // The coin icon of the top bar, in its own colour, in the top-right corner.
+    EXPECT_GT(Count(p, w - 236, 14, w - 190, 66, CoinYellow), 60);
+    // "关卡 1" in the level panel under the top bar.
+    EXPECT_GT(Count(p, cx - 150, 84, cx + 150, 154, White), 150);
+  }
+}

@@ -1,0 +1,46 @@
+#include "game/ui/ui_canvas.h"
+
+namespace game {
+
+void UICanvas::Attach(engine::Canvas& canvas) {
+  canvas_ = &canvas;
+  OnCreate();
+}
+
+void UICanvas::SetActionOpen(std::function<void()> action) {
+  if (action) actionOpen_.push_back(std::move(action));
+}
+
+void UICanvas::SetActionClose(std::function<void()> action) {
+  if (action) actionClose_.push_back(std::move(action));
+}
+
+void UICanvas::OnClick(engine::Widget& button, std::function<void()> fn) { subs_.push_back(button.onClick.Subscribe(std::move(fn))); }
+
+void UICanvas::Show(bool _isShown, bool /*isHideMain*/) {
+  engine::UiSystem* ui = engine::UiSystem::Instance();
+  if (_isShown == isShow) {
+    // A repeated open only brings the screen to the front again.
+    if (_isShown && isAutoSetSortingLayer && ui && canvas_) ui->Show(*canvas_, true);
+    return;
+  }
+  isShow = _isShown;
+  if (isShow) {
+    if (ui && canvas_) ui->Show(*canvas_, true);
+    if (!actionOpen_.empty()) {
+      auto a = std::move(actionOpen_.back());
+      actionOpen_.pop_back();
+      a();
+    }
+    return;
+  }
+  if (!actionClose_.empty()) {
+    auto a = std::move(actionClose_.back());
+    actionClose_.pop_back();
+    a();
+  }
+  // Screens live for the whole game, so a screen asked to be destroyed is hidden as well.
+  if (ui && canvas_) ui->Show(*canvas_, false);
+}
+
+}  // namespace game
