@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -101,13 +103,21 @@ TEST_F(Headless, SameSeedAndScriptGiveTheSameEventLog) {
 }
 
 TEST_F(Headless, AutoplayPlaysLevelsAndProgressIsSaved) {
-  // Seed 25 loses, wins, then loses (the bot taps through the screens as a player would):
-  // both outcomes pass through the record.
-  auto r = RunGame("--headless --autoplay --levels 3 --seed 25 --summary --data-dir " + (dir / "data").string() +
-               " --events " + (dir / "ev").string());
-  ASSERT_EQ(r.status, 0) << r.out;
+  // The first seed of the list whose three levels hold both a win and a loss (the bot taps
+  // through the screens as a player would, and outcomes move with every change of play):
+  // both outcomes then pass through the record.
   int starts = 0, ends = 0, wins = 0;
   std::vector<std::string> states;
+  for (int seed : {25, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}) {
+    fs::remove_all(dir / "data");
+    auto r = RunGame("--headless --autoplay --levels 3 --seed " + std::to_string(seed) + " --summary --data-dir " +
+                     (dir / "data").string() + " --events " + (dir / "ev").string());
+    ASSERT_EQ(r.status, 0) << r.out;
+    int w = 0, n = 0;
+    for (auto& e : Events(dir / "ev"))
+      if (e["type"] == "level_end") ++n, w += e["result"] == "Win";
+    if (w > 0 && w < n) break;
+  }
   for (auto& e : Events(dir / "ev")) {
     if (e["type"] == "level_start") {
       ++starts;
@@ -295,13 +305,28 @@ TEST_F(Headless, TapsOnUnknownOrClosedWidgetsFailTheRun) {
 }
 
 TEST_F(Headless, AWinCollectedOnItsScreenPaysTheCoinsItShowed) {
-  // Seed 27: the bot wins its first level and taps collect on the win screen ("获取 100").
-  auto r = RunGame("--headless --autoplay --seed 27 --max-seconds 16 --summary --data-dir " + (dir / "data").string() +
-                   " --events " + (dir / "ev").string());
-  ASSERT_EQ(r.status, 0) << r.out;
-  auto ev = Events(dir / "ev");
-  ASSERT_EQ(ScreenLines(ev, "UiWin"), (std::vector<std::string>{"UiWin+", "UiWin-"})) << r.out;
-  EXPECT_EQ(ProfileCoins(r.out), 100) << r.out;
+  // The first seed of the list whose bot wins its first level, then taps collect on the win
+  // screen ("获取 100"); the run ends at the next level's result.
+  Result r;
+  std::vector<nlohmann::json> ev;
+  for (int seed : {27, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}) {
+    fs::remove_all(dir / "data");
+    r = RunGame("--headless --autoplay --seed " + std::to_string(seed) + " --levels 2 --summary --data-dir " +
+                (dir / "data").string() + " --events " + (dir / "ev").string());
+    ASSERT_EQ(r.status, 0) << r.out;
+    ev = Events(dir / "ev");
+    auto first = std::find_if(ev.begin(), ev.end(), [](auto& e) { return e["type"] == "level_end"; });
+    if (first != ev.end() && (*first)["result"] == "Win") break;
+  }
+  std::vector<std::string> win = ScreenLines(ev, "UiWin");
+  ASSERT_GE(win.size(), 2u) << r.out;
+  EXPECT_EQ(std::vector<std::string>(win.begin(), win.begin() + 2), (std::vector<std::string>{"UiWin+", "UiWin-"}));
+  // The collect paid what the screen showed, on top of the coins the player picked up.
+  int picked = 0;
+  for (auto& e : ev)
+    if (e["type"] == "pickup" && e["character"] == "Player" && e["kind"] == "Gold")
+      picked += static_cast<int>(std::nearbyint(e["amount"].get<double>()));
+  EXPECT_EQ(ProfileCoins(r.out), 100 + picked) << r.out;
 }
 
 TEST_F(Headless, SizeIsCheckedLikeEveryOtherArgument) {

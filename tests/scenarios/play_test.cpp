@@ -35,12 +35,13 @@ struct Counts {
 };
 
 /// The living humans and monsters of the last level in the log, from its level_start and the
-/// deaths and role changes that followed up to its level_end. Also tells whether the level
-/// before it ended by its timer (its monsters blew up one by one after its level_end).
+/// deaths and role changes that followed while it was the level played (a bite finishing its
+/// turn in the frame of the result still counts). Also tells whether the level before it
+/// ended by its timer (its monsters blew up one by one after its level_end).
 Counts LastLevelCounts(const std::vector<nlohmann::json>& ev, bool& previousEndedByTimer) {
   std::map<std::string, std::string> roles;  // living characters of the last level
   Counts c;
-  bool inLevel = false, afterEnd = false;
+  bool afterEnd = false;
   int explosions = 0;
   previousEndedByTimer = false;
   for (auto& e : ev) {
@@ -49,17 +50,14 @@ Counts LastLevelCounts(const std::vector<nlohmann::json>& ev, bool& previousEnde
       previousEndedByTimer = afterEnd && explosions > 0;
       roles.clear();
       for (auto& ch : e["characters"]) roles[ch["name"]] = ch["role"];
-      inLevel = true;
       afterEnd = false;
       explosions = 0;
     } else if (type == "level_end") {
-      inLevel = false;
       afterEnd = true;
-    } else if (type == "died" && afterEnd && e["killer"].is_null()) {
-      ++explosions;
-    } else if (inLevel && type == "died") {
+    } else if (type == "died") {
+      if (afterEnd && e["killer"].is_null()) ++explosions;
       roles.erase(e["character"].get<std::string>());
-    } else if (inLevel && type == "role_changed" && roles.count(e["character"])) {
+    } else if (type == "role_changed" && roles.count(e["character"])) {
       roles[e["character"]] = e["role"];
     }
   }
