@@ -1,5 +1,7 @@
 #include "game/ui/ui_canvas.h"
 
+#include "game/sound/sound_manager.h"
+
 namespace game {
 
 void UICanvas::Attach(engine::Canvas& canvas) {
@@ -15,7 +17,13 @@ void UICanvas::SetActionClose(std::function<void()> action) {
   if (action) actionClose_.push_back(std::move(action));
 }
 
-void UICanvas::OnClick(engine::Widget& button, std::function<void()> fn) { subs_.push_back(button.onClick.Subscribe(std::move(fn))); }
+void UICanvas::OnClick(engine::Widget& button, std::function<void()> fn) {
+  // Every press of a screen's button clicks, whatever the button then does.
+  subs_.push_back(button.onClick.Subscribe([fn = std::move(fn)] {
+    if (SoundManager* sm = SoundManager::Instance()) sm->PlaySoundButton();
+    if (fn) fn();
+  }));
+}
 
 void UICanvas::Show(bool _isShown, bool /*isHideMain*/) {
   engine::UiSystem* ui = engine::UiSystem::Instance();

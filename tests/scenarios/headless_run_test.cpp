@@ -295,6 +295,17 @@ TEST_F(Headless, ALostLevelRevivesByItsButtonWithinTheWindowAndNotAfter) {
   EXPECT_EQ(ScreenLines(ev, "UiMainLobby"), (std::vector<std::string>{"UiMainLobby+", "UiMainLobby-"}));
 }
 
+TEST_F(Headless, APressedButtonClicks) {
+  auto script = Script("s", "until LOBBY 30\nwait 1.5\ntap UiMainLobby/btnHide\nwait 0.5\nquit\n");
+  auto r = RunGame("--headless --seed 1 --data-dir " + (dir / "data").string() + " --events " + (dir / "ev").string() +
+                   " --script " + script);
+  ASSERT_EQ(r.status, 0) << r.out;
+  int clicks = 0;
+  for (auto& e : Events(dir / "ev"))
+    clicks += e["type"] == "sound" && e["clip"] == "click_button" && e["action"] == "play";
+  EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(Headless, TapsOnUnknownOrClosedWidgetsFailTheRun) {
   for (const char* path : {"UiMainLobby/btnNope", "Nope/btnHide", "UiWin/btnCollectGold"}) {
     auto script = Script("s", std::string("until LOBBY 30\nwait 1.5\ntap ") + path + "\n");
