@@ -5,6 +5,7 @@
 
 #include "game/game/game_manager.h"
 #include "game/game/level_manager.h"
+#include "game/sound/sound_manager.h"
 
 namespace game {
 
@@ -43,6 +44,7 @@ void UILevelInfo::UpdateTime(const LevelManager& level) {
     if (changed) {
       punch_ = 0.2f;
       ++timePunches;
+      if (SoundManager* sm = SoundManager::Instance()) sm->PlaySoundOverTime();
     }
   } else {
     timeTxt->color = engine::Color::white();

@@ -4,6 +4,7 @@
 
 #include "game/game/game_manager.h"
 #include "game/game/level_manager.h"
+#include "game/sound/sound_manager.h"
 
 namespace game {
 
@@ -29,6 +30,12 @@ void UiShowRole::Init() {
   txtRole->text = name;
   // Icon font glyphs: a skull for the monster, a shield for the rest.
   imgWeapon->text = role == Role::Monster ? "\xEF\x86\x88" : "\xEF\x84\xB2";
+  if (SoundManager* sm = SoundManager::Instance()) {
+    if (role == Role::Monster)
+      sm->PlaySoundStartMonster();
+    else
+      sm->PlaySoundStartCrewmate();
+  }
 }
 
 }  // namespace game

@@ -295,15 +295,19 @@ TEST_F(Headless, ALostLevelRevivesByItsButtonWithinTheWindowAndNotAfter) {
   EXPECT_EQ(ScreenLines(ev, "UiMainLobby"), (std::vector<std::string>{"UiMainLobby+", "UiMainLobby-"}));
 }
 
-TEST_F(Headless, APressedButtonClicks) {
+TEST_F(Headless, APressedButtonClicksAndTheRoleCardSounds) {
   auto script = Script("s", "until LOBBY 30\nwait 1.5\ntap UiMainLobby/btnHide\nwait 0.5\nquit\n");
   auto r = RunGame("--headless --seed 1 --data-dir " + (dir / "data").string() + " --events " + (dir / "ev").string() +
                    " --script " + script);
   ASSERT_EQ(r.status, 0) << r.out;
-  int clicks = 0;
-  for (auto& e : Events(dir / "ev"))
+  int clicks = 0, stings = 0;
+  for (auto& e : Events(dir / "ev")) {
     clicks += e["type"] == "sound" && e["clip"] == "click_button" && e["action"] == "play";
+    // The role card that the press opens announces the player's side.
+    stings += e["type"] == "sound" && (e["clip"] == "start_crewmate" || e["clip"] == "start_monster");
+  }
   EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(stings, 1);
 }
 
 TEST_F(Headless, TapsOnUnknownOrClosedWidgetsFailTheRun) {
