@@ -60,24 +60,29 @@ for ((i = 0; i < runs; i++)); do
   fi
 done
 echo "sanitize: soak played $played levels"
-# The save's ledger: a profile's coins and keys are exactly what its player picked up over
-# every run on that data dir (each pick-up rounded half to even, as the profile takes it).
+# The save's ledger: a profile's keys are exactly what its player picked up over every run
+# on that data dir (fewer once a chest has opened, which spends them), and so are its coins
+# (each pick-up rounded half to even, as the profile takes it) where none of those runs won
+# a level; a won level's screen pays on top, which the log does not itemise, so there the
+# coins may only exceed the pick-ups.
 for ((d = 0; d < dirs && d < runs; d++)); do
   data="$soak/data$d"
   evs=()
   for ((i = d; i < runs; i += dirs)); do evs+=("$soak/run$i.events"); done
-  read -r wantGold wantKeys < <(cat "${evs[@]}" 2>/dev/null | awk '
+  read -r wantGold wantKeys wins chests < <(cat "${evs[@]}" 2>/dev/null | awk '
     /"type":"pickup"/ && /"character":"Player"/ {
       match($0, /"amount":[-0-9.eE+]+/); a = substr($0, RSTART + 9, RLENGTH - 9)
       n = sprintf("%.0f", a) + 0
       if ($0 ~ /"kind":"Gold"/) g += n
       if ($0 ~ /"kind":"Key"/) k += n
     }
-    END { printf "%d %d\n", g, k }')
+    /"type":"level_end"/ && /"result":"Win"/ { w++ }
+    /"type":"screen"/ && /"screen":"PopupChestKey"/ && /"shown":true/ { c++ }
+    END { printf "%d %d %d %d\n", g, k, w, c }')
   gold=$("$build/hidehunt" --data-dir "$data" prefs get GOLD 2>/dev/null || echo 0)
   keys=$("$build/hidehunt" --data-dir "$data" prefs get KEY 2>/dev/null || echo 0)
-  if [ "$gold" != "$wantGold" ] || [ "$keys" != "$wantKeys" ]; then
-    failed+=("ledger of $data: the save holds $gold coins and $keys keys, the logs' pick-ups make $wantGold and $wantKeys")
+  if [ "$keys" -gt "$wantKeys" ] || { [ "$chests" -eq 0 ] && [ "$keys" != "$wantKeys" ]; } || [ "$gold" -lt "$wantGold" ] || { [ "$wins" -eq 0 ] && [ "$gold" != "$wantGold" ]; }; then
+    failed+=("ledger of $data: the save holds $gold coins and $keys keys, the logs' pick-ups make $wantGold and $wantKeys ($wins levels won)")
   fi
 done
 if [ ${#failed[@]} -gt 0 ]; then
