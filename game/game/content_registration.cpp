@@ -36,6 +36,11 @@
 #include "game/game/level_manager.h"
 #include "game/game/role_data.h"
 #include "game/game/template_storage.h"
+#include "game/player_data/data_lucky_wheel.h"
+#include "game/player_data/data_notification.h"
+#include "game/player_data/data_reward_end_game.h"
+#include "game/player_data/data_shop_skin.h"
+#include "game/player_data/data_texture.h"
 #include "game/player_data/player_data_manager.h"
 #include "game/services/ad_manager.h"
 #include "game/services/loading_start_manager.h"
@@ -127,6 +132,11 @@ void RegisterGameContent() {
   RegisterLevelObjectsContent();
   AssetRegistry::Register<RoleData>("RoleData");
   AssetRegistry::Register<LevelDifficulty>("LevelDifficulty");
+  AssetRegistry::Register<DataTexture>("DataTexture");
+  AssetRegistry::Register<DataShopSkin>("DataShopSkin");
+  AssetRegistry::Register<DataLuckyWheel>("DataLuckyWheel");
+  AssetRegistry::Register<DataRewardEndGame>("DataRewardEndGame");
+  AssetRegistry::Register<DataNotification>("DataNotification");
 }
 
 }  // namespace game

@@ -51,6 +51,9 @@ enum class TypeEquipment : int32_t { HAT = 0, SKIN = 1, PET = 2, SKILL = 3, COIN
 enum class TypeItem : int32_t { Coin = 0, Key = 1 };
 enum class TypeDialogReward : int32_t { LUCKY_WHEEL = 0, END_GAME = 1 };
 enum TypeUnlockSkin : int32_t { NONE = 0, SPIN = 2, COIN = 4, VIDEO = 8 };
+/// Lucky-wheel prize kinds; the wheel gives nothing for other values.
+enum class TypeGift : int32_t { GOLD = 0, HAT = 4, SKIN = 5, PET = 6 };
+enum class TypeNoti : int32_t { None = 0, Spin = 1, Open_App = 2 };
 enum class TypePet : int32_t { CHICKEN = 0, HORSE = 1, MOUSE = 2, PENGUIN = 3, RABBIT = 4, SHEEP = 5 };
 enum class RewardAdStatus : int32_t {
   NoInternet = 0,

@@ -6,8 +6,15 @@
 #include "engine/core/random.h"
 #include "engine/storage/json_utility.h"
 #include "engine/storage/player_prefs.h"
+#include "game/player_data/catalogue_check.h"
+#include "game/player_data/data_lucky_wheel.h"
 
 namespace game {
+
+void PlayerDataManager::Awake() {
+  CatalogueCheck::Check(dataTextureIcon, dataShopSkin, dataLuckyWheel, dataRewardEndGame, dataNotification);
+  if (dataLuckyWheel) numberSpinDaily = dataLuckyWheel->NumberSpinDaily;
+}
 
 using engine::PlayerPrefs;
 

@@ -19,6 +19,9 @@ namespace game {
 class DataTextureSkin;
 class DataRewardEndGame;
 class DataLuckyWheel;
+class DataTexture;
+class DataShopSkin;
+class DataNotification;
 
 class PlayerDataManager : public engine::Behaviour {
  public:
@@ -140,6 +143,22 @@ class PlayerDataManager : public engine::Behaviour {
   DataTextureSkin* dataTexture = nullptr;          ///< skin catalogue (start scene)
   DataRewardEndGame* dataRewardEndGame = nullptr;  ///< end-game reward table (start scene)
   DataLuckyWheel* dataLuckyWheel = nullptr;        ///< lucky-wheel table (start scene)
+  DataTexture* dataTextureIcon = nullptr;          ///< item and coin icons (start scene)
+  DataShopSkin* dataShopSkin = nullptr;            ///< shop unlock terms (start scene)
+  DataNotification* dataNotification = nullptr;    ///< local notification texts (start scene)
+
+  /// Drops the table records that name items the icon catalogue lacks (logged), and takes the
+  /// daily video spins from the wheel table.
+  void Awake() override;
+
+  template <class V>
+  void Fields(V& v) {
+    v("dataRewardEndGame", dataRewardEndGame);
+    v("dataLuckyWheel", dataLuckyWheel);
+    v("dataTextureIcon", dataTextureIcon);
+    v("dataShopSkin", dataShopSkin);
+    v("dataNotification", dataNotification);
+  }
   /// Default of "NumberWatchDailyVideo"; stands in for DataLuckyWheel.NumberSpinDaily until
   /// the wheel table exists. [Limit: >= 0]
   int numberSpinDaily = 3;
