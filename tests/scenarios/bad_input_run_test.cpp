@@ -13,34 +13,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "scenario_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status = -1;
-  std::string out;  ///< stdout and stderr together
-};
+using scenario::ReadFile;
+using scenario::Result;
 
-Result RunGame(const std::string& args) {
-  // `timeout` turns a run that never ends into a failure instead of a stuck suite.
-  std::string cmd = "timeout 120 " + std::string(HH_BINARY_DIR) + "/hidehunt " + args + " 2>&1";
-  Result r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
-  int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+Result RunGame(const std::string& args) { return scenario::RunGame(args, 120); }
 
 /// `text` with its first `from` replaced by `to`; unchanged when `from` is not there.
 std::string ReplaceFirst(std::string text, const std::string& from, const std::string& to) {

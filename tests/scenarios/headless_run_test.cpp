@@ -14,40 +14,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "scenario_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status = -1;
-  std::string out;  ///< stdout and stderr together
-};
-
-Result RunGame(const std::string& args) {
-  std::string cmd = std::string(HH_BINARY_DIR) + "/hidehunt " + args + " 2>&1";
-  Result r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
-  int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-std::vector<nlohmann::json> Events(const fs::path& p) {
-  std::vector<nlohmann::json> out;
-  std::ifstream in(p);
-  for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line));
-  return out;
-}
+using scenario::Events;
+using scenario::ReadFile;
+using scenario::Result;
+using scenario::RunGame;
 
 class Headless : public ::testing::Test {
  protected:

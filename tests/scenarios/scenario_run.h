@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,11 @@ struct Result {
   std::string out;  ///< stdout and stderr together
 };
 
-inline Result RunGame(const std::string& args) {
-  std::string cmd = std::string(HH_BINARY_DIR) + "/hidehunt " + args + " 2>&1";
+/// Runs the game with `args`; `timeout` turns a run that never ends into a failure (status
+/// 124) instead of a stuck suite.
+inline Result RunGame(const std::string& args, int timeoutSeconds = 300) {
+  std::string cmd =
+      "timeout " + std::to_string(timeoutSeconds) + " " + std::string(HH_BINARY_DIR) + "/hidehunt " + args + " 2>&1";
   Result r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -27,6 +31,13 @@ inline Result RunGame(const std::string& args) {
   int st = pclose(p);
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   return r;
+}
+
+inline std::string ReadFile(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
 }
 
 inline std::vector<nlohmann::json> Events(const std::filesystem::path& p) {
