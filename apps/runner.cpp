@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <filesystem>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "engine/content/content.h"
 #include "engine/core/log.h"
@@ -421,14 +424,22 @@ int RunGame(const RunOptions& opt) {
     bool windowed = renderer && renderer->backend() == engine::RenderBackend::Window;
     bool shotRequested = false;
     auto lastWall = std::chrono::steady_clock::now();
+    // HH_FRAME_STATS=1: the window's frame times past the first 3 s (the lobby and the level's
+    // load), summed up on stderr at the end, to measure the real window rather than a scene.
+    const char* statsEnv = std::getenv("HH_FRAME_STATS");
+    bool frameStats = windowed && statsEnv && std::string_view(statsEnv) == "1";
+    std::vector<float> frameTimes;
+    if (frameStats) frameTimes.reserve(1 << 16);
     while (!st.done && !st.failed) {
       // Without a window to poll, scripted input reaches the game frame by frame from here.
       if (!renderer) engine::Input::NewFrame(static_cast<float>(rt.unscaledTime));
       float dt = opt.frameTime;
       if (windowed) {
         auto now = std::chrono::steady_clock::now();
-        dt = std::min(0.1f, std::chrono::duration<float>(now - lastWall).count());
+        float wall = std::chrono::duration<float>(now - lastWall).count();
+        dt = std::min(0.1f, wall);
         lastWall = now;
+        if (frameStats && rt.time >= 3.0 && frameTimes.size() < frameTimes.capacity()) frameTimes.push_back(wall);
       }
       if (renderer) {
         uiSystem.Draw(*renderer);
@@ -475,6 +486,15 @@ int RunGame(const RunOptions& opt) {
     if (st.failed) {
       std::fprintf(stderr, "hidehunt: %s\n", st.failure.c_str());
       if (status == 0) status = 1;
+    }
+    if (frameStats && !frameTimes.empty()) {
+      double sum = 0;
+      for (float f : frameTimes) sum += f;
+      std::sort(frameTimes.begin(), frameTimes.end());
+      float median = frameTimes[frameTimes.size() / 2];
+      float p95 = frameTimes[std::min(frameTimes.size() - 1, frameTimes.size() * 95 / 100)];
+      std::fprintf(stderr, "hidehunt: frame stats: %zu frames, %.1f fps, median %.2f ms, p95 %.2f ms, %s\n",
+                   frameTimes.size(), frameTimes.size() / sum, median * 1e3, p95 * 1e3, renderer->rendererInfo().c_str());
     }
     rt.Quit();
     renderer.reset();

@@ -2,11 +2,14 @@
 // with 50, 100 and 200 characters, the player steered the way the built-in autoplay steers
 // it, seed 1, fixed 1/60 s frames. Loading and the lobby are outside the timing; each
 // iteration is one frame of play. Reported: µs a frame, and game seconds per wall second.
+// PlayLevelDrawn is the window's frame of the same level: 1280x720 offscreen (llvmpipe here),
+// sight cones and the HUD drawn, each frame finished with glFinish.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -17,6 +20,8 @@
 #include "engine/core/random.h"
 #include "engine/core/runtime.h"
 #include "engine/core/transform.h"
+#include "engine/render/render_system.h"
+#include "engine/ui/canvas.h"
 #include "engine/input/input.h"
 #include "engine/storage/json_utility.h"
 #include "engine/storage/player_prefs.h"
@@ -124,7 +129,7 @@ class Steering {
 
 class LevelRun {
  public:
-  explicit LevelRun(int characters) {
+  explicit LevelRun(int characters, bool drawn = false) {
     engine::Log::SetEchoLevel(engine::LogSeverity::Error);
     engine::PlayerPrefs::OpenInMemory();
     engine::PlayerPrefs::DeleteAll();
@@ -139,8 +144,19 @@ class LevelRun {
                                    engine::JsonUtility::ToJson(data));
     rt_.emplace();
     engine::Random::InitState(1);
-    // As a headless run: nothing draws the sight cones.
-    game::FieldOfView::SetConesDrawn(false);
+    if (drawn) {
+      std::string rerr;
+      renderer_ = engine::RenderSystem::Create({engine::RenderBackend::Offscreen, 1280, 720, "bench", false, false, false}, &rerr);
+      if (!renderer_) {
+        error_ = "no GL context: " + rerr;
+        return;
+      }
+      // The screens' system before the first scene, as the game makes it.
+      ui_.emplace();
+      ui_->SetScreenSize(1280, 720);
+    }
+    // As a headless run, nothing draws the sight cones; as a window, they are drawn.
+    game::FieldOfView::SetConesDrawn(drawn);
     game::RegisterGameContent();
     engine::ContentDatabase::sceneConverters[".map"] = [characters](const std::string&, const std::string&,
                                                                     engine::Json& out, std::string& errors) {
@@ -157,6 +173,8 @@ class LevelRun {
     ok_ = ReachPlay();
   }
   ~LevelRun() {
+    ui_.reset();
+    renderer_.reset();
     rt_.reset();
     engine::PlayerPrefs::Close();
     game::RegisterGameContent();
@@ -164,11 +182,13 @@ class LevelRun {
   }
 
   bool ok() const { return ok_; }
+  engine::RenderSystem* renderer() const { return renderer_.get(); }
   const std::string& error() const { return error_; }
 
   /// One frame of play; false when the level has left play (won, lost).
   bool Frame() {
     engine::Input::NewFrame(static_cast<float>(rt_->unscaledTime));
+    if (renderer_) ui_->Draw(*renderer_);
     rt_->Step(FRAME);
     if (State() != game::GameState::IN_GAME) return false;
     steering_.Steer();
@@ -182,13 +202,18 @@ class LevelRun {
       auto state = State();
       if (gm && state && gm->CurrentLevelManager() && !gm->IsLevelLoading()) {
         if (*state == game::GameState::IN_GAME) return true;
-        if (*state == game::GameState::LOBBY) gm->StartCurrentLevel();
+        // Drawn, the lobby's play button starts the level, so its screen leaves as in the game.
+        if (*state == game::GameState::LOBBY) {
+          if (ui_) ui_->Tap("UiMainLobby/btnHide");
+          else gm->StartCurrentLevel();
+        }
         if (*state == game::GameState::END_GAME) {
           engine::Input::FeedJoystick("Movement", {0, 0});
           gm->LoadLevel();
         }
       }
       engine::Input::NewFrame(static_cast<float>(rt_->unscaledTime));
+      if (renderer_) ui_->Draw(*renderer_);
       rt_->Step(FRAME);
       if (db_.errorCount > 0) break;
     }
@@ -204,6 +229,8 @@ class LevelRun {
 
  private:
   std::optional<engine::Runtime> rt_;
+  std::unique_ptr<engine::RenderSystem> renderer_;
+  std::optional<engine::UiSystem> ui_;
   engine::ContentDatabase db_;
   Steering steering_;
   bool ok_ = false;
@@ -211,7 +238,7 @@ class LevelRun {
 };
 
 void PlayLevel(benchmark::State& state) {
-  LevelRun run(static_cast<int>(state.range(0)));
+  LevelRun run(static_cast<int>(state.range(0)), state.range(1) != 0);
   if (!run.ok()) {
     state.SkipWithError(run.error().c_str());
     return;
@@ -233,10 +260,19 @@ void PlayLevel(benchmark::State& state) {
   double frames = static_cast<double>(state.iterations());
   state.counters["us_per_frame"] = wall / frames * 1e6;
   state.counters["x_realtime"] = frames * FRAME / wall;
+  state.counters["fps"] = frames / wall;
   state.counters["restarts"] = restarts;
+  if (engine::RenderSystem* rs = run.renderer()) {
+    // The last frame, to look at: the level, the cones and the HUD.
+    state.SetLabel(rs->rendererInfo());
+    rs->RequestScreenshot("/tmp/hh_bench_level_" + std::to_string(state.range(0)) + ".png");
+    run.Frame();
+  }
 }
 // 20 s of play for each size: long enough for chases, kills and renewals to happen.
-BENCHMARK(PlayLevel)->Arg(11)->Arg(50)->Arg(100)->Arg(200)->Iterations(1200)->Unit(benchmark::kMicrosecond);
+// Args: characters, drawn.
+BENCHMARK(PlayLevel)->Args({11, 0})->Args({50, 0})->Args({100, 0})->Args({200, 0})->Iterations(1200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlayLevel)->Name("PlayLevelDrawn")->Args({11, 1})->Iterations(600)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -198,7 +198,13 @@ GlBackend::~GlBackend() {
 std::string GlBackend::info() const {
   const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  return std::string(ctx_->kind()) + ", OpenGL " + (v ? v : "?") + " on " + (r ? r : "?");
+  GLint samples = 0;
+  if (!impl_->offscreen) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetIntegerv(GL_SAMPLES, &samples);
+  }
+  return std::string(ctx_->kind()) + ", OpenGL " + (v ? v : "?") + " on " + (r ? r : "?") + ", " +
+         (samples > 1 ? std::to_string(samples) + "x MSAA" : "no MSAA");
 }
 
 void GlBackend::Impl::EnsureTarget(int w, int h) {

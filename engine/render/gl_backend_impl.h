@@ -19,7 +19,7 @@
 
 namespace engine {
 
-constexpr int SHADOW_SIZE = 2048;
+constexpr int SHADOW_SIZE = 1024;
 
 
 struct Plane {

@@ -142,7 +142,8 @@ class GlfwContext final : public GlContext {
   int wx_ = 0, wy_ = 0, ww_ = 0, wh_ = 0;
 };
 
-GLFWwindow* MakeGlfwWindow(const RenderConfig& c, bool visible, std::string& error) {
+GLFWwindow* MakeGlfwWindow(const RenderConfig& c, bool visible, std::string& error, int samples = 4,
+                           bool samplesChosen = false) {
   if (!InitGlfw(error)) return nullptr;
   glfwDefaultWindowHints();
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
@@ -152,7 +153,7 @@ GLFWwindow* MakeGlfwWindow(const RenderConfig& c, bool visible, std::string& err
   glfwWindowHint(GLFW_VISIBLE, visible ? GLFW_TRUE : GLFW_FALSE);
   glfwWindowHint(GLFW_RESIZABLE, c.resizable ? GLFW_TRUE : GLFW_FALSE);
   glfwWindowHint(GLFW_DEPTH_BITS, 24);
-  glfwWindowHint(GLFW_SAMPLES, visible ? 4 : 0);
+  glfwWindowHint(GLFW_SAMPLES, visible && samples > 0 ? samples : 0);
   GLFWmonitor* mon = nullptr;
   int w = c.width, h = c.height;
   if (visible && c.fullscreen) {
@@ -170,8 +171,21 @@ GLFWwindow* MakeGlfwWindow(const RenderConfig& c, bool visible, std::string& err
     return nullptr;
   }
   glfwMakeContextCurrent(win);
-  glfwSwapInterval(visible && c.vsync ? 1 : 0);
   KeepGlDriversLoaded();
+  if (visible && samples > 0 && !samplesChosen) {
+    // A rasteriser on the CPU pays for every sample on every pixel (a third of the frame at
+    // 1280x720 on llvmpipe); the renderer is only known once a context exists, so such a
+    // window is opened again without samples.
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(glfwGetProcAddress("glGetString"));
+    const unsigned char* r = getString ? getString(0x1F01 /* GL_RENDERER */) : nullptr;
+    if (IsSoftwareRenderer(r ? reinterpret_cast<const char*>(r) : "")) {
+      glfwMakeContextCurrent(nullptr);
+      glfwDestroyWindow(win);
+      return MakeGlfwWindow(c, visible, error, 0);
+    }
+  }
+  glfwSwapInterval(visible && c.vsync ? 1 : 0);
   return win;
 }
 
@@ -246,8 +260,28 @@ std::unique_ptr<GlContext> MakeEgl(const RenderConfig& c, std::string& error) {
 
 }  // namespace
 
+bool IsSoftwareRenderer(const char* renderer) {
+  std::string_view r = renderer ? renderer : "";
+  for (std::string_view soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+    if (r.find(soft) != std::string_view::npos) return true;
+  return false;
+}
+
 std::unique_ptr<GlContext> GlContext::CreateWindow(const RenderConfig& c, std::string& error) {
-  GLFWwindow* w = MakeGlfwWindow(c, true, error);
+  // HH_MSAA=N asks for N samples whatever the renderer (0 for none), to compare the costs.
+  int samples = 4;
+  bool chosen = false;
+  if (const char* env = std::getenv("HH_MSAA"); env && *env) {
+    char* end = nullptr;
+    long n = std::strtol(env, &end, 10);
+    if (*end == 0 && n >= 0 && n <= 16) {
+      samples = static_cast<int>(n);
+      chosen = true;
+    } else {
+      Log::Warning(std::string("RenderSystem: HH_MSAA=") + env + " is not a sample count from 0 to 16; ignored");
+    }
+  }
+  GLFWwindow* w = MakeGlfwWindow(c, true, error, samples, chosen);
   if (!w) return nullptr;
   return std::make_unique<GlfwContext>(w, false, c);
 }

@@ -7,6 +7,10 @@
 
 namespace engine {
 
+/// Mesa's CPU rasterisers (llvmpipe, softpipe, swrast) by their GL_RENDERER string: a window
+/// on one of them opens without multisampling.
+bool IsSoftwareRenderer(const char* renderer);
+
 class GlContext {
  public:
   virtual ~GlContext() = default;

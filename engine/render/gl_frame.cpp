@@ -459,8 +459,10 @@ void GlBackend::DrawFrame(const std::vector<RenderSystem::TextCommand>& text, co
       if (a.instanced != b.instanced) return a.instanced;
       if (a.instanced) {
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
-        return a.material->shader() < b.material->shader();
+        if (a.material->shader() != b.material->shader()) return a.material->shader() < b.material->shader();
       }
+      // Near to far, within a batch too: on a CPU rasteriser every covered pixel that the depth
+      // test rejects early is a fragment shader not run.
       return a.distance < b.distance;
     });
     std::sort(g.transparent.begin(), g.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
