@@ -227,7 +227,7 @@ bool NavMeshSystem::GrowCrowd() {
   return true;
 }
 
-bool NavMeshSystem::AddToCrowd(NavMeshAgent* a) {
+bool NavMeshSystem::AddToCrowd(NavMeshAgent* a, bool reportOffMesh) {
   Impl& m = *impl_;
   if (!m.query) return false;
   if (a->crowdIndex_ >= 0) return true;
@@ -240,9 +240,9 @@ bool NavMeshSystem::AddToCrowd(NavMeshAgent* a) {
   dtQueryFilter filter = MaskFilter(a->areaMask);
   m.query->findNearestPoly(p, extents, &filter, &ref, snapped);
   if (!ref) {
-    if (!a->warnedOffMesh_)
+    if (reportOffMesh && !a->warnedOffMesh_)
       Log::Warning("NavMeshAgent on " + a->name() + ": not close enough to the navigation mesh to be placed");
-    a->warnedOffMesh_ = true;
+    a->warnedOffMesh_ = a->warnedOffMesh_ || reportOffMesh;
     return false;
   }
   dtCrowdAgentParams params{};

@@ -278,10 +278,12 @@ void NavMeshSystem::AfterInstall() {
   m.obstaclesDirty = true;
   SyncObstacles(false);
   FlushTiles();
-  // Agents rejoin in the order they came, and carry on toward their destinations.
+  // Agents rejoin in the order they came, and carry on toward their destinations. One the
+  // new mesh does not reach still stands where the last level left it (a pet or a survivor
+  // kept for the next level): no fault of its own, it rejoins when it is next placed.
   std::vector<NavMeshAgent*> agents = m.agents;
   for (NavMeshAgent* a : agents) {
-    if (!AddToCrowd(a)) continue;
+    if (!AddToCrowd(a, false)) continue;
     if (a->wantsPath_) AgentSetDestination(a, a->destination_);
   }
 }

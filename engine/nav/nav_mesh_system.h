@@ -89,7 +89,8 @@ class NavMeshSystem final : public EngineSystem {
   Vector3 AgentPosition(const NavMeshAgent* a) const;
   Vector3 AgentVelocity(const NavMeshAgent* a, bool desired) const;
 
-  bool AddToCrowd(NavMeshAgent* a);
+  /// `reportOffMesh` false: an agent the mesh does not reach waits quietly for its next warp.
+  bool AddToCrowd(NavMeshAgent* a, bool reportOffMesh = true);
   void RemoveFromCrowd(NavMeshAgent* a);
   bool GrowCrowd();
   void ApplyAgentParams(NavMeshAgent* a);

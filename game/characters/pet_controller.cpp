@@ -69,6 +69,12 @@ void PetController::Update() {
   if (!LiveOwner() || !transPlayer || !navMeshAgent) return;
   engine::Vector3 ownerPos = transPlayer->position();
   target = ownerPos + GetOffsetPositionTowardOwner();
+  // Left off the mesh (its owner carried into the next level): it joins the owner there.
+  if (!navMeshAgent->isOnNavMesh()) {
+    engine::NavMeshHit hit;
+    if (!engine::NavMesh::SamplePosition(target, hit, radiusBehindOwner + 2.0f, engine::NavMesh::AllAreas)) return;
+    navMeshAgent->Warp(hit.position);
+  }
   navMeshAgent->SetDestination(target);
   engine::Transform* self = transform();
   engine::Vector3 pos = self->position();

@@ -260,6 +260,21 @@ TEST_F(AgentLevel, RebakingKeepsAgentsGoing) {
   EXPECT_TRUE(RunUntilNear(rt, a, {5, 0, 0}, 12.0f));
 }
 
+TEST_F(AgentLevel, AnAgentTheNextMeshDoesNotReachWaitsQuietlyForItsWarp) {
+  NavMeshAgent* a = SpawnAgent({-5, 0, 0}, "Kept");
+  ASSERT_TRUE(a->isOnNavMesh());
+  // The next level's ground lies elsewhere.
+  for (auto* src : rt.FindObjectsOfType<NavMeshSource>()) Object::Destroy(src->gameObject());
+  rt.Step(0.02f);
+  AddFloor({100, 0, 100}, 10);
+  LogCapture log;
+  ASSERT_TRUE(NavMeshSystem::Get()->Bake());
+  EXPECT_FALSE(a->isOnNavMesh());
+  EXPECT_FALSE(log.Contains(LogSeverity::Warning, "NavMeshAgent on Kept"));
+  EXPECT_TRUE(a->Warp({100, 0, 100}));
+  EXPECT_TRUE(a->isOnNavMesh());
+}
+
 // ---- obstacles ----
 
 class OpenLevel : public ::testing::Test {
