@@ -65,7 +65,10 @@ void CameraController::MoveAudioListener() {
 }
 
 void CameraController::LateUpdate() {
-  if (!engine::Exists(target) || !isFollowing) {
+  // While the next level loads, the one being left has no say over the camera (its result
+  // is already spent): following picks up again when the new level starts.
+  const bool loading = GameManager::Instance && GameManager::Instance->IsLevelLoading();
+  if (!engine::Exists(target) || !isFollowing || loading) {
     ShowTargetFigure();
     return;
   }
