@@ -149,6 +149,8 @@ TEST_F(Headless, AutoplayedLevelsArmHumansFromPickersWhoKillMonsters) {
         if (inLevel && roles[e["character"]] == "Monster" && !e["killer"].is_null()) ++monstersKilled;
       } else if (e["type"] == "log") {
         EXPECT_EQ(e["text"].get<std::string>().find("Empty model"), std::string::npos) << e.dump();
+        // Levels played, lost, revived and replaced leave no error behind.
+        EXPECT_NE(e["severity"], "error") << e.dump();
       }
     }
   }
