@@ -393,6 +393,9 @@ int RunGame(const RunOptions& opt) {
     RunState st;
     engine::Subscription levelEndSub;
     AutoPlayer autoPlayer;
+    // Nobody listens to a headless run: it opens no sound device (and renders no music)
+    // unless HH_AUDIO asks for one, as the capture checks do.
+    if (opt.headless) setenv("HH_AUDIO", "null", 0);
     engine::SceneManager::LoadScene(0, engine::LoadSceneMode::Single);
     double maxSeconds = opt.maxSeconds;
     if (maxSeconds < 0 && opt.levels < 0 && !script && !opt.autoplay && opt.headless && opt.screenshotPath.empty())
