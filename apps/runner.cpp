@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/content/content.h"
+#include "engine/content/settings.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/runtime.h"
@@ -378,6 +379,10 @@ int RunGame(const RunOptions& opt) {
     game::RegisterGameContent();
     std::string error;
     if (!db.Open(opt.contentDir, &error)) {
+      std::fprintf(stderr, "hidehunt: %s\n", error.c_str());
+      return 2;
+    }
+    if (!engine::Settings::Load(opt.contentDir, opt.settingsPath, &error)) {
       std::fprintf(stderr, "hidehunt: %s\n", error.c_str());
       return 2;
     }
