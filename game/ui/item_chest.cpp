@@ -15,7 +15,7 @@ void ItemChest::Bind(engine::Canvas& canvas, int index) {
   imgIconReward = &canvas.Require("imgIconReward" + n, engine::WidgetKind::Text);
   objRewardCoin = &canvas.Require("objRewardCoin" + n, engine::WidgetKind::Text);
   txtAmountCoin = &canvas.Require("txtAmountCoin" + n, engine::WidgetKind::Text);
-  objLight = &canvas.Require("objLight" + n, engine::WidgetKind::Text);
+  objLight = &canvas.Require("objLight" + n, engine::WidgetKind::Image);
 }
 
 void ItemChest::Init(PopupChestKey* popup, const RewardEndGame& r) {

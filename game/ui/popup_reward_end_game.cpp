@@ -27,9 +27,7 @@ void PopupRewardEndGame::Init(const RewardEndGame& r, TypeDialogReward type) {
   paidCoins = 0;
   objParentRewards->SetActive(false);
   txtCoinReplace->SetActive(false);
-  imgIcon->text = reward_items::CoinIcon();
-  txtCoinReplace->text = "+" + std::to_string(reward.NumberCoinReplace);
-  txtCoinReplace->SetActive(true);
+  ShowWhatClaimGives();
   if (type == TypeDialogReward::END_GAME) {
     btnVideo->SetActive(true);
     btnClose->SetActive(true);
@@ -45,6 +43,17 @@ void PopupRewardEndGame::Init(const RewardEndGame& r, TypeDialogReward type) {
   ActiveReward();
 }
 
+void PopupRewardEndGame::ShowWhatClaimGives() {
+  bool owned = reward_items::Owned(reward, true);
+  imgIcon->text = owned ? reward_items::CoinIcon() : reward_items::ItemIcon(reward.Type, reward.Id);
+  txtCoinReplace->text = "+" + std::to_string(reward.NumberCoinReplace);
+  txtCoinReplace->SetActive(owned);
+}
+
+void PopupRewardEndGame::OnUpdate(float) {
+  if (isShow && !claimed_) ShowWhatClaimGives();
+}
+
 void PopupRewardEndGame::ActiveReward() {
   objParentRewards->SetActive(true);
   if (SoundManager* sm = SoundManager::Instance()) sm->PlaySoundReward();
@@ -53,6 +62,7 @@ void PopupRewardEndGame::ActiveReward() {
 void PopupRewardEndGame::OnClickBtnX2() {
   if (claimed_ || !isShow) return;
   reward.NumberCoinReplace *= 2;
+  ShowWhatClaimGives();
   OnRewardedVideo(1);
 }
 

@@ -9,6 +9,7 @@ namespace game {
 class PopupRewardEndGame : public UICanvas {
  public:
   void OnCreate() override;
+  void OnUpdate(float dt) override;
   void Init(const RewardEndGame& reward, TypeDialogReward type);
   void OnClickBtnClaim() { OnRewardedVideo(1); }
   /// Doubles the coins in the record and claims, with no video: the gifts' own bonus.
@@ -34,6 +35,9 @@ class PopupRewardEndGame : public UICanvas {
   int paidCoins = 0;  ///< coins the last claim paid (0 for an item), for the summary and tests
 
  private:
+  /// Shows what a claim gives now: the item, or its coins once it is owned (a caller may unlock
+  /// the item after opening the popup, as the wheel's free rewards do).
+  void ShowWhatClaimGives();
   bool claimed_ = false;  ///< this opening's reward is paid: a late second claim pays nothing
 };
 

@@ -36,11 +36,12 @@ std::string IconOf(const RewardEndGame& reward) {
   return Owned(reward) ? CoinIcon() : ItemIcon(reward.Type, reward.Id);
 }
 
-bool Owned(const RewardEndGame& reward) {
+bool Owned(const RewardEndGame& reward, bool quiet) {
   if (reward.Type == TypeEquipment::COIN) return true;
   if (const DataTexture* icons = Icons(); icons && !icons->Has(reward.Type, reward.Id)) {
-    engine::Log::Error("reward: " + std::string(TypeEquipmentName(reward.Type)) + " " + std::to_string(reward.Id) +
-                       " is not in the catalogue; its coins are paid instead");
+    if (!quiet)
+      engine::Log::Error("reward: " + std::string(TypeEquipmentName(reward.Type)) + " " + std::to_string(reward.Id) +
+                         " is not in the catalogue; its coins are paid instead");
     return true;
   }
   return PlayerDataManager::GetUnlockSkin(reward.Type, reward.Id);

@@ -19,8 +19,8 @@ std::string ItemIcon(TypeEquipment type, int id);
 /// The coin icon when the reward's item is owned (always for COIN), else the item's icon.
 std::string IconOf(const RewardEndGame& reward);
 /// Whether the item counts as owned: unlocked, a coin reward, or an item the catalogue lacks
-/// (logged), which can then only pay its coins.
-bool Owned(const RewardEndGame& reward);
+/// (logged unless `quiet`), which can then only pay its coins.
+bool Owned(const RewardEndGame& reward, bool quiet = false);
 void AddGold(int amount, std::string_view reason);
 void AddKey(int amount, std::string_view reason);
 int Keys();

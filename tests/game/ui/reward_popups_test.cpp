@@ -146,16 +146,24 @@ TEST_F(RewardPopups, EachButtonPaysTheRewardOrItsCoinsAndMovesTheLadderOn) {
   }
 }
 
-TEST_F(RewardPopups, EachFormShowsOnlyItsOwnButtons) {
+TEST_F(RewardPopups, EachFormShowsOnlyItsOwnButtonsAndWhatAClaimGives) {
   OpenReward({TypeEquipment::HAT, 1, 2, 200}, TypeDialogReward::END_GAME);
-  EXPECT_EQ(reward.txtCoinReplace->text, "+200");
-  EXPECT_EQ(reward.imgIcon->text, "coin");
+  // The hat itself, not coins the claim would not pay.
+  EXPECT_EQ(reward.imgIcon->text, "h1");
+  EXPECT_FALSE(reward.txtCoinReplace->activeSelf());
   EXPECT_EQ(ui.Tap("PopupRewardEndGame/btnClaim"), Tap::Hidden);
   EXPECT_EQ(ui.Tap("PopupRewardEndGame/btnX2"), Tap::Hidden);
   reward.OnBackPressed();
   OpenReward({TypeEquipment::HAT, 1, 2, 200}, TypeDialogReward::LUCKY_WHEEL);
   EXPECT_EQ(ui.Tap("PopupRewardEndGame/btnVideo"), Tap::Hidden);
   EXPECT_EQ(ui.Tap("PopupRewardEndGame/btnClose"), Tap::Hidden);
+  // Unlocked after the popup opened (the wheel's free rewards do so): the claim now pays
+  // coins, and the popup says so.
+  PDM::SetUnlockSkin(TypeEquipment::HAT, 1);
+  Run(0.05f);
+  EXPECT_EQ(reward.imgIcon->text, "coin");
+  EXPECT_TRUE(reward.txtCoinReplace->activeSelf());
+  EXPECT_EQ(reward.txtCoinReplace->text, "+200");
 }
 
 TEST_F(RewardPopups, DecliningLosesTheRewardOnlyWhenTheRemoteSettingSaysSo) {
