@@ -14,12 +14,14 @@ void PopupShowRewards::OnCreate() {
   imgProcessReward = &Image("imgProcessReward");
   txtProcessReward = &Text("txtProcessReward");
   txtCoinReward = &Text("txtCoinReward");
-  if (const DataRewardEndGame* ladder = reward_items::Ladder()) dataRewards = ladder->Datas;
 }
 
 void PopupShowRewards::Show(bool isShown, bool isHideMain) {
   UICanvas::Show(isShown, isHideMain);
   if (!isShow) return;
+  // Read at each opening: the player data checks its tables when it wakes, which may be after
+  // the screens were made.
+  if (const DataRewardEndGame* ladder = reward_items::Ladder()) dataRewards = ladder->Datas;
   if (dataRewards.empty()) {
     UICanvas::Show(false, true);
     return;

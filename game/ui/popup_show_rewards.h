@@ -21,7 +21,7 @@ class PopupShowRewards : public UICanvas {
   engine::Widget* imgProcessReward = nullptr;
   engine::Widget* txtProcessReward = nullptr;
   engine::Widget* txtCoinReward = nullptr;
-  /// The ladder; taken from the player data when the popup is created, if it has one.
+  /// The ladder; taken from the player data at each opening, when it has one.
   std::vector<RewardEndGame> dataRewards;
   int percentReward = 0;
   int tmpPercent = 0;  ///< the percentage the counter last showed

@@ -117,6 +117,7 @@ TEST_F(RewardPopups, EachButtonPaysTheRewardOrItsCoinsAndMovesTheLadderOn) {
       {"coin gift claimed", {TypeEquipment::COIN, 0, 0, 500}, TypeDialogReward::LUCKY_WHEEL, false, "btnClaim", 500, false},
       {"owned pet doubled without a video", {TypeEquipment::PET, 1, 0, 300}, TypeDialogReward::LUCKY_WHEEL, true, "btnX2", 600, false},
       {"wheel record with no coin value", {TypeEquipment::SKIN, 2, 0, 0}, TypeDialogReward::LUCKY_WHEEL, true, "btnClaim", 0, false},
+      {"an item the catalogue lacks pays its coins", {TypeEquipment::HAT, 9, 0, 150}, TypeDialogReward::LUCKY_WHEEL, false, "btnClaim", 150, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -124,12 +125,15 @@ TEST_F(RewardPopups, EachButtonPaysTheRewardOrItsCoinsAndMovesTheLadderOn) {
     PDM::SetCurrentIndexRewardEndGame(1);
     PDM::SetProcessReceiveRewardEndGame(1);
     if (c.owned) PDM::SetUnlockSkin(c.r.Type, c.r.Id);
+    log.Clear();
     int before = Gold();
     OpenReward(c.r, c.type);
     ASSERT_EQ(ui.Tap(std::string("PopupRewardEndGame/") + c.button), Tap::Clicked);
     Run(0.6f);  // the stand-in's video pays after half a second
     EXPECT_EQ(Gold() - before, c.coins);
     EXPECT_EQ(reward.paidCoins, c.coins);
+    // Only the record naming a missing item is an error, said once at the claim.
+    EXPECT_EQ(log.Count(engine::LogSeverity::Error), icons.Has(c.r.Type, c.r.Id) ? 0 : 1);
     if (c.r.Type != TypeEquipment::COIN) {
       EXPECT_EQ(PDM::GetUnlockSkin(c.r.Type, c.r.Id), c.unlocked || c.owned);
       EXPECT_EQ(PDM::GetIdEquipSkin(c.r.Type) == c.r.Id, c.unlocked);
@@ -198,7 +202,6 @@ TEST_F(RewardPopups, WithoutAVideoTheRewardPopupSaysSoAndStaysToRetry) {
 TEST_F(RewardPopups, EachWinCountsTowardsTheRewardWhichIsOfferedWhenComplete) {
   std::optional<RewardEndGame> offered;
   progress.openReward = [&](const RewardEndGame& r) { offered = r; };
-  progress.dataRewards = ladder.Datas;
   // First win of two: half way, nothing offered.
   progress.Show(true, true);
   EXPECT_EQ(progress.iconReward->text, "h1");
@@ -223,7 +226,6 @@ TEST_F(RewardPopups, EachWinCountsTowardsTheRewardWhichIsOfferedWhenComplete) {
 }
 
 TEST_F(RewardPopups, AnOwnedOrPastTheEndRewardShowsItsCoinsFromTheStart) {
-  progress.dataRewards = ladder.Datas;
   PDM::SetUnlockSkin(TypeEquipment::HAT, 1);
   PDM::SetCurrentIndexRewardEndGame(7);  // past the ladder: it starts again
   progress.Show(true, true);
@@ -337,7 +339,6 @@ TEST_F(RewardPopups, APopupTakesEveryPressOverTheScreensUnderIt) {
   EXPECT_EQ(ui.Tap("UiWin/btnCollectGold"), Tap::Covered);
   chest.OnBackPressed();
   // The progress panel beside the win screen takes no press at all.
-  progress.dataRewards = ladder.Datas;
   progress.Show(true, true);
   EXPECT_EQ(ui.Tap("UiWin/btnCollectGold"), Tap::Clicked);
 }
