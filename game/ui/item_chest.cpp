@@ -16,6 +16,7 @@ void ItemChest::Bind(engine::Canvas& canvas, int index) {
   objRewardCoin = &canvas.Require("objRewardCoin" + n, engine::WidgetKind::Text);
   txtAmountCoin = &canvas.Require("txtAmountCoin" + n, engine::WidgetKind::Text);
   objLight = &canvas.Require("objLight" + n, engine::WidgetKind::Image);
+  iconX_ = imgIconReward->rect.anchoredPosition.x;
 }
 
 void ItemChest::Init(PopupChestKey* popup, const RewardEndGame& r) {
@@ -52,6 +53,7 @@ void ItemChest::OnClickBtnChest() {
     popupChestKey->IsOpenPrize = true;
     if (reward_items::Owned(reward)) {
       imgIconReward->text = reward_items::CoinIcon();
+      imgIconReward->rect.anchoredPosition.x = iconX_;
       txtAmountCoin->text = "+" + std::to_string(reward.NumberCoinReplace);
       txtAmountCoin->SetActive(true);
       reward_items::AddGold(reward.NumberCoinReplace, "video_reward_chest_key");
@@ -59,6 +61,8 @@ void ItemChest::OnClickBtnChest() {
     } else {
       txtAmountCoin->SetActive(false);
       imgIconReward->text = reward_items::ItemIcon(reward.Type, reward.Id);
+      // Alone in the chest, the item stands in its middle.
+      imgIconReward->rect.anchoredPosition.x = 0;
       PlayerDataManager::SetUnlockSkin(reward.Type, reward.Id);
     }
     imgIconReward->SetActive(true);

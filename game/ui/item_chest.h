@@ -24,6 +24,9 @@ class ItemChest {
   PopupChestKey* popupChestKey = nullptr;
   RewardEndGame reward;
   int paidCoins = 0;  ///< coins this chest paid when opened
+
+ private:
+  float iconX_ = 0;  ///< where the layout puts the prize icon, beside its coins
 };
 
 }  // namespace game
