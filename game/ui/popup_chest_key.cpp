@@ -1,5 +1,7 @@
 #include "game/ui/popup_chest_key.h"
 
+#include "game/game/game_fsm.h"
+#include "game/game/game_manager.h"
 #include "game/sound/sound_manager.h"
 #include "game/ui/reward_items.h"
 #include "game/ui/reward_video.h"
@@ -26,7 +28,17 @@ void PopupChestKey::OnCreate() {
 
 void PopupChestKey::Show(bool isShown, bool isHideMain) {
   UICanvas::Show(isShown, isHideMain);
-  if (!isShow && activeMainLobby) activeMainLobby();
+  if (!isShow && activeMainLobby && !leavingLobby_) activeMainLobby();
+}
+
+void PopupChestKey::OnUpdate(float) {
+  if (!isShow) return;
+  GameManager* gm = GameManager::Instance;
+  GameFSM* fsm = gm ? gm->GameStateController() : nullptr;
+  if (!fsm || !fsm->HasEnteredAnyState() || fsm->CurrentGameState() == GameState::LOBBY) return;
+  leavingLobby_ = true;
+  Show(false, true);
+  leavingLobby_ = false;
 }
 
 void PopupChestKey::ShowCloseAs(const char* label) {

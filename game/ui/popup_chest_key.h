@@ -16,6 +16,9 @@ class PopupChestKey : public UICanvas {
   static constexpr int KEY_ICONS = 3;
 
   void OnCreate() override;
+  /// The popup belongs to the lobby: a level started while it is open (the scripts' `start`
+  /// passes by the covered play button) closes it, the keys kept as its done button keeps them.
+  void OnUpdate(float dt) override;
   void Show(bool isShown, bool isHideMain) override;
   using UICanvas::Show;
   void Init(const RewardEndGame& reward);
@@ -40,6 +43,7 @@ class PopupChestKey : public UICanvas {
 
  private:
   void ShowCloseAs(const char* label);
+  bool leavingLobby_ = false;
 };
 
 }  // namespace game

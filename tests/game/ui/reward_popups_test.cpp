@@ -305,6 +305,21 @@ TEST_F(RewardPopups, AnOwnedPrizePaysItsCoinsAndClosingGivesUpTheKeysLeft) {
   EXPECT_EQ(Keys(), 0);
 }
 
+TEST_F(RewardPopups, ALevelStartedPastThePopupClosesItKeepingTheKeys) {
+  bool lobbyBack = false;
+  chest.activeMainLobby = [&] { lobbyBack = true; };
+  gm->GetProfile()->AddKey(3);
+  gm->GameStateController()->ChangeState(GameState::LOBBY);
+  OpenChest(ladder.Datas[0]);
+  chest.OnUpdate(0.02f);
+  EXPECT_TRUE(chest.IsShow());  // in the lobby it stays
+  gm->GameStateController()->ChangeState(GameState::PRE_START_GAME);
+  chest.OnUpdate(0.02f);
+  EXPECT_FALSE(chest.IsShow());
+  EXPECT_FALSE(lobbyBack);  // the lobby is not brought back over the level
+  EXPECT_EQ(Keys(), 3);
+}
+
 TEST_F(RewardPopups, ChestCoinsSpanOneHundredTo249) {
   int low = 1000, high = 0;
   for (uint64_t seed = 1; seed <= 60; ++seed) {
