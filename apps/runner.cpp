@@ -23,6 +23,7 @@
 #include "game/characters/character.h"
 #include "game/characters/field_of_view.h"
 #include "game/ui/ui_controller.h"
+#include "game/ui/popup_chest_key.h"
 #include "engine/nav/nav_mesh_system.h"
 #include "engine/storage/player_prefs.h"
 #include "game/game/content_registration.h"
@@ -259,6 +260,7 @@ class AutoPlayer {
       TapAfter(ui, "PopupDialogCanvas/btnClose", rt, 0.3);
       return;
     }
+    if (AnswerRewardPopups(ui, rt, (seed + transitions_) % 2 == 0)) return;
     if (*state == game::GameState::LOBBY && Shown(ui, "UiMainLobby/btnHide")) {
       TapAfter(ui, "UiMainLobby/btnHide", rt, 0.5);
     } else if (*state == game::GameState::END_GAME) {
@@ -273,6 +275,35 @@ class AutoPlayer {
   }
 
  private:
+  /// The reward popups cover the screens under them: claim or decline the reward (by video on
+  /// some seeds), open every chest a key opens, and refill the keys by video on some seeds.
+  bool AnswerRewardPopups(engine::UiSystem* ui, engine::Runtime& rt, bool video) {
+    if (Shown(ui, "PopupRewardEndGame/btnVideo")) {
+      TapAfter(ui, video ? "PopupRewardEndGame/btnVideo" : "PopupRewardEndGame/btnClose", rt, 0.8);
+      return true;
+    }
+    if (Shown(ui, "PopupRewardEndGame/btnClaim")) {
+      TapAfter(ui, video ? "PopupRewardEndGame/btnX2" : "PopupRewardEndGame/btnClaim", rt, 0.8);
+      return true;
+    }
+    engine::Canvas* chest = ui->FindCanvas("PopupChestKey");
+    if (!chest || !chest->shown()) return false;
+    auto* gm = game::GameManager::Instance;
+    if (gm && gm->GetProfile() && gm->GetProfile()->GetKey() > 0) {
+      for (int i = 0; i < game::PopupChestKey::CHEST_COUNT; ++i) {
+        chestPath_ = "PopupChestKey/btnChest" + std::to_string(i);
+        if (Shown(ui, chestPath_.c_str())) {
+          TapAfter(ui, chestPath_.c_str(), rt, 0.4);
+          return true;
+        }
+      }
+    }
+    if (video && Shown(ui, "PopupChestKey/btnVideo")) TapAfter(ui, "PopupChestKey/btnVideo", rt, 0.6);
+    else if (Shown(ui, "PopupChestKey/btnDone")) TapAfter(ui, "PopupChestKey/btnDone", rt, 0.6);
+    else if (Shown(ui, "PopupChestKey/btnClose")) TapAfter(ui, "PopupChestKey/btnClose", rt, 0.6);
+    return true;
+  }
+  std::string chestPath_;
   static bool Shown(engine::UiSystem* ui, const char* path) {
     engine::Widget* w = ui->FindPath(path);
     engine::Canvas* c = ui->FindCanvas(std::string_view(path).substr(0, std::string_view(path).find('/')));

@@ -7,7 +7,12 @@
 #include "game/foundation/constants.h"
 #include "game/game/game_fsm.h"
 #include "game/game/game_manager.h"
+#include "game/player_data/data_reward_end_game.h"
+#include "game/ui/reward_items.h"
+#include "game/ui/popup_chest_key.h"
 #include "game/ui/popup_dialog_canvas.h"
+#include "game/ui/popup_reward_end_game.h"
+#include "game/ui/popup_show_rewards.h"
 #include "game/ui/ui_canvas.h"
 #include "game/ui/ui_level_info.h"
 #include "game/ui/ui_lose.h"
@@ -81,6 +86,12 @@ void UiController::Awake() {
   PopupDialog = Load<PopupDialogCanvas>("PopupDialogCanvas");
   Waiting = Load<WaitingCanvas>("WaitingCanvas");
   Setting = Load<UISetting>("UISetting");
+  PopupShowRewardsScreen = Load<PopupShowRewards>("PopupShowRewards");
+  PopupRewardEndGameScreen = Load<PopupRewardEndGame>("PopupRewardEndGame");
+  PopupChestKeyScreen = Load<PopupChestKey>("PopupChestKey");
+  if (PopupShowRewardsScreen)
+    PopupShowRewardsScreen->openReward = [this](const RewardEndGame& r) { OpenPopupReward(r, TypeDialogReward::END_GAME); };
+  if (PopupChestKeyScreen && UiMainLobbyScreen) PopupChestKeyScreen->activeMainLobby = [this] { UiMainLobbyScreen->ActiveMainLobby(); };
   // The wheel, the shop and the room come with their own screens; their buttons open nothing yet.
   if (Setting && UiMainLobbyScreen) settingSubs_.push_back(UiMainLobbyScreen->btnSetting->onClick.Subscribe([this] { Setting->Open(); }));
   if (Setting && UiTopScreen) settingSubs_.push_back(UiTopScreen->btnSetting->onClick.Subscribe([this] { Setting->Open(); }));
@@ -124,7 +135,24 @@ void UiController::OpenMainLobby(bool isOpen) {
 }
 
 void UiController::ShowUpgradePanel(bool isShown) { upgradePanelShown = isShown; }
-void UiController::OpenChestKey(int rewardIndex) { chestKeyOpenedFor = rewardIndex; }
+void UiController::OpenChestKey(int rewardIndex) {
+  chestKeyOpenedFor = rewardIndex;
+  const DataRewardEndGame* ladder = reward_items::Ladder();
+  if (!ladder || rewardIndex < 0 || rewardIndex >= static_cast<int>(ladder->Datas.size())) return;
+  OpenPopupChestKey(ladder->Datas[static_cast<size_t>(rewardIndex)]);
+}
+
+void UiController::OpenPopupReward(const RewardEndGame& reward, TypeDialogReward type) {
+  if (!PopupRewardEndGameScreen || PopupRewardEndGameScreen->IsShow()) return;
+  PopupRewardEndGameScreen->Show(true, true);
+  PopupRewardEndGameScreen->Init(reward, type);
+}
+
+void UiController::OpenPopupChestKey(const RewardEndGame& reward) {
+  if (!PopupChestKeyScreen) return;
+  PopupChestKeyScreen->Show(true, true);
+  PopupChestKeyScreen->Init(reward);
+}
 
 void UiController::OpenRoleChoice(bool isOpen) {
   roleChoiceOpen = isOpen;
@@ -164,6 +192,11 @@ void UiController::OpenWin(int coins) {
   if (!UiWinScreen) return;
   UiWinScreen->Show(true, true);
   UiWinScreen->Init(coins);
+  // The progress towards the next end-of-level reward stands beside the win screen while it is open.
+  if (PopupShowRewardsScreen) {
+    PopupShowRewardsScreen->Show(true, true);
+    UiWinScreen->SetActionClose([this] { PopupShowRewardsScreen->Show(false, true); });
+  }
 }
 
 void UiController::OpenLose() {

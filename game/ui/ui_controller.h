@@ -7,6 +7,7 @@
 
 #include "engine/core/component.h"
 #include "engine/ui/canvas.h"
+#include "game/game/game_types.h"
 
 namespace game {
 
@@ -21,6 +22,10 @@ class UiLose;
 class PopupDialogCanvas;
 class WaitingCanvas;
 class UISetting;
+class PopupRewardEndGame;
+class PopupShowRewards;
+class PopupChestKey;
+struct RewardEndGame;
 
 class UiController : public engine::Behaviour {
  public:
@@ -34,6 +39,9 @@ class UiController : public engine::Behaviour {
   void OpenMainLobby(bool isOpen);
   void ShowUpgradePanel(bool isShown);
   void OpenChestKey(int rewardIndex);
+  /// Does nothing while the reward popup is already shown (a second reward is not queued).
+  void OpenPopupReward(const RewardEndGame& reward, TypeDialogReward type);
+  void OpenPopupChestKey(const RewardEndGame& reward);
   void OpenRoleChoice(bool isOpen);
   void OpenShowRole(bool isOpen);
   void OpenUiShowRole() { OpenShowRole(true); }
@@ -64,6 +72,9 @@ class UiController : public engine::Behaviour {
   PopupDialogCanvas* PopupDialog = nullptr;
   WaitingCanvas* Waiting = nullptr;
   UISetting* Setting = nullptr;
+  PopupRewardEndGame* PopupRewardEndGameScreen = nullptr;
+  PopupShowRewards* PopupShowRewardsScreen = nullptr;
+  PopupChestKey* PopupChestKeyScreen = nullptr;
   engine::Canvas* Loading = nullptr;
   engine::Canvas* Hud = nullptr;  ///< the joystick and the look area
 
