@@ -7,7 +7,11 @@
 #include "game/foundation/constants.h"
 #include "game/game/game_fsm.h"
 #include "game/game/game_manager.h"
+#include "game/sound/sound_manager.h"
+#include "game/ui/daily_gift_ui.h"
+#include "game/ui/lucky_wheel.h"
 #include "game/ui/popup_dialog_canvas.h"
+#include "game/ui/reward_claim.h"
 #include "game/ui/ui_canvas.h"
 #include "game/ui/ui_level_info.h"
 #include "game/ui/ui_lose.h"
@@ -81,7 +85,14 @@ void UiController::Awake() {
   PopupDialog = Load<PopupDialogCanvas>("PopupDialogCanvas");
   Waiting = Load<WaitingCanvas>("WaitingCanvas");
   Setting = Load<UISetting>("UISetting");
-  // The wheel, the shop and the room come with their own screens; their buttons open nothing yet.
+  LuckeyWheel = Load<LuckyWheel>("LuckyWheel");
+  DailyGift = Load<DailyGiftUI>("DailyGiftUI");
+  if (DailyGift) DailyGift->lobby = UiMainLobbyScreen;
+  if (LuckeyWheel && UiMainLobbyScreen) settingSubs_.push_back(UiMainLobbyScreen->btnLuckySpin->onClick.Subscribe([this] {
+      if (SoundManager* sm = SoundManager::Instance()) sm->PlaySoundButton();
+      OpenLuckyWheel();
+    }));
+  // The shop and the room come with their own screens; their buttons open nothing yet.
   if (Setting && UiMainLobbyScreen) settingSubs_.push_back(UiMainLobbyScreen->btnSetting->onClick.Subscribe([this] { Setting->Open(); }));
   if (Setting && UiTopScreen) settingSubs_.push_back(UiTopScreen->btnSetting->onClick.Subscribe([this] { Setting->Open(); }));
   Loading = LoadPlain("Loading");
@@ -170,6 +181,15 @@ void UiController::OpenLose() {
   loseOpen = true;
   winOpen = false;
   if (UiLoseScreen) UiLoseScreen->Show(true, true);
+}
+
+void UiController::OpenLuckyWheel() {
+  if (LuckeyWheel) LuckeyWheel->Show(true, true);
+}
+
+void UiController::OpenPopupReward(const RewardEndGame& reward, TypeDialogReward /*type*/) {
+  ++popupRewardsOffered;
+  ClaimReward(reward);
 }
 
 void UiController::ShowHideButton(bool isShown) { hideButtonShown = isShown; }

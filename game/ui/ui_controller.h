@@ -7,6 +7,7 @@
 
 #include "engine/core/component.h"
 #include "engine/ui/canvas.h"
+#include "game/player_data/reward_end_game.h"
 
 namespace game {
 
@@ -21,6 +22,8 @@ class UiLose;
 class PopupDialogCanvas;
 class WaitingCanvas;
 class UISetting;
+class LuckyWheel;
+class DailyGiftUI;
 
 class UiController : public engine::Behaviour {
  public:
@@ -49,6 +52,10 @@ class UiController : public engine::Behaviour {
   void ShowRotationJoystick(bool shown);
   void HideTutorialHand() { tutHandShown = false; }
   void ActiveTutHand(bool shown) { tutHandShown = shown; }
+  void OpenLuckyWheel();
+  /// Offers `reward` in the reward popup; until that popup is there, claims it at once
+  /// (ClaimReward), as its claim button would. A request while one is shown is dropped.
+  void OpenPopupReward(const RewardEndGame& reward, TypeDialogReward type);
 
   /// The layouts' folder: content/ui under the content root.
   static std::string LayoutFolder();
@@ -64,6 +71,8 @@ class UiController : public engine::Behaviour {
   PopupDialogCanvas* PopupDialog = nullptr;
   WaitingCanvas* Waiting = nullptr;
   UISetting* Setting = nullptr;
+  LuckyWheel* LuckeyWheel = nullptr;
+  DailyGiftUI* DailyGift = nullptr;
   engine::Canvas* Loading = nullptr;
   engine::Canvas* Hud = nullptr;  ///< the joystick and the look area
 
@@ -85,6 +94,7 @@ class UiController : public engine::Behaviour {
   bool rotationJoystickShown = false;
   bool tutHandShown = false;
   int chestKeyOpenedFor = -1;  ///< reward index of the last chest-key popup, -1 none
+  int popupRewardsOffered = 0;
 
   template <class V>
   void Fields(V&) {}
