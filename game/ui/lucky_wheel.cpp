@@ -13,13 +13,9 @@
 #include "game/player_data/data_texture.h"
 #include "game/player_data/player_data_manager.h"
 #include "game/player_data/profile.h"
-#include "game/services/ad_manager.h"
-#include "game/services/analytics.h"
 #include "game/sound/sound_manager.h"
-#include "game/ui/popup_dialog_canvas.h"
 #include "game/ui/reward_claim.h"
 #include "game/ui/ui_controller.h"
-#include "game/ui/waiting_canvas.h"
 
 namespace game {
 
@@ -128,7 +124,7 @@ void LuckyWheel::Init() {
   txtNumberDaily->text = std::to_string(left);
   btnVideoSpin->interactable = left > 0;
   // A spin still turning (the screen was closed and opened again) keeps both buttons off.
-  if (spinning_ || askingVideo_) btnFreeSpin->interactable = btnVideoSpin->interactable = false;
+  if (spinning_ || video_.Active()) btnFreeSpin->interactable = btnVideoSpin->interactable = false;
   LayoutWheel();
 }
 
@@ -220,7 +216,7 @@ void LuckyWheel::LayoutWheel() {
 }
 
 void LuckyWheel::OnClickFreeSpin() {
-  if (spinning_ || askingVideo_ || Slots() == 0) return;
+  if (spinning_ || video_.Active() || Slots() == 0) return;
   PlayerDataManager::SetFreeSpin(false);
   PlayerDataManager::SetTimeLoginSpinFreeWheel(engine::Clock::Now().ToString());
   StartRotateWheel(true);
@@ -233,47 +229,10 @@ void LuckyWheel::OnClickFreeSpin() {
 }
 
 void LuckyWheel::OnClickVideoSpin() {
-  if (spinning_ || askingVideo_ || DailySpinsLeft(Data()) <= 0) return;
-  WaitingCanvas::ShowWaiting();
+  if (spinning_ || video_.Active() || DailySpinsLeft(Data()) <= 0) return;
   // Until the video answers, neither button starts another spin.
   btnFreeSpin->interactable = btnVideoSpin->interactable = false;
-  askingVideo_ = true;
-  askElapsed_ = 0;
-  nextAsk_ = 0;
-  AskVideo();
-}
-
-void LuckyWheel::AskVideo() {
-  std::weak_ptr<bool> alive = alive_;
-  RewardAdStatus s = AdManager::ShowAdsRewardOrStandIn(
-      [this, alive](int amount) {
-        if (!alive.expired()) OnVideoReward(amount);
-      },
-      PLACEMENT, true);
-  if (s == RewardAdStatus::NoVideoNoInterstitialReward) {
-    if (askElapsed_ + 1e-4f < 2.0f) {
-      nextAsk_ += 0.5f;
-      return;
-    }
-    EndVideoRequest();
-    if (PopupDialogCanvas::Instance) PopupDialogCanvas::Instance->Show("No Video!");
-    Analytics::LogEventByName("Monetize_no_reward");
-    Analytics::LogEventByName("Monetize_no_reward_no_interstitial");
-    Init();
-    return;
-  }
-  EndVideoRequest();
-  if (s == RewardAdStatus::NoInternet) {
-    if (PopupDialogCanvas::Instance) PopupDialogCanvas::Instance->Show("No Internet!");
-    Analytics::LogEventByName("Monetize_reward_no_internet");
-    Analytics::LogEventByName("Monetize_interstitial_no_internet");
-    Init();
-  }
-}
-
-void LuckyWheel::EndVideoRequest() {
-  askingVideo_ = false;
-  WaitingCanvas::HideWaiting();
+  video_.Start(PLACEMENT, [this](int amount) { OnVideoReward(amount); }, [this] { Init(); });
 }
 
 void LuckyWheel::OnVideoReward(int amount) {
@@ -356,10 +315,7 @@ void LuckyWheel::OnUpdate(float dt) {
       }
     }
   }
-  if (askingVideo_) {
-    askElapsed_ += dt;
-    if (askElapsed_ + 1e-4f >= nextAsk_) AskVideo();
-  }
+  video_.Step(dt);
   if (!isShow && !isCoutdown) return;
   time += dt;
   if (time < 1.0f) return;
@@ -371,7 +327,7 @@ void LuckyWheel::OnUpdate(float dt) {
     isCoutdown = false;
     objClockFreeSpin->SetActive(false);
     txtFreeSpin->SetActive(true);
-    if (!spinning_ && !askingVideo_) btnFreeSpin->interactable = true;
+    if (!spinning_ && !video_.Active()) btnFreeSpin->interactable = true;
   }
 }
 

@@ -4,12 +4,12 @@
 // full turns and a part in 3 s and stops with the drawn slot under the pointer. Its clocks run
 // in real time (the controller passes unscaled frame times), so a paused game still counts.
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "game/player_data/reward_end_game.h"
 #include "game/ui/reward_lucky_wheel.h"
+#include "game/ui/rewarded_video_request.h"
 #include "game/ui/ui_canvas.h"
 
 namespace game {
@@ -75,8 +75,6 @@ class LuckyWheel : public UICanvas {
   void SetupFreeSpinWait();
   void SetupFreeRewards();
   void LayoutWheel();
-  void AskVideo();
-  void EndVideoRequest();
   void OnVideoReward(int amount);
   static void OpenReward(const RewardEndGame& reward);
 
@@ -84,9 +82,7 @@ class LuckyWheel : public UICanvas {
   bool spinning_ = false;
   float spinFrom_ = 0, spinElapsed_ = 0;
   int queuedVideoSpins_ = 0;  ///< videos that paid while a spin was still turning
-  bool askingVideo_ = false;
-  float askElapsed_ = 0, nextAsk_ = 0;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  RewardedVideoRequest video_;
 };
 
 }  // namespace game
