@@ -174,13 +174,7 @@ void LuckyWheel::SetupFreeSpinWait() {
     showClock(false);
     return;
   }
-  auto stamp = engine::DateTime::Parse(PlayerDataManager::GetTimeLoginSpinFreeWheel());
-  int64_t elapsed = FREE_SPIN_WAIT;
-  if (stamp && stamp->IsValid()) elapsed = engine::Clock::Now().ToSeconds() - stamp->ToSeconds();
-  else
-    engine::Log::Warning("LuckyWheel: the stored time of the last free spin is unreadable; the free spin is offered");
-  // A clock set back before the last spin still waits no longer than the full 7 hours.
-  totalTimeReset = static_cast<float>(std::min<int64_t>(FREE_SPIN_WAIT - elapsed, FREE_SPIN_WAIT));
+  totalTimeReset = static_cast<float>(FreeSpinWaitLeft());
   if (totalTimeReset <= 0) {
     totalTimeReset = 0;
     showClock(false);
@@ -189,6 +183,18 @@ void LuckyWheel::SetupFreeSpinWait() {
   }
   isCoutdown = true;
   showClock(true);
+}
+
+int LuckyWheel::FreeSpinWaitLeft() {
+  if (PlayerDataManager::GetFreeSpin()) return 0;
+  auto stamp = engine::DateTime::Parse(PlayerDataManager::GetTimeLoginSpinFreeWheel());
+  if (!stamp || !stamp->IsValid()) {
+    engine::Log::Warning("LuckyWheel: the stored time of the last free spin is unreadable; the free spin is offered");
+    return 0;
+  }
+  int64_t elapsed = engine::Clock::Now().ToSeconds() - stamp->ToSeconds();
+  // A clock set back before the last spin still waits no longer than the full 7 hours.
+  return static_cast<int>(std::clamp<int64_t>(FREE_SPIN_WAIT - elapsed, 0, FREE_SPIN_WAIT));
 }
 
 std::string LuckyWheel::ClockText(float secondsLeft) {

@@ -41,6 +41,8 @@ class LuckyWheel : public UICanvas {
   /// The free spin's wait text, e.g. "06H 59M".
   static std::string ClockText(float secondsLeft);
   bool IsSpinning() const { return spinning_; }
+  /// Seconds before the free spin returns, from the stored time of the last one (0: ready).
+  static int FreeSpinWaitLeft();
 
   // Content (the start scene's tables unless a test sets its own).
   const DataLuckyWheel* dataLuckyWheel = nullptr;

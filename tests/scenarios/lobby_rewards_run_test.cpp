@@ -1,0 +1,44 @@
+// The bot of the executable takes the lobby's rewards now and then, by tapping them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "scenario_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(LobbyRewardsRun, EveryFourthLobbyTheBotTakesTheDailyGiftAndAFreeSpin) {
+  fs::path dir = fs::temp_directory_path() / ("hidehunt-rewards-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  auto r = scenario::RunGame("--headless --autoplay --seed 4 --levels 4 --data-dir " + (dir / "data").string() +
+                             " --events " + (dir / "ev").string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  int levelsEnded = 0, wheelOpenedAfter = -1;
+  bool spunWhileOpen = false, open = false, closed = false;
+  for (auto& e : scenario::Events(dir / "ev")) {
+    if (e["type"] == "level_end") ++levelsEnded;
+    if (e["type"] == "screen" && e["screen"] == "LuckyWheel") {
+      open = e["shown"].get<bool>();
+      if (open && wheelOpenedAfter < 0) wheelOpenedAfter = levelsEnded;
+      if (!open) closed = true;
+    }
+    if (e["type"] == "sound" && e["clip"] == "spin_wheel" && open) spunWhileOpen = true;
+  }
+  EXPECT_EQ(wheelOpenedAfter, 3);  // the fourth lobby
+  EXPECT_TRUE(spunWhileOpen);
+  EXPECT_TRUE(closed);  // and it closed the wheel again to play
+  auto freeSpin = scenario::RunGame("--data-dir " + (dir / "data").string() + " prefs get FreeSpin");
+  EXPECT_EQ(freeSpin.out.substr(0, 1), "0") << freeSpin.out;
+  auto gift = scenario::RunGame("--data-dir " + (dir / "data").string() + " prefs get DailyGift");
+  EXPECT_NE(gift.out.find("\"OpenTime\":1"), std::string::npos) << gift.out;
+  fs::remove_all(dir);
+}
+
+}  // namespace
