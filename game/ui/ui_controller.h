@@ -54,7 +54,7 @@ class UiController : public engine::Behaviour {
   void ActiveTutHand(bool shown) { tutHandShown = shown; }
   void OpenLuckyWheel();
   /// Offers `reward` in the reward popup; until that popup is there, claims it at once
-  /// (ClaimReward), as its claim button would. A request while one is shown is dropped.
+  /// (ClaimReward), as its claim button would.
   void OpenPopupReward(const RewardEndGame& reward, TypeDialogReward type);
 
   /// The layouts' folder: content/ui under the content root.

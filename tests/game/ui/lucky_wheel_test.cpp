@@ -158,6 +158,16 @@ TEST_F(LuckyWheelTest, TheLastSecondOfTheWaitGivesTheFreeSpinBackWhileTheWheelIs
   EXPECT_FALSE(wheel.objClockFreeSpin->activeSelf());
 }
 
+TEST_F(LuckyWheelTest, AnUnreadableTimeOfTheLastFreeSpinOffersTheFreeSpin) {
+  PlayerDataManager::SetFreeSpin(false);
+  PlayerDataManager::SetTimeLoginSpinFreeWheel("yesterday-ish");
+  engine::LogCapture log;
+  wheel.Show(true, true);
+  EXPECT_TRUE(wheel.btnFreeSpin->interactable);
+  EXPECT_FALSE(wheel.objClockFreeSpin->activeSelf());
+  EXPECT_GE(log.Count(engine::LogSeverity::Warning), 1);
+}
+
 TEST_F(LuckyWheelTest, VideoSpinsComeBackEachDayAndASpinTakesOneNeverBelowZero) {
   struct Case {
     const char* lastLogin;  ///< "" never
