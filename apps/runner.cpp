@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/content/content.h"
+#include "engine/core/clock.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/runtime.h"
@@ -161,6 +162,7 @@ class ScriptPlayer {
         return true;
       }
       case K::Quit: st.done = true; return true;
+      case K::Clock: engine::Clock::Advance(c.seconds); return true;
     }
     return true;
   }
