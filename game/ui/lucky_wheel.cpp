@@ -324,7 +324,8 @@ void LuckyWheel::OnUpdate(float dt) {
   video_.Step(dt);
   if (!isShow && !isCoutdown) return;
   time += dt;
-  if (time < 1.0f) return;
+  // Sixty frames of 1/60 s add up to a hair under 1 in floats; they make a second all the same.
+  if (time + 1e-4f < 1.0f) return;
   time = 0;
   if (!isCoutdown) return;
   totalTimeReset -= 1;

@@ -4,7 +4,9 @@
 
 #include <cmath>
 
+#include "engine/content/content.h"
 #include "engine/core/clock.h"
+#include "game/game/content_registration.h"
 #include "engine/ui/ui_layout.h"
 #include "game/player_data/data_lucky_wheel.h"
 #include "game/player_data/data_texture.h"
@@ -247,6 +249,41 @@ TEST_F(LuckyWheelTest, AVideoSpinSpinsOnceTheVideoPaysAndNoVideoSaysSoAfterTwoSe
   Run(0.6f);
   EXPECT_TRUE(wheel.IsSpinning());
   EXPECT_EQ(pdm->GetNumberWatchDailyVideo(), 2);
+}
+
+TEST(LuckyWheelInTheGame, TheLobbyButtonOpensTheWheelWhoseClockRunsWhileTheGameIsPaused) {
+  engine::PlayerPrefs::OpenInMemory();
+  engine::PlayerPrefs::DeleteAll();
+  engine::Clock::SetFixed({2026, 5, 4, 12, 0, 0});
+  {
+    engine::Runtime rt;
+    engine::ContentDatabase db;
+    RegisterGameContent();
+    std::string error;
+    ASSERT_TRUE(db.Open(HH_CONTENT_DIR, &error)) << error;
+    engine::UiSystem ui;
+    ui.SetScreenSize(1280, 720);
+    rt.BeginBuild();
+    auto* go = engine::GameObject::Create("Ui");
+    auto* controller = go->AddComponent<UiController>();
+    rt.EndBuild(go);
+    rt.Step(1.0f / 60);
+    ASSERT_NE(controller->LuckeyWheel, nullptr);
+    DataLuckyWheel table;  // no game manager here to hold the shipped one
+    table.ListDataRewrds.assign(LuckyWheel::NUMBER_PIECE_OF_WHEEL, DataRewardLuckyWheel{TypeGift::GOLD, 0, 10, 0});
+    controller->LuckeyWheel->dataLuckyWheel = &table;
+    controller->OpenMainLobby(true);
+    ASSERT_EQ(ui.Tap("UiMainLobby/btnLuckySpin"), Tap::Clicked);
+    ASSERT_TRUE(controller->LuckeyWheel->IsShow());
+    ASSERT_EQ(ui.Tap("LuckyWheel/btnFreeSpin"), Tap::Clicked);
+    engine::Time::set_timeScale(0);
+    for (int i = 0; i < 61 * 60; ++i) rt.Step(1.0f / 60);
+    engine::Time::set_timeScale(1);
+    EXPECT_FALSE(controller->LuckeyWheel->IsSpinning());
+    EXPECT_EQ(controller->LuckeyWheel->txtClockFreeSpin->text, "06H 59M");
+  }
+  engine::Clock::UseSystem();
+  engine::PlayerPrefs::Close();
 }
 
 }  // namespace
