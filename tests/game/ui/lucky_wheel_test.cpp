@@ -223,6 +223,26 @@ TEST_F(LuckyWheelTest, ASlotPaysItsCoinsAnOwnedItemItsReplacementAndANewItemIsWo
   EXPECT_EQ(wheel.listItemRewards[0].iconReward->text, "wheelcoin");
 }
 
+TEST_F(LuckyWheelTest, CountedSpinsReachTheFreeRewardsOnTheBarOnce) {
+  table.ListDataReceiveFrees = {{TypeEquipment::COIN, 0, 0, 300}, {TypeEquipment::HAT, 1, 5, 300}, {TypeEquipment::PET, 0, 10, 600}};
+  wheel.Init();  // the table changed after the screen was made
+  PlayerDataManager::SetNumberWatchVideoSpin(5);
+  int gold = Gold(), index = PlayerDataManager::GetCurrentIndexRewardEndGame();
+  wheel.Show(true, true);
+  EXPECT_TRUE(PlayerDataManager::GetUnlockSkin(TypeEquipment::HAT, 1));
+  EXPECT_FALSE(PlayerDataManager::GetUnlockSkin(TypeEquipment::PET, 0));
+  // Offered in the reward popup after unlocking, so its claim pays the record's 1000 coins.
+  EXPECT_EQ(Gold() - gold, 1000);
+  EXPECT_EQ(PlayerDataManager::GetCurrentIndexRewardEndGame(), index + 1);
+  EXPECT_FLOAT_EQ(wheel.imgBarProcessWatchVideo->fillAmount, 0.25f);
+  EXPECT_EQ(wheel.txtNumberWatchVideo->text, "5");
+  ASSERT_GE(wheel.listItemFreeSpin.size(), 3u);
+  EXPECT_FLOAT_EQ(wheel.listItemFreeSpin[1]->rect.anchoredPosition.x, wheel.WidthBar * 5 / 20);
+  EXPECT_FALSE(wheel.listItemFreeSpin[3]->activeSelf());  // more markers than rewards
+  wheel.Init();
+  EXPECT_EQ(Gold() - gold, 1000);  // reached once only
+}
+
 TEST_F(LuckyWheelTest, AVideoSpinSpinsOnceTheVideoPaysAndNoVideoSaysSoAfterTwoSeconds) {
   PopupDialogCanvas dialog;
   dialog.Attach(*Load("PopupDialogCanvas"));
