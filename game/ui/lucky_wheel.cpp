@@ -107,8 +107,8 @@ void LuckyWheel::Init() {
   int slots = Slots();
   if (d && static_cast<int>(d->ListDataRewrds.size()) != NUMBER_PIECE_OF_WHEEL)
     engine::Log::Error("LuckyWheel: the wheel table has " + std::to_string(d->ListDataRewrds.size()) +
-                       " slots, the wheel " + std::to_string(NUMBER_PIECE_OF_WHEEL) + "; the slots past " +
-                       std::to_string(slots) + " are left empty");
+                       " slots, the wheel " + std::to_string(NUMBER_PIECE_OF_WHEEL) + "; only the first " +
+                       std::to_string(slots) + " are drawn and won");
   for (int i = 0; i < NUMBER_PIECE_OF_WHEEL; ++i) {
     if (i < slots) listItemRewards[i].Init(d->ListDataRewrds[static_cast<size_t>(i)], Icons());
     listItemRewards[i].root->SetActive(i < slots);
