@@ -12,6 +12,7 @@
 
 #include "engine/content/content.h"
 #include "engine/content/settings.h"
+#include "engine/core/clock.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/runtime.h"
@@ -22,6 +23,7 @@
 #include "game/characters/camera_controller.h"
 #include "game/characters/character.h"
 #include "game/characters/field_of_view.h"
+#include "game/ui/lucky_wheel.h"
 #include "game/ui/ui_controller.h"
 #include "game/ui/popup_chest_key.h"
 #include "engine/nav/nav_mesh_system.h"
@@ -162,6 +164,7 @@ class ScriptPlayer {
         return true;
       }
       case K::Quit: st.done = true; return true;
+      case K::Clock: engine::Clock::Advance(c.seconds); return true;
     }
     return true;
   }
@@ -253,6 +256,7 @@ class AutoPlayer {
       last_ = *state;
       since_ = rt.time;
       ++transitions_;
+      if (*state == game::GameState::LOBBY) ++lobbyVisits_;
     }
     if (*state == game::GameState::IN_GAME) Steer(gm);
     // A message box first: it covers everything under it.
@@ -262,7 +266,9 @@ class AutoPlayer {
     }
     if (AnswerRewardPopups(ui, rt, (seed + transitions_) % 2 == 0)) return;
     if (*state == game::GameState::LOBBY && Shown(ui, "UiMainLobby/btnHide")) {
-      TapAfter(ui, "UiMainLobby/btnHide", rt, 0.5);
+      // Now and then (every fourth lobby) the bot takes the lobby's rewards before it plays.
+      bool visit = lobbyVisits_ % LOBBY_REWARD_VISIT_EVERY == 0;
+      if (!visit || !VisitLobbyRewards(ui, gm, rt)) TapAfter(ui, "UiMainLobby/btnHide", rt, 0.5);
     } else if (*state == game::GameState::END_GAME) {
       engine::Input::FeedJoystick("Movement", {0, 0});
       // On some seeds the bot takes the video: the multiplied coins, or a revive.
@@ -304,6 +310,27 @@ class AutoPlayer {
     return true;
   }
   std::string chestPath_;
+  /// Takes the lobby's free rewards by tapping, as a player would: the daily gift when it is
+  /// there, and a free spin of the wheel, watched to its end before closing. False when
+  /// there is nothing to take and play can go on.
+  bool VisitLobbyRewards(engine::UiSystem* ui, game::GameManager* gm, engine::Runtime& rt) {
+    game::UiController* controller = gm->GetUiController();
+    game::LuckyWheel* wheel = controller ? controller->LuckeyWheel : nullptr;
+    if (wheel && wheel->IsShow()) {
+      if (Shown(ui, "LuckyWheel/btnFreeSpin")) TapAfter(ui, "LuckyWheel/btnFreeSpin", rt, 0.5);
+      else if (!wheel->IsSpinning()) TapAfter(ui, "LuckyWheel/btnClose", rt, 1.0);
+      return true;
+    }
+    if (Shown(ui, "DailyGiftUI/btnReward")) {
+      TapAfter(ui, "DailyGiftUI/btnReward", rt, 0.5);
+      return true;
+    }
+    if (wheel && game::LuckyWheel::FreeSpinWaitLeft() == 0 && Shown(ui, "UiMainLobby/btnLuckySpin")) {
+      TapAfter(ui, "UiMainLobby/btnLuckySpin", rt, 0.5);
+      return true;
+    }
+    return false;
+  }
   static bool Shown(engine::UiSystem* ui, const char* path) {
     engine::Widget* w = ui->FindPath(path);
     engine::Canvas* c = ui->FindCanvas(std::string_view(path).substr(0, std::string_view(path).find('/')));
@@ -324,6 +351,8 @@ class AutoPlayer {
   std::string pending_;
   double sinceReal_ = 0;
   uint64_t transitions_ = 0;
+  static constexpr uint64_t LOBBY_REWARD_VISIT_EVERY = 4;
+  uint64_t lobbyVisits_ = 0;
   bool hasLast_ = false;
   engine::Vector3 lastPosition_;
   game::GameState last_ = game::GameState::LOBBY;

@@ -2,6 +2,7 @@
 
 #include "game/player_data/player_data_manager.h"
 #include "game/sound/sound_manager.h"
+#include "game/ui/reward_claim.h"
 #include "game/ui/reward_items.h"
 #include "game/ui/reward_video.h"
 
@@ -44,10 +45,12 @@ void PopupRewardEndGame::Init(const RewardEndGame& r, TypeDialogReward type) {
 }
 
 void PopupRewardEndGame::ShowWhatClaimGives() {
-  bool owned = reward_items::Owned(reward, true);
-  imgIcon->text = owned ? reward_items::CoinIcon() : reward_items::ItemIcon(reward.Type, reward.Id);
+  // Coins when the claim pays coins; an item the caller has just given with no coin value (the
+  // wheel's and the gift box's) stays on show as the item won, never as "+0".
+  bool coins = reward_items::Owned(reward, true) && (reward.Type == TypeEquipment::COIN || reward.NumberCoinReplace > 0);
+  imgIcon->text = coins ? reward_items::CoinIcon() : reward_items::ItemIcon(reward.Type, reward.Id);
   txtCoinReplace->text = "+" + std::to_string(reward.NumberCoinReplace);
-  txtCoinReplace->SetActive(owned);
+  txtCoinReplace->SetActive(coins);
 }
 
 void PopupRewardEndGame::OnUpdate(float) {
@@ -80,20 +83,10 @@ void PopupRewardEndGame::OnRewardedVideo(int x) {
   if (x <= 0 && !isShow) return;
   if (claimed_) return;
   claimed_ = true;
-  if (reward_items::Owned(reward)) {
-    reward_items::AddGold(reward.NumberCoinReplace, "video_reward_end_game");
-    paidCoins = reward.NumberCoinReplace;
-  } else {
-    PlayerDataManager::SetUnlockSkin(reward.Type, reward.Id);
-    PlayerDataManager::SetIdEquipSkin(reward.Type, reward.Id);
-  }
-  SetupNextReward();
+  paidCoins = ClaimReward(reward);
   Show(false, true);
 }
 
-void PopupRewardEndGame::SetupNextReward() {
-  PlayerDataManager::SetProcessReceiveRewardEndGame(0);
-  PlayerDataManager::SetCurrentIndexRewardEndGame(PlayerDataManager::GetCurrentIndexRewardEndGame() + 1);
-}
+void PopupRewardEndGame::SetupNextReward() { game::SetupNextReward(); }
 
 }  // namespace game

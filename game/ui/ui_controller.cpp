@@ -8,11 +8,16 @@
 #include "game/game/game_fsm.h"
 #include "game/game/game_manager.h"
 #include "game/player_data/data_reward_end_game.h"
+#include "game/ui/reward_claim.h"
 #include "game/ui/reward_items.h"
 #include "game/ui/popup_chest_key.h"
 #include "game/ui/popup_dialog_canvas.h"
 #include "game/ui/popup_reward_end_game.h"
 #include "game/ui/popup_show_rewards.h"
+#include "game/sound/sound_manager.h"
+#include "game/ui/daily_gift_ui.h"
+#include "game/ui/lucky_wheel.h"
+#include "game/ui/popup_dialog_canvas.h"
 #include "game/ui/ui_canvas.h"
 #include "game/ui/ui_level_info.h"
 #include "game/ui/ui_lose.h"
@@ -92,7 +97,14 @@ void UiController::Awake() {
   if (PopupShowRewardsScreen)
     PopupShowRewardsScreen->openReward = [this](const RewardEndGame& r) { OpenPopupReward(r, TypeDialogReward::END_GAME); };
   if (PopupChestKeyScreen && UiMainLobbyScreen) PopupChestKeyScreen->activeMainLobby = [this] { UiMainLobbyScreen->ActiveMainLobby(); };
-  // The wheel, the shop and the room come with their own screens; their buttons open nothing yet.
+  LuckeyWheel = Load<LuckyWheel>("LuckyWheel");
+  DailyGift = Load<DailyGiftUI>("DailyGiftUI");
+  if (DailyGift) DailyGift->lobby = UiMainLobbyScreen;
+  if (LuckeyWheel && UiMainLobbyScreen) settingSubs_.push_back(UiMainLobbyScreen->btnLuckySpin->onClick.Subscribe([this] {
+      if (SoundManager* sm = SoundManager::Instance()) sm->PlaySoundButton();
+      OpenLuckyWheel();
+    }));
+  // The shop and the room come with their own screens; their buttons open nothing yet.
   if (Setting && UiMainLobbyScreen) settingSubs_.push_back(UiMainLobbyScreen->btnSetting->onClick.Subscribe([this] { Setting->Open(); }));
   if (Setting && UiTopScreen) settingSubs_.push_back(UiTopScreen->btnSetting->onClick.Subscribe([this] { Setting->Open(); }));
   Loading = LoadPlain("Loading");
@@ -143,7 +155,14 @@ void UiController::OpenChestKey(int rewardIndex) {
 }
 
 void UiController::OpenPopupReward(const RewardEndGame& reward, TypeDialogReward type) {
-  if (!PopupRewardEndGameScreen || PopupRewardEndGameScreen->IsShow()) return;
+  if (PopupRewardEndGameScreen && PopupRewardEndGameScreen->IsShow()) return;
+  ++popupRewardsOffered;
+  if (!PopupRewardEndGameScreen) {
+    // Without the popup (a layout that failed, a test's bare controller) the reward is not lost:
+    // it is claimed at once, as the popup's claim button would.
+    ClaimReward(reward);
+    return;
+  }
   PopupRewardEndGameScreen->Show(true, true);
   PopupRewardEndGameScreen->Init(reward, type);
 }
@@ -203,6 +222,10 @@ void UiController::OpenLose() {
   loseOpen = true;
   winOpen = false;
   if (UiLoseScreen) UiLoseScreen->Show(true, true);
+}
+
+void UiController::OpenLuckyWheel() {
+  if (LuckeyWheel) LuckeyWheel->Show(true, true);
 }
 
 void UiController::ShowHideButton(bool isShown) { hideButtonShown = isShown; }

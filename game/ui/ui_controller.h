@@ -8,6 +8,7 @@
 #include "engine/core/component.h"
 #include "engine/ui/canvas.h"
 #include "game/game/game_types.h"
+#include "game/player_data/reward_end_game.h"
 
 namespace game {
 
@@ -26,6 +27,8 @@ class PopupRewardEndGame;
 class PopupShowRewards;
 class PopupChestKey;
 struct RewardEndGame;
+class LuckyWheel;
+class DailyGiftUI;
 
 class UiController : public engine::Behaviour {
  public:
@@ -57,6 +60,7 @@ class UiController : public engine::Behaviour {
   void ShowRotationJoystick(bool shown);
   void HideTutorialHand() { tutHandShown = false; }
   void ActiveTutHand(bool shown) { tutHandShown = shown; }
+  void OpenLuckyWheel();
 
   /// The layouts' folder: content/ui under the content root.
   static std::string LayoutFolder();
@@ -75,6 +79,8 @@ class UiController : public engine::Behaviour {
   PopupRewardEndGame* PopupRewardEndGameScreen = nullptr;
   PopupShowRewards* PopupShowRewardsScreen = nullptr;
   PopupChestKey* PopupChestKeyScreen = nullptr;
+  LuckyWheel* LuckeyWheel = nullptr;
+  DailyGiftUI* DailyGift = nullptr;
   engine::Canvas* Loading = nullptr;
   engine::Canvas* Hud = nullptr;  ///< the joystick and the look area
 
@@ -96,6 +102,7 @@ class UiController : public engine::Behaviour {
   bool rotationJoystickShown = false;
   bool tutHandShown = false;
   int chestKeyOpenedFor = -1;  ///< reward index of the last chest-key popup, -1 none
+  int popupRewardsOffered = 0;
 
   template <class V>
   void Fields(V&) {}
