@@ -1,0 +1,174 @@
+#include "game/ui/ui_tracker.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/transform.h"
+#include "engine/render/camera.h"
+#include "game/characters/character.h"
+#include "game/foundation/fsm_state.h"
+#include "game/game/game_fsm.h"
+#include "game/game/game_manager.h"
+#include "game/game/level_manager.h"
+
+namespace game {
+
+namespace {
+
+std::unique_ptr<engine::Widget> Copy(const engine::Widget& t, const std::string& name) {
+  auto w = std::make_unique<engine::Widget>(t.kind);
+  w->name = name;
+  w->rect = t.rect;
+  w->color = t.color;
+  w->text = t.text;
+  w->fontSize = t.fontSize;
+  w->font = t.font;
+  w->alignment = t.alignment;
+  w->verticalAlignment = t.verticalAlignment;
+  w->raycastTarget = false;
+  return w;
+}
+
+// Carets of the icon font, one per edge: up, right, down, left.
+const char* const ARROWS[4] = {"\xEF\x83\x98", "\xEF\x83\x9A", "\xEF\x83\x97", "\xEF\x83\x99"};
+
+}  // namespace
+
+UITracker::UITracker(engine::Canvas& canvas) : canvas_(&canvas) {
+  template_ = canvas.Find("tracker");
+  if (!template_ || template_ == &canvas.root() || !template_->Find("trackerArrow") || !template_->Find("trackerName")) {
+    std::string e = "content/ui/UITracker.json: UITracker/tracker with trackerArrow and trackerName is missing from the layout";
+    engine::Log::Error(e);
+    canvas.errors.push_back(e);
+    template_ = nullptr;
+    return;
+  }
+  template_->SetActive(false);
+}
+
+UITracker::~UITracker() = default;
+
+bool UITracker::Tracks(const Character* player, const Character& c) {
+  if (player && player->GetRole() != Role::Monster) return false;
+  return c.IsAlive() && &c != player && c.CanDie() && c.GetRole() != Role::Monster;
+}
+
+bool UITracker::EdgePoint(engine::Vector3 v, float w, float h, float margin, engine::Vector2& at, int& edge) {
+  bool behind = v.z < 0;
+  if (!behind && v.x >= -0.1f && v.x <= 1.1f && v.y >= -0.1f && v.y <= 1.1f) return false;
+  // From the centre towards the target; a point behind comes back mirrored, so turn it round.
+  float dx = (v.x - 0.5f) * w, dy = (v.y - 0.5f) * h;
+  if (behind) dx = -dx, dy = -dy;
+  if (std::fabs(dx) < 1e-4f && std::fabs(dy) < 1e-4f) dy = -1;  // straight behind: point down
+  float hw = std::max(0.0f, w * 0.5f - margin), hh = std::max(0.0f, h * 0.5f - margin);
+  float tx = std::fabs(dx) > 1e-6f ? hw / std::fabs(dx) : 1e30f;
+  float ty = std::fabs(dy) > 1e-6f ? hh / std::fabs(dy) : 1e30f;
+  float t = std::min(tx, ty);
+  at = {w * 0.5f + dx * t, h * 0.5f + dy * t};
+  edge = tx < ty ? (dx > 0 ? 1 : 3) : (dy > 0 ? 0 : 2);
+  return true;
+}
+
+void UITracker::EnsureMarkers(size_t n) {
+  if (!template_) return;
+  while (trackers.size() < n) {
+    std::string i = std::to_string(trackers.size());
+    Marker m;
+    m.root = template_->parent()->AddChild(Copy(*template_, "tracker" + i));
+    m.arrow = m.root->AddChild(Copy(*template_->Find("trackerArrow"), "trackerArrow" + i));
+    m.label = m.root->AddChild(Copy(*template_->Find("trackerName"), "trackerName" + i));
+    m.root->SetActive(false);
+    trackers.push_back(m);
+  }
+}
+
+void UITracker::HideAll() {
+  for (auto& m : trackers) m.root->SetActive(false);
+}
+
+void UITracker::Place(Marker& m) {
+  engine::Camera* cam = engine::Camera::main();
+  Character* target = m.target.Get();
+  if (!cam || !target) {
+    m.root->SetActive(false);
+    return;
+  }
+  // Aim at the head rather than the feet.
+  engine::Vector3 v = cam->WorldToViewportPoint(target->transform()->position() + engine::Vector3{0, 1.5f, 0});
+  canvas_->Layout(cam->pixelWidth(), cam->pixelHeight());
+  float s = canvas_->lastScale();
+  float w = cam->pixelWidth() / s, h = cam->pixelHeight() / s;
+  float margin = std::max(template_->rect.sizeDelta.x, template_->rect.sizeDelta.y) * 0.5f + 8;
+  engine::Vector2 at;
+  int edge = 0;
+  if (!EdgePoint(v, w, h, margin, at, edge)) {
+    m.root->SetActive(false);
+    return;
+  }
+  m.root->SetActive(true);
+  m.root->rect.anchorMin = m.root->rect.anchorMax = {0, 0};
+  m.root->rect.anchoredPosition = at;
+  m.arrow->text = ARROWS[edge];
+}
+
+void UITracker::Update() {
+  if (trackerAction) return;
+  GameManager* gm = GameManager::Instance;
+  GameFSM* fsm = gm ? gm->GameStateController() : nullptr;
+  if (!fsm || !fsm->inGameState) return;
+  trackerAction = std::make_unique<UITrackerAction>(fsm->inGameState, this);
+  fsm->inGameState->AddAction(trackerAction.get());
+}
+
+void UITracker::UITrackerAction::OnEnter() {
+  GameManager* gm = GameManager::Instance;
+  LevelManager* level = gm ? gm->CurrentLevelManager() : nullptr;
+  player = level ? level->Player() : nullptr;
+  if (!level) return;
+  std::vector<Character*> cs = level->Characters();
+  uiTracker->EnsureMarkers(cs.size());
+  for (size_t i = 0; i < cs.size() && i < uiTracker->trackers.size(); ++i) {
+    Marker& m = uiTracker->trackers[i];
+    m.centre = player.Get();
+    m.target = cs[i];
+    m.label->text = cs[i]->gameObject()->name;
+  }
+  if (engine::UiSystem* ui = engine::UiSystem::Instance()) ui->Show(*uiTracker->canvas_, true);
+}
+
+void UITracker::UITrackerAction::OnUpdate() {
+  GameManager* gm = GameManager::Instance;
+  LevelManager* level = gm ? gm->CurrentLevelManager() : nullptr;
+  if (!level) return;
+  Character* me = player.Get();
+  std::vector<Character*> cs = level->Characters();
+  activeTrackerCount = 0;
+  for (size_t i = 0; i < cs.size() && i < uiTracker->trackers.size(); ++i) {
+    Marker& m = uiTracker->trackers[i];
+    Character* c = cs[i];
+    if (m.target.Get() != c) {
+      m.target = c;
+      m.label->text = c->gameObject()->name;
+    }
+    if (c == me) continue;  // the player's own marker is left as it is
+    bool near = Tracks(me, *c) &&
+                (!me || (c->transform()->position() - me->transform()->position()).sqrMagnitude() <= RANGE_SQR);
+    if (!near) {
+      m.root->SetActive(false);
+      continue;
+    }
+    uiTracker->Place(m);
+    activeTrackerCount += m.root->activeSelf();
+  }
+  for (size_t i = cs.size(); i < uiTracker->trackers.size(); ++i) uiTracker->trackers[i].root->SetActive(false);
+}
+
+void UITracker::UITrackerAction::OnExit() {
+  uiTracker->HideAll();
+  activeTrackerCount = 0;
+  if (engine::UiSystem* ui = engine::UiSystem::Instance()) ui->Show(*uiTracker->canvas_, false);
+}
+
+}  // namespace game
