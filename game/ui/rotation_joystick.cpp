@@ -34,18 +34,31 @@ void RotationJoystick::Bind(engine::Widget& area) {
   }));
 }
 
-void RotationJoystick::SetShown(bool) {
+void RotationJoystick::SetShown(bool shown) {
   // Hiding the area drops its press without a release; showing it starts clean.
+  shown_ = shown;
   isPointerDown = false;
   delta = {};
   moved_ = {};
+  scripted_ = scriptedLast_ = false;
+}
+
+void RotationJoystick::ScriptedDrag(engine::Vector2 pixels) {
+  moved_ += pixels;
+  scripted_ = true;
 }
 
 void RotationJoystick::Tick(float dt, int w, int h) {
-  if (!isPointerDown) {
+  bool scripted = scripted_;
+  scripted_ = false;
+  if (!isPointerDown && !scripted) {
+    // The scripted finger lifted after its one frame.
+    if (scriptedLast_) delta = {};
+    scriptedLast_ = false;
     moved_ = {};
     return;
   }
+  scriptedLast_ = scripted;
   engine::Vector2 speed;
   if ((moved_.x != 0 || moved_.y != 0) && dt > 0 && w > 0 && h > 0) speed = {moved_.x / dt / w, moved_.y / dt / h};
   delta = speed.magnitude() >= MIN_SPEED ? speed : engine::Vector2{};

@@ -30,11 +30,18 @@ class RotationJoystick {
   void Bind(engine::Widget& area);
   /// The area was shown or hidden: either way no pointer is held on it any more.
   void SetShown(bool shown);
+  /// A scripted drag across the area by `pixels` (y up) within one frame, as a finger that
+  /// touches, moves and lifts: the next tick reports its speed and the one after stops.
+  void ScriptedDrag(engine::Vector2 pixels);
+  bool shown() const { return shown_; }
   /// Turns this frame's drag into the look speed.
   void Tick(float dt, int screenWidth, int screenHeight);
 
  private:
   engine::Vector2 moved_;  ///< pixels dragged since the last tick, y up
+  bool scripted_ = false;      ///< a scripted drag waits for the next tick
+  bool scriptedLast_ = false;  ///< the last tick reported one
+  bool shown_ = false;
   std::vector<engine::Subscription> subs_;
 };
 

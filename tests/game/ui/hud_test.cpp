@@ -82,6 +82,16 @@ TEST_F(LookArea, APressOnTheJoystickNeverTurnsTheViewAndHidingTheAreaLetsGo) {
   EXPECT_EQ(RotationJoystick::delta, engine::Vector2::zero());
 }
 
+TEST_F(LookArea, AScriptedDragTurnsForOneFrameOnly) {
+  look.SetShown(true);
+  look.ScriptedDrag({128, -36});  // a tenth of the width right, a twentieth of the height down
+  look.Tick(0.05f, 1280, 720);
+  EXPECT_NEAR(RotationJoystick::delta.x, 0.1f / 0.05f, 1e-4f);
+  EXPECT_NEAR(RotationJoystick::delta.y, -0.05f / 0.05f, 1e-4f);
+  look.Tick(0.05f, 1280, 720);
+  EXPECT_EQ(RotationJoystick::delta, engine::Vector2::zero());
+}
+
 TEST(Swipes, EachAxisPastTheThresholdFiresWithinTheTimeLimit) {
   struct Case {
     engine::Vector2 move;
