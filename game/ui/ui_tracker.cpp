@@ -122,7 +122,10 @@ void UITracker::Update() {
   fsm->inGameState->AddAction(trackerAction.get());
 }
 
+// The markers live in a canvas of the event system: once that is gone (the end of a run),
+// there is nothing left to drive.
 void UITracker::UITrackerAction::OnEnter() {
+  if (!engine::UiSystem::Instance()) return;
   GameManager* gm = GameManager::Instance;
   LevelManager* level = gm ? gm->CurrentLevelManager() : nullptr;
   player = level ? level->Player() : nullptr;
@@ -139,6 +142,7 @@ void UITracker::UITrackerAction::OnEnter() {
 }
 
 void UITracker::UITrackerAction::OnUpdate() {
+  if (!engine::UiSystem::Instance()) return;
   GameManager* gm = GameManager::Instance;
   LevelManager* level = gm ? gm->CurrentLevelManager() : nullptr;
   if (!level) return;
@@ -166,9 +170,11 @@ void UITracker::UITrackerAction::OnUpdate() {
 }
 
 void UITracker::UITrackerAction::OnExit() {
-  uiTracker->HideAll();
   activeTrackerCount = 0;
-  if (engine::UiSystem* ui = engine::UiSystem::Instance()) ui->Show(*uiTracker->canvas_, false);
+  engine::UiSystem* ui = engine::UiSystem::Instance();
+  if (!ui) return;
+  uiTracker->HideAll();
+  ui->Show(*uiTracker->canvas_, false);
 }
 
 }  // namespace game

@@ -202,3 +202,38 @@ TEST(PreyArrow, ShownOnlyPastTheWidenedViewOnTheEdgeTowardsTheTarget) {
 
 }  // namespace
 }  // namespace game
+
+#include "engine/content/content.h"
+#include "game/ui/cooldown_sprite.h"
+
+namespace game {
+namespace {
+
+TEST(FloatingBar, FollowsItsCharacterShowsTheFillAndGoesWithIt) {
+  engine::Runtime rt;
+  engine::ContentDatabase db;
+  ASSERT_TRUE(db.Open(HH_CONTENT_DIR));
+  engine::UiSystem ui;
+  auto* go = engine::GameObject::Create("Boss");
+  auto* bar = go->AddComponent<CooldownSprite>();
+  rt.Run(0.05f, 0.02f);
+  ASSERT_NE(bar->canvas(), nullptr);
+  EXPECT_TRUE(bar->canvas()->worldSpace());
+  EXPECT_TRUE(bar->canvas()->shown());
+  EXPECT_TRUE(bar->canvas()->errors.empty());
+  bar->SetValue(0.4f);
+  EXPECT_FLOAT_EQ(bar->cooldownBar->fillAmount, 0.4f);
+  bar->SetValue(3);
+  EXPECT_FLOAT_EQ(bar->cooldownBar->fillAmount, 1);
+  go->transform()->set_position({3, 0, 7});
+  rt.Run(0.05f, 0.02f);
+  EXPECT_EQ(bar->canvas()->worldPosition, (engine::Vector3{3, bar->heightOffset, 7}));
+  go->SetActive(false);
+  EXPECT_FALSE(ui.FindCanvas("CooldownSprite")->shown()) << "a hidden character hides its bar";
+  engine::Object::Destroy(go);
+  rt.Run(0.05f, 0.02f);
+  EXPECT_EQ(ui.FindCanvas("CooldownSprite"), nullptr);
+}
+
+}  // namespace
+}  // namespace game
