@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
+#include "engine/render/font.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_layout.h"
@@ -180,4 +182,35 @@ TEST_F(Drawn, AWorldSpaceCanvasFollowsItsPointScalesWithDistanceAndNeverCatchesP
   EXPECT_TRUE(Draw().empty()) << "behind the viewer";
   ui.Remove(bar);
   EXPECT_EQ(ui.FindCanvas("CooldownSprite"), nullptr);
+}
+
+TEST_F(Drawn, BestFitShrinksTextUntilItFitsItsRectAndWrappedTextStaysInsideIt) {
+  Canvas* c = ui.Add(Load(R"({"screen": "PopupDialogCanvas", "widgets": [
+      {"name": "one", "type": "text", "size": [200, 40], "fontSize": 40, "bestFit": true, "bestFitMin": 8,
+       "text": "没有可以观看的视频, 请稍后再试"},
+      {"name": "wrapped", "type": "text", "anchor": [0.5, 0.2], "size": [200, 120], "fontSize": 40, "bestFit": true,
+       "wrap": true, "text": "没有可以观看的视频, 请稍后再试"},
+      {"name": "short", "type": "text", "anchor": [0.5, 0.8], "size": [200, 60], "fontSize": 30, "bestFit": true,
+       "text": "OK"}]})"));
+  ui.Show(*c, true);
+  Draw();
+  std::shared_ptr<Font> font = Font::Named("");
+  if (!font) GTEST_SKIP() << "no default font here";
+  std::map<std::string, const RenderSystem::TextCommand*> drawn;
+  for (auto& t : rs->queuedText()) drawn[t.text + std::to_string(t.maxWidth > 0)] = &t;
+  const auto* one = drawn["没有可以观看的视频, 请稍后再试0"];
+  const auto* wrapped = drawn["没有可以观看的视频, 请稍后再试1"];
+  const auto* ok = drawn["OK0"];
+  ASSERT_TRUE(one && wrapped && ok);
+  auto measure = [&](const RenderSystem::TextCommand& t) {
+    TextLayoutSettings st;
+    st.pixelSize = t.pixelSize;
+    st.maxWidth = t.maxWidth;
+    return TextLayout::Measure(*font, t.text, st);
+  };
+  EXPECT_LT(one->pixelSize, 40);
+  EXPECT_LE(measure(*one).x, 200.5f);
+  EXPECT_LE(measure(*wrapped).y, 120.5f);
+  EXPECT_GT(wrapped->pixelSize, one->pixelSize) << "wrapping lets the same text stay larger";
+  EXPECT_EQ(ok->pixelSize, 30) << "text that fits keeps its size";
 }
