@@ -111,6 +111,47 @@ void UITracker::Place(Marker& m) {
   m.root->rect.anchorMin = m.root->rect.anchorMax = {0, 0};
   m.root->rect.anchoredPosition = at;
   m.arrow->text = ARROWS[edge];
+  m.edge = edge;
+}
+
+void UITracker::Spread(std::vector<engine::Vector2*>& points, float spacing, float lo, float hi) {
+  // Each point's x is its place along the edge. Sorted, each keeps at least `spacing` from the
+  // one before; a run pushed past the far end comes back from there.
+  std::sort(points.begin(), points.end(), [](auto* a, auto* b) { return a->x < b->x; });
+  for (size_t i = 1; i < points.size(); ++i) points[i]->x = std::max(points[i]->x, points[i - 1]->x + spacing);
+  if (!points.empty() && points.back()->x > hi) {
+    points.back()->x = hi;
+    for (size_t i = points.size() - 1; i-- > 0;) points[i]->x = std::min(points[i]->x, points[i + 1]->x - spacing);
+  }
+  for (auto* p : points) p->x = std::clamp(p->x, lo, hi);
+}
+
+void UITracker::SpreadShown() {
+  if (!template_ || !engine::Camera::main()) return;
+  engine::Camera* cam = engine::Camera::main();
+  float s = canvas_->lastScale();
+  float w = cam->pixelWidth() / s, h = cam->pixelHeight() / s;
+  engine::Vector2 size = template_->rect.sizeDelta;
+  float margin = std::max(size.x, size.y) * 0.5f + 8;
+  for (int edge = 0; edge < 4; ++edge) {
+    bool horizontal = edge == 0 || edge == 2;  // top and bottom run along x
+    std::vector<engine::Vector2> along;
+    std::vector<Marker*> owners;
+    for (auto& m : trackers)
+      if (m.root->activeSelf() && m.edge == edge) {
+        engine::Vector2 p = m.root->rect.anchoredPosition;
+        along.push_back(horizontal ? engine::Vector2{p.x, p.y} : engine::Vector2{p.y, p.x});
+        owners.push_back(&m);
+      }
+    if (along.size() < 2) continue;
+    std::vector<engine::Vector2*> ptrs;
+    for (auto& a : along) ptrs.push_back(&a);
+    Spread(ptrs, horizontal ? size.x : size.y, margin, (horizontal ? w : h) - margin);
+    for (size_t i = 0; i < along.size(); ++i) {
+      engine::Vector2 a = along[i];
+      owners[i]->root->rect.anchoredPosition = horizontal ? engine::Vector2{a.x, a.y} : engine::Vector2{a.y, a.x};
+    }
+  }
 }
 
 void UITracker::Update() {
@@ -167,6 +208,7 @@ void UITracker::UITrackerAction::OnUpdate() {
     activeTrackerCount += m.root->activeSelf();
   }
   for (size_t i = cs.size(); i < uiTracker->trackers.size(); ++i) uiTracker->trackers[i].root->SetActive(false);
+  uiTracker->SpreadShown();
 }
 
 void UITracker::UITrackerAction::OnExit() {

@@ -35,6 +35,7 @@ class UITracker {
     engine::Widget* label = nullptr;
     engine::Ref<Character> target;
     engine::Ref<Character> centre;
+    int edge = 0;  ///< the edge it was last placed on
   };
 
   /// `canvas` holds the template marker `tracker` (with `trackerArrow` and `trackerName`).
@@ -53,6 +54,10 @@ class UITracker {
   /// target is in view and needs no arrow. `edge` says which edge: 0 top, 1 right, 2 bottom, 3 left.
   static bool EdgePoint(engine::Vector3 v, float w, float h, float margin, engine::Vector2& at, int& edge);
 
+  /// Moves markers that would cover each other apart along their edge, `spacing` apart,
+  /// keeping them within [lo, hi] of that edge. Points are (along the edge, edge index).
+  static void Spread(std::vector<engine::Vector2*>& alongEdge, float spacing, float lo, float hi);
+
   std::vector<Marker> trackers;
   engine::Canvas* canvas() const { return canvas_; }
 
@@ -61,6 +66,7 @@ class UITracker {
   void EnsureMarkers(size_t n);
   void Place(Marker& m);
   void HideAll();
+  void SpreadShown();
   engine::Canvas* canvas_;
   engine::Widget* template_ = nullptr;
   std::unique_ptr<UITrackerAction> trackerAction;

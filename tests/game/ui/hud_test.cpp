@@ -200,6 +200,29 @@ TEST(PreyArrow, ShownOnlyPastTheWidenedViewOnTheEdgeTowardsTheTarget) {
   }
 }
 
+TEST(PreyArrow, ArrowsOnOneEdgeAreMovedApartWithinIt) {
+  struct Case {
+    std::vector<float> in, out;
+  } cases[] = {
+      {{100, 100, 100}, {100, 150, 200}},  // one place: side by side
+      {{300, 100, 120}, {100, 150, 300}},  // in any order
+      {{990, 995}, {950, 1000}},           // pushed past the end, back from there
+      {{100, 400}, {100, 400}},            // apart already: left alone
+  };
+  for (const Case& k : cases) {
+    std::vector<engine::Vector2> pts;
+    for (float x : k.in) pts.push_back({x, 7});
+    std::vector<engine::Vector2*> ptrs;
+    for (auto& p : pts) ptrs.push_back(&p);
+    UITracker::Spread(ptrs, 50, 10, 1000);
+    std::vector<float> got;
+    for (auto& p : pts) got.push_back(p.x);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, k.out);
+    for (auto& p : pts) EXPECT_EQ(p.y, 7) << "stays on its edge";
+  }
+}
+
 }  // namespace
 }  // namespace game
 
