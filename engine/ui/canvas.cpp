@@ -140,7 +140,8 @@ void UiSystem::Show(Canvas& c, bool shown) {
         }
     }
   }
-  screenShown.Invoke(c.name(), shown);
+  // Bars over characters are not screens: the event log lists screens and popups only.
+  if (!c.worldSpace()) screenShown.Invoke(c.name(), shown);
 }
 
 Widget* UiSystem::FindPath(std::string_view path) {

@@ -166,7 +166,10 @@ TEST_F(Drawn, AWorldSpaceCanvasFollowsItsPointScalesWithDistanceAndNeverCatchesP
     px = {640 + p.x * perMetre, 360 - p.y * perMetre};
     return true;
   };
+  int screenLines = 0;
+  auto sub = ui.screenShown.Subscribe([&](const std::string&, bool) { ++screenLines; });
   ui.Show(*bar, true);
+  EXPECT_EQ(screenLines, 0) << "a bar over a character is not a screen";
   bar->worldPosition = {1, 0, 2};
   auto rects = Draw();
   ASSERT_EQ(rects.size(), 1u);
