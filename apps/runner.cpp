@@ -24,6 +24,7 @@
 #include "game/characters/character.h"
 #include "game/characters/field_of_view.h"
 #include "game/ui/lucky_wheel.h"
+#include "game/ui/rotation_joystick.h"
 #include "game/ui/ui_controller.h"
 #include "game/ui/popup_chest_key.h"
 #include "engine/nav/nav_mesh_system.h"
@@ -147,7 +148,13 @@ class ScriptPlayer {
         return true;
       }
       case K::Stick: engine::Input::FeedJoystick("Movement", {c.a, c.b}); return true;
-      case K::Look: engine::Input::FeedLook({c.a, c.b}); return true;
+      case K::Look:
+        // Through the look area while play shows it, as a finger would drag it.
+        if (game::RotationJoystick* area = game::RotationJoystick::Instance; area && area->shown())
+          area->ScriptedDrag({c.a, c.b});
+        else
+          engine::Input::FeedLook({c.a, c.b});
+        return true;
       case K::Release: engine::Input::FeedRelease(); return true;
       case K::Screenshot: {
         engine::RenderSystem* rs = engine::RenderSystem::Find();

@@ -18,6 +18,9 @@
 #include "game/ui/daily_gift_ui.h"
 #include "game/ui/lucky_wheel.h"
 #include "game/ui/popup_dialog_canvas.h"
+#include "game/ui/rotation_joystick.h"
+#include "game/ui/swipe_manager.h"
+#include "game/ui/ui_tracker.h"
 #include "game/ui/ui_canvas.h"
 #include "game/ui/ui_level_info.h"
 #include "game/ui/ui_lose.h"
@@ -112,7 +115,13 @@ void UiController::Awake() {
   if (Hud) {
     for (const char* w : {"Movement", "lookArea"})
       if (!Hud->Find(w)) ContentError(LayoutFolder() + "/Hud.json: Hud/" + std::string(w) + " is missing from the layout");
+    if (engine::Widget* area = Hud->Find("lookArea")) {
+      rotationJoystick_ = std::make_unique<RotationJoystick>();
+      rotationJoystick_->Bind(*area);
+    }
   }
+  swipeManager_ = std::make_unique<SwipeManager>();
+  if (engine::Canvas* markers = LoadPlain("UITracker")) uiTracker_ = std::make_unique<UITracker>(*markers);
   if (UiTopScreen) UiTopScreen->Show(true, true);
 }
 
@@ -125,6 +134,10 @@ void UiController::Update() {
   float dt = engine::Time::unscaledDeltaTime();
   for (auto& s : screens_) s->OnUpdate(dt);
   UpdateHud();
+  if (engine::UiSystem* ui = engine::UiSystem::Instance(); ui && rotationJoystick_)
+    rotationJoystick_->Tick(dt, ui->screenWidth(), ui->screenHeight());
+  if (swipeManager_) swipeManager_->Update();
+  if (uiTracker_) uiTracker_->Update();
 }
 
 void UiController::UpdateHud() {
@@ -134,6 +147,8 @@ void UiController::UpdateHud() {
   ui->Show(*Hud, shown);
   if (engine::Widget* j = Hud->Find("Movement")) j->SetActive(movementJoystickEnabled);
   if (engine::Widget* l = Hud->Find("lookArea")) l->SetActive(rotationJoystickShown);
+  if (rotationJoystick_ && lookAreaShown_ != rotationJoystickShown) rotationJoystick_->SetShown(rotationJoystickShown);
+  lookAreaShown_ = rotationJoystickShown;
 }
 
 void UiController::OpenLoading(bool isOpen) {

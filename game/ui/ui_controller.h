@@ -29,6 +29,9 @@ class PopupChestKey;
 struct RewardEndGame;
 class LuckyWheel;
 class DailyGiftUI;
+class RotationJoystick;
+class SwipeManager;
+class UITracker;
 
 class UiController : public engine::Behaviour {
  public:
@@ -83,6 +86,9 @@ class UiController : public engine::Behaviour {
   DailyGiftUI* DailyGift = nullptr;
   engine::Canvas* Loading = nullptr;
   engine::Canvas* Hud = nullptr;  ///< the joystick and the look area
+  RotationJoystick* LookArea() const { return rotationJoystick_.get(); }
+  SwipeManager* Swipes() const { return swipeManager_.get(); }
+  UITracker* Trackers() const { return uiTracker_.get(); }
 
   // What the game flow last asked for (tests of the flow read these; a screen that closes
   // itself, as the win screen does, is not reflected here).
@@ -113,6 +119,10 @@ class UiController : public engine::Behaviour {
   engine::Canvas* LoadPlain(const std::string& screen);
   void UpdateHud();
   std::unique_ptr<engine::UiSystem> ownUi_;
+  std::unique_ptr<RotationJoystick> rotationJoystick_;
+  std::unique_ptr<SwipeManager> swipeManager_;
+  std::unique_ptr<UITracker> uiTracker_;
+  bool lookAreaShown_ = false;
   std::vector<std::unique_ptr<UICanvas>> screens_;
   std::vector<engine::Subscription> settingSubs_;
 };

@@ -357,3 +357,36 @@ TEST_F(Headless, WithoutAVideoTheReviveSaysSoAndDoesNotRevive) {
   for (auto& e : ev) EXPECT_FALSE(e["type"] == "state" && e["state"] == "REVIVE") << e.dump();
   EXPECT_EQ(ScreenLines(ev, "UiLose"), (std::vector<std::string>{"UiLose+"}));  // still there to retry
 }
+
+TEST_F(Headless, AScriptOfTapsWinsCollectsAndIsPaidWhatTheWinScreenShowedOnce) {
+  // A short first level in which the player is a human: standing still, the player outlives
+  // the clock. Everything else is the player's taps on the screens; the second tap, on the
+  // multiplier, comes within the half second before the screen closes and must pay nothing.
+  fs::copy(HH_CONTENT_DIR, dir / "content", fs::copy_options::recursive);
+  fs::path map = dir / "content" / "levels" / "tutorial_1.map";
+  std::string text = ReadFile(map);
+  for (auto [from, to] : {std::pair{"time: 45", "time: 6"}, std::pair{"player_role: Monster", "player_role: Human"}}) {
+    size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, std::string(from).size(), to);
+  }
+  std::ofstream(map) << text;
+  auto script = Script("s", "until LOBBY 30\nwait 1.5\ntap UiMainLobby/btnHide\nuntil END_GAME 60\nwait 1.5\n"
+                            "tap UiWin/btnCollectGold\ntap UiWin/btnX3Coin\nwait 3\nquit\n");
+  auto r = RunGame("--headless --seed 1 --summary --content " + (dir / "content").string() + " --data-dir " +
+                   (dir / "data").string() + " --events " + (dir / "ev").string() + " --script " + script);
+  ASSERT_EQ(r.status, 0) << r.out;
+  auto ev = Events(dir / "ev");
+  auto end = std::find_if(ev.begin(), ev.end(), [](auto& e) { return e["type"] == "level_end"; });
+  ASSERT_NE(end, ev.end()) << r.out;
+  EXPECT_EQ((*end)["result"], "Win");
+  EXPECT_EQ(ScreenLines(ev, "UiWin"), (std::vector<std::string>{"UiWin+", "UiWin-"}));
+  int picked = 0;
+  for (auto& e : ev) {
+    if (e["type"] == "pickup" && e["character"] == "Player" && e["kind"] == "Gold")
+      picked += static_cast<int>(std::nearbyint(e["amount"].get<double>()));
+    EXPECT_FALSE(e["type"] == "ad" && e["placement"] == "video_x3_gold_end_game") << e.dump();
+  }
+  // The win screen offers "获取 100" for every won level.
+  EXPECT_EQ(ProfileCoins(r.out), 100 + picked) << r.out;
+}

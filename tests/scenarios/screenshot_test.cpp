@@ -238,3 +238,41 @@ TEST_F(Screenshot, TheWheelStopsWithItsSlotsRoundItAndTheClockRunning) {
   // The free spin's clock in the green button, white text on green.
   EXPECT_GT(Count(b, 370, 500, 610, 570, White), 200);
 }
+
+bool LoseRed(Pixel c) { return c.r > 190 && c.g < 110 && c.b < 100; }
+
+TEST_F(Screenshot, TheLoseScreenShowsItsTitleAndTheReviveWindowAsARoundTimer) {
+  // Seed 1 plays the tutorial as a monster who, standing still, runs out of time; four
+  // seconds into the ten-second window the timer beside the revive button has swept 0.4
+  // round clockwise from the top: the upper right is filled, the left half not yet.
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{720, 1280}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    fs::path png = dir / ("lose" + std::to_string(w) + ".png");
+    fs::path script = dir / "lose.txt";
+    {
+      std::FILE* f = std::fopen(script.c_str(), "w");
+      std::fprintf(f, "until LOBBY 30\nwait 1.5\ntap UiMainLobby/btnHide\nuntil END_GAME 200\nwait 4\nscreenshot %s\nquit\n",
+                   png.c_str());
+      std::fclose(f);
+    }
+    fs::remove_all(dir / "d");
+    std::string out;
+    int st = RunHidehunt("--headless --seed 1 --size " + std::to_string(w) + "x" + std::to_string(h) + " --data-dir " +
+                             (dir / "d").string() + " --script " + script.string(),
+                         out);
+    if (st == 1 && out.find("no renderer") != std::string::npos) GTEST_SKIP() << out;
+    ASSERT_EQ(st, 0) << out;
+    Picture p(png.string());
+    ASSERT_TRUE(p.ok());
+    int cx = w / 2, cy = h / 2;
+    // The title "失败" in red at the top of the panel.
+    EXPECT_GT(Count(p, cx - 80, cy - 135, cx + 80, cy - 75, LoseRed), 300);
+    // The timer: centred 196 px right of the middle, 25 px below it, 38 px in radius.
+    int tx = cx + 196, ty = cy + 25;
+    EXPECT_GT(Count(p, tx + 6, ty - 30, tx + 30, ty - 6, CoinYellow), 24 * 24 * 3 / 4) << "upper right";
+    EXPECT_LT(Count(p, tx - 30, ty - 30, tx - 6, ty - 6, CoinYellow), 10) << "upper left";
+    EXPECT_LT(Count(p, tx - 30, ty + 6, tx - 6, ty + 30, CoinYellow), 10) << "lower left";
+    // Outside the circle, in the corner of its square, nothing of the sweep shows.
+    EXPECT_LT(Count(p, tx + 36, ty - 42, tx + 42, ty - 36, CoinYellow), 3) << "outside the circle";
+  }
+}
