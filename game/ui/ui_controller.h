@@ -21,6 +21,8 @@ class UiLose;
 class PopupDialogCanvas;
 class WaitingCanvas;
 class UISetting;
+class ShopCharacter;
+class UIUpgrade;
 
 class UiController : public engine::Behaviour {
  public:
@@ -33,6 +35,10 @@ class UiController : public engine::Behaviour {
   void OpenLoading(bool isOpen);
   void OpenMainLobby(bool isOpen);
   void ShowUpgradePanel(bool isShown);
+  /// Opens the character shop over the lobby (the lobby's shop button).
+  void OpenShop();
+  /// The lucky wheel comes with its own screen; until then asking for it opens nothing.
+  void OpenLuckyWheel();
   void OpenChestKey(int rewardIndex);
   void OpenRoleChoice(bool isOpen);
   void OpenShowRole(bool isOpen);
@@ -64,6 +70,8 @@ class UiController : public engine::Behaviour {
   PopupDialogCanvas* PopupDialog = nullptr;
   WaitingCanvas* Waiting = nullptr;
   UISetting* Setting = nullptr;
+  ShopCharacter* Shop = nullptr;
+  UIUpgrade* Upgrade = nullptr;
   engine::Canvas* Loading = nullptr;
   engine::Canvas* Hud = nullptr;  ///< the joystick and the look area
 
