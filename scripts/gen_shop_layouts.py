@@ -103,29 +103,30 @@ def upgrade():
     for k, (stat, icon, label) in enumerate([("Speed", "\uf0e4", "速度"), ("AtkSpeed", "\uf0e7", "攻速")]):
         n = "item" + stat
         items.append({
-            "name": n, "type": "image", "anchor": [0.5, 0], "pivot": [0.5, 0], "pos": [(k - 0.5) * 210, 0],
-            "size": [200, 130], "color": "#1b2236d8", "raycast": False,
+            "name": n, "type": "image", "anchor": [1, 0], "pivot": [1, 0], "pos": [0, (1 - k) * 112],
+            "size": [170, 104], "color": "#1b2236d8", "raycast": False,
             "children": [
-                text(n + "Icon", icon, 30, font="icons", anchorMin=[0, 1], anchorMax=[0, 1], pivot=[0, 1],
-                     pos=[10, -8], size=[40, 40], color="#ffd233"),
-                text(n + "Name", label, 24, anchorMin=[0, 1], anchorMax=[1, 1], pivot=[0.5, 1], pos=[20, -8],
-                     size=[-50, 40]),
-                text(n + "_txtLevel", "等级1", 22, anchorMin=[0, 1], anchorMax=[1, 1], pivot=[0.5, 1], pos=[0, -46],
-                     size=[0, 30], color="#c8d2ff"),
+                text(n + "Icon", icon, 24, font="icons", anchorMin=[0, 1], anchorMax=[0, 1], pivot=[0, 1],
+                     pos=[8, -6], size=[30, 30], color="#ffd233"),
+                text(n + "Name", label, 22, anchorMin=[0, 1], anchorMax=[1, 1], pivot=[0, 1], pos=[40, -6],
+                     size=[-44, 30], align="left"),
+                text(n + "_txtLevel", "等级1", 20, anchorMin=[1, 1], anchorMax=[1, 1], pivot=[1, 1], pos=[-8, -6],
+                     size=[70, 30], align="right", color="#c8d2ff"),
                 {"name": n + "_btnAction", "type": "button", "anchor": [0.5, 0], "pivot": [0.5, 0], "pos": [0, 8],
-                 "size": [180, 50], "color": "#3a9a45",
+                 "size": [154, 50], "color": "#3a9a45",
                  "children": [text(n + "_btnActionIcon", "\uf155", 22, font="icons", anchorMin=[0, 0],
-                                   anchorMax=[0, 1], pivot=[0, 0.5], pos=[14, 0], size=[30, 0]),
+                                   anchorMax=[0, 1], pivot=[0, 0.5], pos=[12, 0], size=[30, 0]),
                               text(n + "_txtPrice", "50", 24, pos=[14, 0])]},
                 {"name": n + "_btnWatchVideo", "type": "button", "anchor": [0.5, 0], "pivot": [0.5, 0], "pos": [0, 8],
-                 "size": [180, 50], "color": "#c0504d",
+                 "size": [154, 50], "color": "#c0504d",
                  "children": [text(n + "_btnWatchVideoIcon", "\uf03d", 22, font="icons", anchorMin=[0, 0],
-                                   anchorMax=[0, 1], pivot=[0, 0.5], pos=[14, 0], size=[30, 0]),
+                                   anchorMax=[0, 1], pivot=[0, 0.5], pos=[12, 0], size=[30, 0]),
                               text(n + "_txtVideo", "免费", 24, pos=[14, 0])]},
             ]})
+    # Bottom right, beside the play button in a landscape and a portrait window alike.
     return {"screen": "UIUpgrade", "sortOrder": 1, "referenceResolution": [1280, 720], "match": 0.5,
-            "widgets": [{"name": "panelUpgrade", "type": "group", "anchor": [0.5, 0], "pivot": [0.5, 0],
-                         "pos": [0, 228], "size": [420, 130], "children": items}]}
+            "widgets": [{"name": "panelUpgrade", "type": "group", "anchor": [1, 0], "pivot": [1, 0],
+                         "pos": [-12, 16], "size": [170, 216], "children": items}]}
 
 
 for name, layout in (("ShopCharacter", shop()), ("UIUpgrade", upgrade())):
