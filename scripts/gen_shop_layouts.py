@@ -81,7 +81,7 @@ def shop():
     dots = [text(f"dot{i}", "\uf111", 18, font="icons", anchorMin=[0.5, 0], anchorMax=[0.5, 0],
                  pos=[(i - 1.5) * 30, 34], size=[24, 24]) for i in range(4)]
     panel = {"name": "panelShop", "type": "image", "anchorMin": [0.42, 0], "anchorMax": [1, 1], "size": [0, 0],
-             "color": "#1b2236f0", "children": tabs + contents + dots + [
+             "color": "#1b2236", "children": tabs + contents + dots + [
                  {"name": "objNotEnoughtGold", "type": "image", "active": False, "anchor": [0.5, 0.5],
                   "size": [280, 56], "color": "#000000d0", "raycast": False,
                   "children": [text("txtNotEnoughtGold", "金币不足!", 26, color="#ffd233")]}]}
@@ -90,7 +90,7 @@ def shop():
                "children": [text("txtPreviewName", "", 30, anchorMin=[0, 0], anchorMax=[1, 0], pivot=[0.5, 0],
                                  pos=[0, 16], size=[0, 40])]}
     frame = [{"name": "previewTop", "type": "image", "anchorMin": [0, 1], "anchorMax": [0.42, 1], "pivot": [0.5, 1],
-              "size": [0, 170], "color": "#1b2236f0"},
+              "size": [0, 170], "color": "#1b2236"},
              {"name": "btnBack", "type": "button", "anchor": [0, 1], "pivot": [0, 1], "pos": [20, -88],
               "size": [120, 70], "color": "#3a4566",
               "children": [text("btnBackIcon", "\uf060", 36, font="icons")]}]

@@ -49,6 +49,33 @@ void ShopCharacter::OnCreate() {
   previewArea = &W("previewArea", engine::WidgetKind::Group);
   btnBack = &Button("btnBack");
   OnClick(*btnBack, [this] { OnBackPressed(); });
+  for (const char* name : {"previewArea", "previewTop", "panelShop", "tabHat", "tabSkin", "tabPet", "tabSkill"})
+    if (engine::Widget* w = canvas_->Find(name)) placed_.push_back({w, w->rect});
+}
+
+void ShopCharacter::FitToScreen(int screenWidth, int screenHeight) {
+  int portrait = screenHeight > screenWidth ? 1 : 0;
+  if (portrait == fitted_) return;
+  fitted_ = portrait;
+  constexpr float SPLIT = 0.56f;  // the items' share of a portrait screen, from the bottom
+  for (Placed& p : placed_) {
+    engine::RectTransform& r = p.widget->rect;
+    r = p.landscape;
+    if (!portrait) continue;
+    const std::string& n = p.widget->name;
+    if (n == "previewArea") {
+      r.anchorMin = {0, SPLIT};
+      r.anchorMax = {1, 1};
+    } else if (n == "previewTop") {
+      r.anchorMin = {0, 1};
+      r.anchorMax = {1, 1};
+    } else if (n == "panelShop") {
+      r.anchorMin = {0, 0};
+      r.anchorMax = {1, SPLIT};
+    } else {
+      r.anchoredPosition.y = -16;  // a tab: under the panel's top, which no bar covers here
+    }
+  }
 }
 
 void ShopCharacter::FindCatalogue() {
@@ -74,6 +101,7 @@ void ShopCharacter::Show(bool isShown, bool isHideMain) {
   bool was = isShow;
   UICanvas::Show(isShown, isHideMain);
   if (isShow && !was) {
+    if (engine::UiSystem* ui = engine::UiSystem::Instance()) FitToScreen(ui->screenWidth(), ui->screenHeight());
     Init();
     preview.SetShown(true);
   } else if (!isShow && was) {
@@ -180,7 +208,9 @@ void ShopCharacter::OnUpdate(float dt) {
   if (notiLeft_ > 0 && (notiLeft_ -= dt) <= 0) DisableNotiNotEnoughtGold();
   if (!isShow) return;
   engine::UiSystem* ui = engine::UiSystem::Instance();
-  if (ui) preview.Update(dt, previewArea, ui->screenWidth(), ui->screenHeight());
+  if (!ui) return;
+  FitToScreen(ui->screenWidth(), ui->screenHeight());
+  preview.Update(dt, previewArea, ui->screenWidth(), ui->screenHeight());
 }
 
 }  // namespace game

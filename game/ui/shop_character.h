@@ -42,6 +42,9 @@ class ShopCharacter : public UICanvas {
   void DisableNotiNotEnoughtGold();
   /// Asks the controller for the lucky wheel (the SPIN button, after closing the shop).
   void OpenLuckyWheel();
+  /// The layout is written for a landscape screen (preview left, items right); a portrait
+  /// one stacks them, the preview above the items.
+  void FitToScreen(int screenWidth, int screenHeight);
 
   /// The preview's dressing, or none when the content has no preview figure.
   SkinChanger* PreviewSkinChanger() const { return preview.skinChanger; }
@@ -62,6 +65,12 @@ class ShopCharacter : public UICanvas {
   void FindCatalogue();
   int activeTab_ = 0;
   float notiLeft_ = 0;
+  struct Placed {
+    engine::Widget* widget = nullptr;
+    engine::RectTransform landscape;
+  };
+  std::vector<Placed> placed_;  ///< the widgets a portrait screen moves, as the layout has them
+  int fitted_ = -1;             ///< 1 portrait, 0 landscape, -1 not yet
 };
 
 }  // namespace game

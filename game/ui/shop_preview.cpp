@@ -6,6 +6,8 @@
 #include "engine/core/prefab.h"
 #include "engine/core/runtime.h"
 #include "engine/core/transform.h"
+#include "engine/nav/nav_mesh_agent.h"
+#include "game/characters/pet_controller.h"
 #include "game/characters/skin_changer.h"
 #include "game/game/template_storage.h"
 
@@ -74,8 +76,20 @@ bool ShopPreview::ShowPet(int id) {
   if (!pet) {
     const TemplateStorage* storage = TemplateStorage::Instance;
     if (!root_ || !storage || id < 0 || static_cast<size_t>(id) >= storage->Pets.size()) return false;
-    pet = engine::Instantiate(storage->Pets[static_cast<size_t>(id)], STAGE + PET_OFFSET,
-                              engine::Quaternion::Euler(0, 200, 0), transPets);
+    const engine::Prefab* prefab = storage->Pets[static_cast<size_t>(id)];
+    engine::Runtime* rt = engine::Runtime::Current();
+    if (!prefab || !rt) return false;
+    // Built by hand so that the pet's walking parts are off before its first frame: on the
+    // stage there is no navigation mesh to put an agent on, and no owner to follow.
+    rt->BeginBuild();
+    pet = prefab->Build(transPets);
+    if (pet) {
+      pet->sourcePrefab = prefab;
+      pet->transform()->SetPositionAndRotation(STAGE + PET_OFFSET, engine::Quaternion::Euler(0, 200, 0));
+      if (auto* agent = pet->GetComponent<engine::NavMeshAgent>()) agent->set_enabled(false);
+      if (auto* controller = pet->GetComponent<PetController>()) controller->set_enabled(false);
+    }
+    rt->EndBuild(pet);
     if (!pet) return false;
     dictObjPets[id] = pet;
   }
