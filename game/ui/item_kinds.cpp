@@ -32,6 +32,9 @@ void ItemHat::Use() {
 const std::string* ItemSkin::IconOf(int id) const { return Icons(shopCharacter) ? Icons(shopCharacter)->GetIconSkin(id) : nullptr; }
 void ItemSkin::OnClickBtnView() {
   if (SkinChanger* s = Preview(shopCharacter)) s->ChangeSkin(TypeEquipment::SKIN, dataShop.idSkin);
+  DataTextureSkin* skins = DataTextureSkin::Current();
+  if (shopCharacter && skins && dataShop.idSkin >= 0 && dataShop.idSkin < skins->Count())
+    shopCharacter->SetPreviewName(skins->skins[static_cast<size_t>(dataShop.idSkin)].name);
 }
 void ItemSkin::Remove() {
   PlayerDataManager::SetIdEquipSkin(TypeEquipment::SKIN, -1);

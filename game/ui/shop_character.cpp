@@ -48,6 +48,7 @@ void ShopCharacter::OnCreate() {
   objNotEnoughtGold = &Image("objNotEnoughtGold");
   previewArea = &W("previewArea", engine::WidgetKind::Group);
   btnBack = &Button("btnBack");
+  txtPreviewName = &Text("txtPreviewName");
   OnClick(*btnBack, [this] { OnBackPressed(); });
   for (const char* name : {"previewArea", "previewTop", "panelShop", "tabHat", "tabSkin", "tabPet", "tabSkill"})
     if (engine::Widget* w = canvas_->Find(name)) placed_.push_back({w, w->rect});
@@ -135,6 +136,7 @@ void ShopCharacter::Init() {
     s->ChangeHat(PlayerDataManager::GetIdEquipSkin(TypeEquipment::HAT));
     s->ChangeSkin(std::max(0, PlayerDataManager::GetIdEquipSkin(TypeEquipment::SKIN)));
   }
+  SetPreviewName("");
   InitPet();
 }
 
@@ -167,6 +169,8 @@ void ShopCharacter::ReloadLayoutShopHat() { listContents[0]->Init(ListOf(0), fal
 void ShopCharacter::ReloadLayoutShopSkin() { listContents[1]->Init(ListOf(1), false); }
 void ShopCharacter::ReloadLayoutShopPet() { listContents[2]->Init(ListOf(2), false); }
 void ShopCharacter::ReloadLayoutShopSkill() { listContents[3]->Init(ListOf(3), false); }
+
+void ShopCharacter::SetPreviewName(const std::string& name) { txtPreviewName->text = name; }
 
 void ShopCharacter::ChangePet(int id) { preview.ShowPet(id); }
 

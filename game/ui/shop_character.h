@@ -45,6 +45,8 @@ class ShopCharacter : public UICanvas {
   /// The layout is written for a landscape screen (preview left, items right); a portrait
   /// one stacks them, the preview above the items.
   void FitToScreen(int screenWidth, int screenHeight);
+  /// The line under the preview naming what it wears (a skin's name), or nothing.
+  void SetPreviewName(const std::string& name);
 
   /// The preview's dressing, or none when the content has no preview figure.
   SkinChanger* PreviewSkinChanger() const { return preview.skinChanger; }
@@ -59,6 +61,7 @@ class ShopCharacter : public UICanvas {
   engine::Widget* objNotEnoughtGold = nullptr;
   engine::Widget* previewArea = nullptr;
   engine::Widget* btnBack = nullptr;
+  engine::Widget* txtPreviewName = nullptr;
 
  private:
   const std::vector<DataShop>& ListOf(int tab) const;

@@ -13,6 +13,10 @@ void UIUpgrade::Show(bool isShown, bool isHideMain) {
   if (isShow && !was) InitAll();
 }
 
+void UIUpgrade::OnUpdate(float dt) {
+  for (auto& item : items) item.Update(dt);
+}
+
 void UIUpgrade::InitAll() {
   for (auto& item : items) item.Init();
 }

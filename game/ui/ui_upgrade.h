@@ -11,6 +11,7 @@ class UIUpgrade : public UICanvas {
  public:
   void OnCreate() override;
   void Show(bool isShown, bool isHideMain) override;
+  void OnUpdate(float dt) override;
   /// Refreshes every item, so all prices and buttons follow the coin balance.
   void InitAll();
   std::array<UIUpgradeItem, 2> items;

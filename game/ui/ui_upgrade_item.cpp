@@ -1,5 +1,8 @@
 #include "game/ui/ui_upgrade_item.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/log.h"
 #include "game/game/game_manager.h"
 #include "game/player_data/player_data_manager.h"
@@ -25,6 +28,7 @@ void UIUpgradeItem::Bind(engine::Canvas& canvas, const std::string& name, Stats:
   btnWatchVideo = &canvas.Require(name + "_btnWatchVideo", engine::WidgetKind::Button);
   txtPrice = &canvas.Require(name + "_txtPrice", engine::WidgetKind::Text);
   txtLevel = &canvas.Require(name + "_txtLevel", engine::WidgetKind::Text);
+  root = &canvas.Require(name, engine::WidgetKind::Image);
   if (GameManager* gm = GameManager::Instance) {
     coinInitial = gm->CoinInitial();
     coinIncrease = gm->CoinIncrease();
@@ -86,8 +90,16 @@ void UIUpgradeItem::WatchVideo() {
 void UIUpgradeItem::Upgrade() {
   if (AtMaxLevel()) return;
   GameManager::stats.Upgrade(statsType);
+  punch = 1;
   if (uiUpgrade) uiUpgrade->InitAll();
   else Init();
+}
+
+void UIUpgradeItem::Update(float dt) {
+  if (punch <= 0 || !root) return;
+  punch = std::max(0.0f, punch - dt * 4);
+  float s = 1 + 0.18f * std::sin(punch * 3.14159265f);
+  root->rect.scale = {s, s};
 }
 
 }  // namespace game

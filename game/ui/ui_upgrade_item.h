@@ -24,6 +24,8 @@ class UIUpgradeItem {
   void UpgradeByGold();
   void WatchVideo();
   void Upgrade();
+  /// Eases the upgrade's punch back (the item swells when it levels up).
+  void Update(float dt);
   /// The stat's name as placements and reasons spell it ("Speed", "AtkSpeed").
   std::string StatName() const;
 
@@ -32,6 +34,8 @@ class UIUpgradeItem {
   engine::Widget* btnAction = nullptr;
   engine::Widget* txtPrice = nullptr;
   engine::Widget* txtLevel = nullptr;
+  engine::Widget* root = nullptr;  ///< the item's panel, punched on an upgrade
+  float punch = 0;                 ///< 1 right after an upgrade, easing to 0
   int coinInitial = 50;
   int coinIncrease = 50;
   int currentPrice = 0;
