@@ -49,7 +49,7 @@ class ShopCharacter : public UICanvas {
   void SetPreviewName(const std::string& name);
 
   /// The preview's dressing, or none when the content has no preview figure.
-  SkinChanger* PreviewSkinChanger() const { return preview.skinChanger; }
+  SkinChanger* PreviewSkinChanger() const { return preview.Changer(); }
   int ActiveTab() const { return activeTab_; }
 
   std::array<std::unique_ptr<TabEquipmentCharacter>, TAB_COUNT> listContents;

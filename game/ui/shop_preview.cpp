@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/prefab.h"
 #include "engine/core/runtime.h"
+#include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "game/characters/pet_controller.h"
@@ -19,12 +20,12 @@ const engine::Vector3 PET_OFFSET{1.1f, 0, 0.4f};
 }  // namespace
 
 ShopPreview::~ShopPreview() {
-  // The stage belongs to the scene, which may already be gone when the screens are.
-  if (root_ && engine::Runtime::Current()) engine::Object::Destroy(root_);
+  // The stage may already be gone with the rest of the game's objects when the screens are.
+  if (engine::GameObject* root = root_.Get(); root && engine::Runtime::Current()) engine::Object::Destroy(root);
 }
 
 bool ShopPreview::Build() {
-  if (root_) return true;
+  if (built()) return true;
   engine::ContentDatabase* db = engine::ContentDatabase::Current();
   const engine::Prefab* figure = db ? db->GetTemplate("preview_character") : nullptr;
   engine::Runtime* rt = engine::Runtime::Current();
@@ -33,9 +34,10 @@ bool ShopPreview::Build() {
     return false;
   }
   rt->BeginBuild();
-  root_ = engine::GameObject::Create("ShopPreview");
-  root_->transform()->set_position(STAGE);
-  auto* camGo = engine::GameObject::Create("ShopPreviewCamera", root_->transform());
+  engine::GameObject* root = engine::GameObject::Create("ShopPreview");
+  root_ = root;
+  root->transform()->set_position(STAGE);
+  auto* camGo = engine::GameObject::Create("ShopPreviewCamera", root->transform());
   camera_ = camGo->AddComponent<engine::Camera>();
   camera_->clearFlags = engine::CameraClearFlags::SolidColor;
   camera_->backgroundColor = {0.33f, 0.45f, 0.66f, 1};
@@ -45,27 +47,32 @@ bool ShopPreview::Build() {
   camera_->depth = 50;  // after the level's camera, over its picture
   camGo->transform()->set_position(STAGE + engine::Vector3(0.45f, 1.55f, 6.2f));
   camGo->transform()->LookAt(STAGE + engine::Vector3(0.45f, 0.95f, 0));
-  auto* pets = engine::GameObject::Create("Pets", root_->transform());
+  auto* pets = engine::GameObject::Create("Pets", root->transform());
   transPets = pets->transform();
-  rt->EndBuild(root_);
-  figure_ = engine::Instantiate(figure, STAGE, engine::Quaternion::Euler(0, angle_, 0), root_->transform());
-  if (figure_) skinChanger = figure_->GetComponentInChildren<SkinChanger>(true);
-  if (!skinChanger) engine::Log::Error("ShopCharacter: the template 'preview_character' has no SkinChanger");
-  root_->SetActive(false);
+  rt->EndBuild(root);
+  // The shop lives for the whole game, whichever level scene was active when it first opened.
+  engine::SceneManager::DontDestroyOnLoad(root);
+  figure_ = engine::Instantiate(figure, STAGE, engine::Quaternion::Euler(0, angle_, 0), root->transform());
+  if (figure_) skinChanger_ = figure_->GetComponentInChildren<SkinChanger>(true);
+  if (!skinChanger_) engine::Log::Error("ShopCharacter: the template 'preview_character' has no SkinChanger");
+  root->SetActive(false);
   return true;
 }
 
 void ShopPreview::SetShown(bool shown) {
-  if (root_) root_->SetActive(shown);
+  if (engine::GameObject* root = root_.Get()) root->SetActive(shown);
 }
 
 void ShopPreview::HideAllPets() {
+  currentPet_ = -1;
+  if (!built()) return;
   for (auto& [id, pet] : dictObjPets)
     if (pet) pet->SetActive(false);
   currentPet_ = -1;
 }
 
 engine::GameObject* ShopPreview::PetObject(int id) const {
+  if (!built()) return nullptr;
   auto it = dictObjPets.find(id);
   return it == dictObjPets.end() ? nullptr : it->second;
 }
@@ -75,7 +82,7 @@ bool ShopPreview::ShowPet(int id) {
   engine::GameObject* pet = PetObject(id);
   if (!pet) {
     const TemplateStorage* storage = TemplateStorage::Instance;
-    if (!root_ || !storage || id < 0 || static_cast<size_t>(id) >= storage->Pets.size()) return false;
+    if (!built() || !storage || id < 0 || static_cast<size_t>(id) >= storage->Pets.size()) return false;
     const engine::Prefab* prefab = storage->Pets[static_cast<size_t>(id)];
     engine::Runtime* rt = engine::Runtime::Current();
     if (!prefab || !rt) return false;
@@ -102,7 +109,8 @@ bool ShopPreview::ShowPet(int id) {
 }
 
 void ShopPreview::Update(float dt, const engine::Widget* panel, int screenW, int screenH) {
-  if (!root_ || !root_->activeSelf()) return;
+  engine::GameObject* root = root_.Get();
+  if (!root || !root->activeSelf()) return;
   angle_ += TURN_SPEED * dt;
   if (angle_ >= 360) angle_ -= 360;
   if (figure_) figure_->transform()->set_rotation(engine::Quaternion::Euler(0, angle_, 0));

@@ -22,13 +22,15 @@ class ShopPreview {
   /// Builds the stage from the "preview_character" template; false (logged) when the content
   /// lacks it, and the shop then works without a picture.
   bool Build();
-  bool built() const { return root_ != nullptr; }
+  /// Whether the stage exists (it is gone once the game's objects are torn down).
+  bool built() const { return root_.Get() != nullptr; }
   void SetShown(bool shown);
   /// Turns the figure, runs the pet's idle action cycle and fits the camera to `panel`
   /// (laid out in a screen of `screenW` × `screenH` pixels).
   void Update(float dt, const engine::Widget* panel, int screenW, int screenH);
 
-  SkinChanger* skinChanger = nullptr;
+  /// The figure's dressing, or none (no stage).
+  SkinChanger* Changer() const { return built() ? skinChanger_ : nullptr; }
 
   // Preview pets (kept once made, hidden when not shown).
   void HideAllPets();
@@ -36,11 +38,12 @@ class ShopPreview {
   bool ShowPet(int id);
   int currentPet() const { return currentPet_; }
   engine::GameObject* PetObject(int id) const;
-  engine::Camera* camera() const { return camera_; }
-  engine::GameObject* figure() const { return figure_; }
+  engine::Camera* camera() const { return built() ? camera_ : nullptr; }
+  engine::GameObject* figure() const { return built() ? figure_ : nullptr; }
 
  private:
-  engine::GameObject* root_ = nullptr;
+  engine::Ref<engine::GameObject> root_;  ///< its children live and die with it
+  SkinChanger* skinChanger_ = nullptr;
   engine::GameObject* figure_ = nullptr;
   engine::Transform* transPets = nullptr;
   engine::Camera* camera_ = nullptr;

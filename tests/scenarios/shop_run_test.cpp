@@ -71,4 +71,29 @@ TEST_F(ShopRun, ASkinBoughtWithTapsIsWornInTheNextLevel) {
   EXPECT_EQ(starts, 1);
 }
 
+TEST_F(ShopRun, TheShopOpensAgainAfterALevelHasComeAndGone) {
+  // The preview's stage and pets are made on the first opening and kept: the next level's
+  // scene must not take them along.
+  scenario::CopyContentWithLevelTime(dir / "content", 3);
+  fs::path script = dir / "again.txt", events = dir / "events.jsonl";
+  const char* shop = "tap UiMainLobby/btnSkin\ntap ShopCharacter/tabPet\ntap ShopCharacter/pet1_btnView\nwait 0.5\n";
+  std::ofstream(script) << "until LOBBY 30\nwait 2\n" << shop
+                        << "tap ShopCharacter/btnBack\nwait 0.3\ntap UiMainLobby/btnHide\nuntil END_GAME 60\nwait 2\n"
+                           "tap UiLose/btnRetry\nuntil LOBBY 30\nwait 2\n"
+                        << shop << "tap ShopCharacter/btnBack\nquit\n";
+  auto r = RunGame("--headless --seed 3 --content " + (dir / "content").string() + " " + Data() + " --script " +
+                   script.string() + " --events " + events.string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  int opened = 0, levels = 0;
+  for (const auto& e : Events(events)) {
+    if (e["type"] == "screen" && e["screen"] == "ShopCharacter" && e["shown"].get<bool>()) ++opened;
+    if (e["type"] == "level_end") ++levels;
+    if (e["type"] == "log") {
+      EXPECT_NE(e["severity"], "error") << e.dump();
+    }
+  }
+  EXPECT_EQ(opened, 2);
+  EXPECT_EQ(levels, 1);
+}
+
 }  // namespace
