@@ -1,5 +1,7 @@
 #include "game/ui/ui_upgrade.h"
 
+#include "game/player_data/player_data_manager.h"
+
 namespace game {
 
 void UIUpgrade::OnCreate() {
@@ -15,9 +17,14 @@ void UIUpgrade::Show(bool isShown, bool isHideMain) {
 
 void UIUpgrade::OnUpdate(float dt) {
   for (auto& item : items) item.Update(dt);
+  // Coins that arrive while the panel is open (a reward in the lobby) may make a level affordable.
+  if (!isShow) return;
+  int gold = PlayerDataManager::GetGold();
+  if (gold != shownGold_) InitAll();
 }
 
 void UIUpgrade::InitAll() {
+  shownGold_ = PlayerDataManager::GetGold();
   for (auto& item : items) item.Init();
 }
 

@@ -15,6 +15,9 @@ class UIUpgrade : public UICanvas {
   /// Refreshes every item, so all prices and buttons follow the coin balance.
   void InitAll();
   std::array<UIUpgradeItem, 2> items;
+
+ private:
+  int shownGold_ = -1;  ///< the balance the buttons were last set for
 };
 
 }  // namespace game

@@ -276,6 +276,15 @@ TEST_F(Upgrade, GoldBuysALevelAndEveryItemFollowsTheNewBalance) {
   EXPECT_EQ(GameManager::stats.atkSpeed, 1);
 }
 
+TEST_F(Upgrade, CoinsThatArriveWhileItIsOpenMakeALevelBuyable) {
+  panel.Show(true, true);
+  EXPECT_TRUE(panel.items[0].btnWatchVideo->activeSelf());
+  gm->GetProfile()->AddGold(60);  // a reward paid in the lobby
+  panel.OnUpdate(1.0f / 60);
+  EXPECT_TRUE(panel.items[0].btnAction->activeSelf());
+  EXPECT_FALSE(panel.items[0].btnWatchVideo->activeSelf());
+}
+
 TEST_F(Upgrade, AVideoRaisesTheLevelAndTheLastStoredLevelSellsNothing) {
   MakeAds(true);
   panel.Show(true, true);
