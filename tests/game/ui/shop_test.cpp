@@ -223,6 +223,28 @@ TEST_F(Shop, PagesMoveTheDotsAndATabOpensOnItsFirstPage) {
   EXPECT_FALSE(shop.listContents[0]->IsActive());
 }
 
+TEST_F(Shop, APortraitScreenStacksThePreviewOverItemsThatFitItsWidth) {
+  auto fits = [&](int w, int h) {
+    ui.SetScreenSize(w, h);
+    shop.FitToScreen(w, h);
+    shop.Rect()->Layout(w, h);
+    const engine::UiRect &preview = shop.previewArea->screenRect(), &panel = shop.Rect()->Find("panelShop")->screenRect();
+    for (const char* name : {"skin0", "skin1", "skin2", "skin3", "tabHat", "tabSkill", "btnNextSkin", "btnBack"}) {
+      const engine::UiRect& r = shop.Rect()->Find(name)->screenRect();
+      EXPECT_TRUE(r.x >= 0 && r.x + r.w <= w && r.y >= 0 && r.y + r.h <= h) << name << " at " << w << "x" << h;
+    }
+    return std::pair{preview, panel};
+  };
+  shop.Show(true, true);
+  auto [wide, wideItems] = fits(1280, 720);
+  EXPECT_LE(wide.x + wide.w, wideItems.x + 1);  // side by side
+  auto [tall, tallItems] = fits(720, 1280);
+  EXPECT_LE(tall.y + tall.h, tallItems.y + 1);  // the preview above the items
+  EXPECT_GT(tall.w, 700);
+  auto [back, backItems] = fits(1280, 720);     // and back again when the window turns
+  EXPECT_EQ(back.w, wide.w);
+}
+
 TEST_F(Shop, SpinClosesTheShop) {
   shop.Show(true, true);
   Tap("tabSkin");
