@@ -273,6 +273,12 @@ class AutoPlayer {
     }
     if (AnswerRewardPopups(ui, rt, (seed + transitions_) % 2 == 0)) return;
     if (*state == game::GameState::LOBBY && Shown(ui, "UiMainLobby/btnHide")) {
+      // On some visits an affordable upgrade first, once a visit (the stat by the seed).
+      const char* upgrade = (seed + transitions_) % 2 == 0 ? "UIUpgrade/itemSpeed_btnAction" : "UIUpgrade/itemAtkSpeed_btnAction";
+      if (upgradedOn_ != transitions_ && (seed + transitions_) % 3 != 1 && Shown(ui, upgrade)) {
+        if (TapAfter(ui, upgrade, rt, 0.3)) upgradedOn_ = transitions_;
+        return;
+      }
       // Now and then (every fourth lobby) the bot takes the lobby's rewards before it plays.
       bool visit = lobbyVisits_ % LOBBY_REWARD_VISIT_EVERY == 0;
       if (!visit || !VisitLobbyRewards(ui, gm, rt)) TapAfter(ui, "UiMainLobby/btnHide", rt, 0.5);
@@ -344,22 +350,24 @@ class AutoPlayer {
     return w && c && c->shown() && w->activeInHierarchy() && w->IsInteractable();
   }
   /// Taps `path` once it has been tappable for `delay` seconds of real time, as a player
-  /// who reads the screen first would.
-  void TapAfter(engine::UiSystem* ui, const char* path, engine::Runtime& rt, double delay) {
+  /// who reads the screen first would; true when it tapped.
+  bool TapAfter(engine::UiSystem* ui, const char* path, engine::Runtime& rt, double delay) {
     if (pending_ != path) {
       pending_ = path;
       sinceReal_ = rt.unscaledTime;
     }
-    if (rt.unscaledTime - sinceReal_ + 1e-9 < delay) return;
+    if (rt.unscaledTime - sinceReal_ + 1e-9 < delay) return false;
     ui->Tap(path);
     pending_.clear();
     sinceReal_ = rt.unscaledTime;
+    return true;
   }
   std::string pending_;
   double sinceReal_ = 0;
   uint64_t transitions_ = 0;
   static constexpr uint64_t LOBBY_REWARD_VISIT_EVERY = 4;
   uint64_t lobbyVisits_ = 0;
+  uint64_t upgradedOn_ = ~uint64_t{0};  ///< the lobby visit (transition count) of the last upgrade
   bool hasLast_ = false;
   engine::Vector3 lastPosition_;
   game::GameState last_ = game::GameState::LOBBY;

@@ -249,6 +249,18 @@ void UiSystem::PointerMove(int id, Vector2 pixel) {
   PointerEventData e{id, pixel, p->press, pixel - p->last};
   p->last = pixel;
   Widget* t = p->target;
+  if (t->kind == WidgetKind::Button) {
+    // A button inside a drag area (an item of a scroll view) hands the press to the area once
+    // the pointer has clearly moved: the player meant to drag, not to press.
+    Vector2 d = pixel - p->press;
+    Widget* area = t->parent();
+    while (area && area->kind != WidgetKind::DragArea) area = area->parent();
+    if (area && d.x * d.x + d.y * d.y > DRAG_THRESHOLD_PX * DRAG_THRESHOLD_PX) {
+      t->pressed = false;
+      p->target = t = area;
+      area->onPointerDown.Invoke({id, p->press, p->press, {}});
+    }
+  }
   if (t->kind == WidgetKind::Joystick) DragJoystick(*t, pixel);
   if (t->kind != WidgetKind::Button && t->kind != WidgetKind::Toggle) t->onDrag.Invoke(e);
 }

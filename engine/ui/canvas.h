@@ -123,6 +123,8 @@ class UiSystem {
 
   Event<const std::string&, bool> screenShown;
 
+  /// Pixels a press on a button inside a drag area must travel before it becomes a drag.
+  static constexpr float DRAG_THRESHOLD_PX = 10;
   static constexpr const char* ICON_FONT_PATH = "/usr/share/fonts/truetype/font-awesome/fontawesome-webfont.ttf";
 
  private:

@@ -29,6 +29,8 @@
 #include "game/ui/ui_time_countdown.h"
 #include "game/ui/ui_top.h"
 #include "game/ui/ui_setting.h"
+#include "game/ui/shop_character.h"
+#include "game/ui/ui_upgrade.h"
 #include "game/ui/ui_win.h"
 #include "game/ui/waiting_canvas.h"
 
@@ -110,6 +112,9 @@ void UiController::Awake() {
   // The shop and the room come with their own screens; their buttons open nothing yet.
   if (Setting && UiMainLobbyScreen) settingSubs_.push_back(UiMainLobbyScreen->btnSetting->onClick.Subscribe([this] { Setting->Open(); }));
   if (Setting && UiTopScreen) settingSubs_.push_back(UiTopScreen->btnSetting->onClick.Subscribe([this] { Setting->Open(); }));
+  Shop = Load<ShopCharacter>("ShopCharacter");
+  Upgrade = Load<UIUpgrade>("UIUpgrade");
+  if (Shop && UiMainLobbyScreen) settingSubs_.push_back(UiMainLobbyScreen->btnSkin->onClick.Subscribe([this] { OpenShop(); }));
   Loading = LoadPlain("Loading");
   Hud = LoadPlain("Hud");
   if (Hud) {
@@ -161,7 +166,6 @@ void UiController::OpenMainLobby(bool isOpen) {
   if (UiMainLobbyScreen) UiMainLobbyScreen->Show(isOpen, true);
 }
 
-void UiController::ShowUpgradePanel(bool isShown) { upgradePanelShown = isShown; }
 void UiController::OpenChestKey(int rewardIndex) {
   chestKeyOpenedFor = rewardIndex;
   const DataRewardEndGame* ladder = reward_items::Ladder();
@@ -187,6 +191,25 @@ void UiController::OpenPopupChestKey(const RewardEndGame& reward) {
   PopupChestKeyScreen->Show(true, true);
   PopupChestKeyScreen->Init(reward);
 }
+void UiController::ShowUpgradePanel(bool isShown) {
+  upgradePanelShown = isShown;
+  // The panel waits under the shop while the shop is open.
+  if (Upgrade) Upgrade->Show(isShown && !(Shop && Shop->IsShow()), true);
+}
+
+void UiController::OpenShop() {
+  if (!Shop || Shop->IsShow()) return;
+  // The shop's preview is drawn into the screen under the canvases: the lobby and the upgrade
+  // panel step aside while it is open, and come back when it closes in the lobby.
+  if (UiMainLobbyScreen) UiMainLobbyScreen->Show(false, true);
+  if (Upgrade) Upgrade->Show(false, true);
+  Shop->SetActionClose([this] {
+    if (mainLobbyOpen && UiMainLobbyScreen) UiMainLobbyScreen->Show(true, true);
+    ShowUpgradePanel(upgradePanelShown);
+  });
+  Shop->Show(true, true);
+}
+
 
 void UiController::OpenRoleChoice(bool isOpen) {
   roleChoiceOpen = isOpen;

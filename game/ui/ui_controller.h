@@ -32,6 +32,8 @@ class DailyGiftUI;
 class RotationJoystick;
 class SwipeManager;
 class UITracker;
+class ShopCharacter;
+class UIUpgrade;
 
 class UiController : public engine::Behaviour {
  public:
@@ -44,6 +46,8 @@ class UiController : public engine::Behaviour {
   void OpenLoading(bool isOpen);
   void OpenMainLobby(bool isOpen);
   void ShowUpgradePanel(bool isShown);
+  /// Opens the character shop over the lobby (the lobby's shop button).
+  void OpenShop();
   void OpenChestKey(int rewardIndex);
   /// Does nothing while the reward popup is already shown (a second reward is not queued).
   void OpenPopupReward(const RewardEndGame& reward, TypeDialogReward type);
@@ -84,6 +88,8 @@ class UiController : public engine::Behaviour {
   PopupChestKey* PopupChestKeyScreen = nullptr;
   LuckyWheel* LuckeyWheel = nullptr;
   DailyGiftUI* DailyGift = nullptr;
+  ShopCharacter* Shop = nullptr;
+  UIUpgrade* Upgrade = nullptr;
   engine::Canvas* Loading = nullptr;
   engine::Canvas* Hud = nullptr;  ///< the joystick and the look area
   RotationJoystick* LookArea() const { return rotationJoystick_.get(); }

@@ -319,7 +319,15 @@ TEST_F(Headless, AWinCollectedOnItsScreenPaysTheCoinsItShowed) {
   for (auto& e : ev)
     if (e["type"] == "pickup" && e["character"] == "Player" && e["kind"] == "Gold")
       picked += static_cast<int>(std::nearbyint(e["amount"].get<double>()));
-  EXPECT_EQ(ProfileCoins(r.out), 100 + picked) << r.out;
+  // The bot may have bought upgrades in the lobby: level n of a stat cost 50 + 50·n.
+  auto stored = RunGame("--data-dir " + (dir / "data").string() + " prefs get Stats");
+  int spent = 0;
+  if (stored.status == 0) {  // absent when nothing was ever upgraded
+    auto stats = nlohmann::json::parse(stored.out);
+    for (const char* stat : {"speed", "atkSpeed"})
+      for (int level = 0; level < stats.value(stat, 0); ++level) spent += 50 + 50 * level;
+  }
+  EXPECT_EQ(ProfileCoins(r.out), 100 + picked - spent) << r.out;
 }
 
 TEST_F(Headless, SizeIsCheckedLikeEveryOtherArgument) {
