@@ -18,6 +18,7 @@
 #include "engine/diag/event_log.h"
 #include "engine/input/input.h"
 #include "engine/render/render_system.h"
+#include "engine/sdk/local_ad_network.h"
 #include "engine/ui/canvas.h"
 #include "game/characters/camera_controller.h"
 #include "game/characters/character.h"
@@ -160,6 +161,21 @@ class ScriptPlayer {
           return Fail(st, c, "screenshot " + c.text + ": " + rs->screenshotMessage());
         return true;
       }
+      case K::Setting: {
+        std::string name = c.text, member;
+        if (size_t dot = name.find('.'); dot != std::string::npos) member = name.substr(dot + 1), name = name.substr(0, dot);
+        nlohmann::json value = nlohmann::json::parse(c.json);
+        if (!member.empty()) {
+          const nlohmann::json* outer = engine::Settings::Member(name);
+          nlohmann::json whole = outer && outer->is_object() ? *outer : nlohmann::json::object();
+          whole[member] = std::move(value);
+          value = std::move(whole);
+        }
+        engine::Settings::Set(name, std::move(value));
+        // The ad network reads its members when it starts; a change reaches it at once.
+        if (name == "adNetwork") engine::LocalAdNetwork::Get().SetConfig(engine::AdNetworkConfig::FromSettings());
+        return true;
+      }
       case K::Quit: st.done = true; return true;
     }
     return true;
@@ -254,6 +270,13 @@ class AutoPlayer {
       ++transitions_;
     }
     if (*state == game::GameState::IN_GAME) Steer(gm);
+    // An ad on screen covers everything: a rewarded one is watched to its end, any other is
+    // closed after a look.
+    if (Shown(ui, "AdOverlay/btnClose")) {
+      engine::Widget* reward = ui->FindPath("AdOverlay/txtReward");
+      if (!(reward && reward->activeInHierarchy())) TapAfter(ui, "AdOverlay/btnClose", rt, 1.0);
+      return;
+    }
     // A message box first: it covers everything under it.
     if (Shown(ui, "PopupDialogCanvas/btnClose")) {
       TapAfter(ui, "PopupDialogCanvas/btnClose", rt, 0.3);

@@ -32,7 +32,9 @@ float Canvas::ScaleFactor(int sw, int sh) const {
 
 void Canvas::Layout(int sw, int sh) {
   float s = ScaleFactor(sw, sh);
-  UiRect screen{0, 0, sw / s, sh / s};
+  UiSystem* ui = UiSystem::Instance();
+  float inset = ui && !ignoresBottomInset ? std::min(ui->bottomInset(), sh * 0.5f) : 0.0f;
+  UiRect screen{0, inset / s, sw / s, (sh - inset) / s};
   LayoutWidget(*root_, screen, s, sh);
 }
 

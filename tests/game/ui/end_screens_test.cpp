@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/ui_layout.h"
+#include "engine/content/settings.h"
+#include "engine/sdk/local_ad_network.h"
 #include "game/services/ad_manager.h"
+#include "game/services/ad_overlay.h"
 #include "game/ui/ui_lose.h"
 #include "game/ui/ui_setting.h"
 #include "game/ui/waiting_canvas.h"
@@ -28,13 +31,24 @@ class EndScreens : public LevelFixture {
     EXPECT_TRUE(c) << e;
     return ui.Add(std::move(c));
   }
+  void TearDown() override {
+    engine::LocalAdNetwork::Reset();
+    AdOverlay::Reset();
+    engine::Settings::Reset();
+    LevelFixture::TearDown();
+  }
+  /// An ad network that fills every load, or none, at once; a rewarded video lasts 0.5 s.
   AdManager* MakeAds(bool available) {
+    engine::Settings::Set("adNetwork", {{"fillRate", available ? 1 : 0}, {"loadLatencySeconds", 0}, {"rewardedSeconds", 0.5}});
+    engine::Settings::Set("ads", {{"rewardedAdUnitId", "00000000000000a2"}, {"interstitialAdUnitId", "00000000000000a1"}});
+    engine::LocalAdNetwork::Reset();
+    AdOverlay::Reset();
     rt->BeginBuild();
     auto* go = engine::GameObject::Create("Ads");
     auto* ads = go->AddComponent<AdManager>();
     rt->EndBuild(go);
-    Step();
-    ads->rewardedAvailable = available;
+    ads->Init();
+    for (int i = 0; i < 3; ++i) Step();
     return ads;
   }
   /// Steps the game and the screens together, `seconds` of frames.
