@@ -3,7 +3,9 @@
 #include "engine/content/settings.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/core/runtime.h"
 #include "engine/diag/event_log.h"
+#include "game/services/ad_overlay.h"
 
 namespace game {
 namespace {
@@ -29,9 +31,16 @@ AppOpenAdManager::AppOpenAdManager()
   AD_UNIT_ID_1 = engine::Settings::GetString("ads.appOpenAdUnitId1", "");
   AD_UNIT_ID_2 = engine::Settings::GetString("ads.appOpenAdUnitId2", "");
   AD_UNIT_ID_3 = engine::Settings::GetString("ads.appOpenAdUnitId3", "");
+  sdk_->SetPresenter([](const engine::AdInfo& info, AdOverlay::Closed closed) {
+    AdOverlay::Instance().Present(info, std::move(closed));
+  });
 }
 
-void AppOpenAdManager::Initialize(std::function<void()> done) { sdk_->Initialize("app-open", "", std::move(done)); }
+void AppOpenAdManager::Initialize(std::function<void()> done) {
+  // A network made just now has not seen the clock yet.
+  if (sdk_->Now() == 0) sdk_->Update(engine::Time::unscaledTime());
+  sdk_->Initialize("app-open", "", std::move(done));
+}
 
 void AppOpenAdManager::Forget() {
   ad.clear();

@@ -35,10 +35,6 @@ void LoadingStartManager::Start() {
   }
   phaseStart_ = engine::Time::unscaledTime();
   loadSceneAsync = engine::SceneManager::LoadSceneAsync(1, engine::LoadSceneMode::Single);
-  engine::LocalAdNetwork& sdk = AppOpenAdManager::Instance().Sdk();
-  sdk.SetPresenter([](const engine::AdInfo& info, AdOverlay::Closed closed) {
-    AdOverlay::Instance().Present(info, std::move(closed));
-  });
   // The local analytics is ready as soon as the game runs, so its "done" is now.
   LoadAppOpen();
   Apply();
@@ -78,6 +74,7 @@ void LoadingStartManager::Update() {
     alpha = 1 - std::min(1.0f, t / FADE_SECONDS);
     if (t + 1e-6f >= FADE_SECONDS) {
       phase = Phase::Done;
+      alpha = 0;
       if (engine::UiSystem* ui = engine::UiSystem::Instance(); ui && group) ui->Show(*group, false);
     }
   }
