@@ -228,7 +228,8 @@ void MaxMediationController::RequestBannerBid() {
 bool MaxMediationController::ShowBanner() {
   isBannerShowing = true;
   if (bannerCreated_) {
-    if (!Sdk().IsBannerShown(ids.BannerAdUnitId)) EmitAd("banner", "banner", "shown");
+    if (!bannerLogged_) EmitAd("banner", "banner", "shown");
+    bannerLogged_ = true;
     Sdk().ShowBanner(ids.BannerAdUnitId, true);
   }
   return true;
@@ -236,6 +237,8 @@ bool MaxMediationController::ShowBanner() {
 
 void MaxMediationController::HideBanner() {
   isBannerShowing = false;
+  if (bannerLogged_) EmitAd("banner", "banner", "hidden");
+  bannerLogged_ = false;
   if (bannerCreated_) Sdk().ShowBanner(ids.BannerAdUnitId, false);
 }
 

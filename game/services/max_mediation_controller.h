@@ -86,6 +86,7 @@ class MaxMediationController : public engine::Behaviour {
 
   bool initialised_ = false;
   bool bannerCreated_ = false;
+  bool bannerLogged_ = false;
   double interstitialRetryAt_ = -1, rewardedRetryAt_ = -1;
   double bidDoneAt_ = -1;
 };
