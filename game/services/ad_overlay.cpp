@@ -81,6 +81,9 @@ void AdOverlay::Present(const engine::AdInfo& info, Closed closed) {
   if (engine::Canvas* c = Canvas("AdOverlay")) {
     if (engine::Widget* w = c->Find("txtNetwork")) w->text = info.networkName;
     if (engine::Widget* w = c->Find("txtReward")) w->SetActive(rewarded_);
+    // The screens have no way back from a video left early (their buttons would wait for a
+    // reward that never comes), so a rewarded ad offers no close: it ends by itself.
+    if (engine::Widget* w = c->Find("btnClose")) w->SetActive(!rewarded_);
     engine::UiSystem::Instance()->Show(*c, true);
   }
   Tick(now_);

@@ -200,6 +200,32 @@ TEST_F(Ads, NoIdOrKeyIsEverWrittenToTheLog) {
     for (const char* secret : {INTER_UNIT, VIDEO_UNIT, BANNER_UNIT, "SECRETKEY"}) EXPECT_EQ(l.text.find(secret), std::string::npos);
 }
 
+TEST_F(Ads, TheBannerIsMadeAfterItsBidWhicheverWayTheBidGoes) {
+  struct Case {
+    bool reachable, validSlot;
+    const char* extra;
+  } cases[] = {{true, true, "amazon_ad_response"}, {true, false, "amazon_ad_error"}, {false, true, "amazon_ad_error"}};
+  for (const Case& k : cases) {
+    nlohmann::json ids = *engine::Settings::Member("ads");
+    ids["headerBiddingAppKey"] = "0a1b2c3d-0000-4000-8000-00000000abcd";
+    ids["bannerSlotId"] = k.validSlot ? "9f8e7d6c-1111-4111-8111-000000001234" : "slot";
+    engine::Settings::Set("ads", ids);
+    engine::Settings::Set("internetReachable", k.reachable);
+    Network(1, 1);
+    AdManager* ads = MakeAds();
+    EXPECT_TRUE(ads->ShowBanner(1));  // asked for before the bid is in
+    Run(1.5);  // the SDK is up and the bid has gone out
+    EXPECT_TRUE(ads->MaxMediation->bannerLocalExtraParameter.empty());
+    Run(1);
+    EXPECT_EQ(ads->MaxMediation->bannerLocalExtraParameter, k.extra);
+    Run(1);
+    EXPECT_EQ(ads->MaxMediation->IsBannerOnScreen(), k.reachable);
+    EXPECT_EQ(AdOverlay::Instance().IsBannerShown(), k.reachable);
+    TearDown();
+    SetUp();
+  }
+}
+
 // ---- app-open ads ----
 
 class AppOpen : public AdsFixture {

@@ -38,8 +38,13 @@ class EndScreens : public LevelFixture {
     LevelFixture::TearDown();
   }
   /// An ad network that fills every load, or none, at once; a rewarded video lasts 0.5 s.
-  AdManager* MakeAds(bool available) {
-    engine::Settings::Set("adNetwork", {{"fillRate", available ? 1 : 0}, {"loadLatencySeconds", 0}, {"rewardedSeconds", 0.5}});
+  /// `interstitialOnly`: no video fills, interstitials (of 0.5 s) do.
+  AdManager* MakeAds(bool available, bool interstitialOnly = false) {
+    engine::Settings::Set("adNetwork", {{"fillRate", available ? 1 : 0},
+                                        {"fillRateRewarded", interstitialOnly ? 0 : -1},
+                                        {"loadLatencySeconds", 0},
+                                        {"rewardedSeconds", 0.5},
+                                        {"interstitialSeconds", 0.5}});
     engine::Settings::Set("ads", {{"rewardedAdUnitId", "00000000000000a2"}, {"interstitialAdUnitId", "00000000000000a1"}});
     engine::LocalAdNetwork::Reset();
     AdOverlay::Reset();
@@ -102,6 +107,18 @@ TEST_F(EndScreens, WithoutAVideoTheButtonsComeBackAndCollectStillPays) {
   win.Init(100);
   int before = Gold();
   ui.Tap("UiWin/btnX3Coin");
+  Run(1);
+  EXPECT_EQ(Gold(), before);
+  EXPECT_EQ(ui.Tap("UiWin/btnCollectGold"), engine::UiSystem::TapResult::Clicked);
+  EXPECT_EQ(Gold(), before + 100);
+}
+
+TEST_F(EndScreens, AnInterstitialInPlaceOfTheVideoPaysNothingAndGivesTheChoiceBack) {
+  MakeAds(true, true);
+  win.Show(true, true);
+  win.Init(100);
+  int before = Gold();
+  ASSERT_EQ(ui.Tap("UiWin/btnX3Coin"), engine::UiSystem::TapResult::Clicked);
   Run(1);
   EXPECT_EQ(Gold(), before);
   EXPECT_EQ(ui.Tap("UiWin/btnCollectGold"), engine::UiSystem::TapResult::Clicked);
