@@ -11,6 +11,7 @@
 #include "engine/diag/event_log.h"
 #include "game/services/ad_analytics.h"
 #include "game/services/ad_overlay.h"
+#include "game/services/ad_placements.h"
 #include "game/services/app_open_ad_manager.h"
 #include "game/services/max_mediation_controller.h"
 #include "game/services/sdk_manager.h"
@@ -78,6 +79,7 @@ RewardAdStatus AdManager::ShowAdsRewardOrStandIn(RewardCallback onRewarded, cons
 }
 
 RewardAdStatus AdManager::ShowAdsReward(RewardCallback OnRewarded, const std::string& placement, bool isAutoLog) {
+  AdPlacements::CheckKnown(placement);
   // Offline: say so before any ad call, whatever happens to be loaded.
   if (!Reachable()) {
     if (isAutoLog) {
@@ -126,6 +128,7 @@ RewardAdStatus AdManager::ShowAdsReward(RewardCallback OnRewarded, const std::st
 }
 
 bool AdManager::ShowInterstitial(const std::string& placement, int id) {
+  if (id == ADS_INTERSTITIAL || id == ADS_REWARDED_VIDEO) AdPlacements::CheckKnown(placement);
   if (!IsInterstitialLoaded(id)) {
     if (id == ADS_INTERSTITIAL) EmitAd("interstitial", placement, "not_ready");
     return false;

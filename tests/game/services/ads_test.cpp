@@ -4,6 +4,7 @@
 
 #include "ads_fixture.h"
 #include "engine/storage/player_prefs.h"
+#include "game/services/ad_placements.h"
 #include "game/services/sdk_manager.h"
 
 namespace game::testing {
@@ -224,6 +225,22 @@ TEST_F(Ads, TheBannerIsMadeAfterItsBidWhicheverWayTheBidGoes) {
     TearDown();
     SetUp();
   }
+}
+
+TEST_F(Ads, PlacementsOutsideTheRegistryAreWarnedAboutOnce) {
+  auto warnings = [&] {
+    return std::count_if(log.Lines().begin(), log.Lines().end(),
+                         [](auto& l) { return l.text.find("is not a placement") != std::string::npos; });
+  };
+  for (const char* known : {"end_game_win", "ingame_inter", "video_reward_upgrade_Speed", "video_house_system"}) {
+    AdPlacements::CheckKnown(known);
+    EXPECT_EQ(warnings(), 0) << known;
+  }
+  AdManager* ads = MakeAds();
+  ads->ShowAdsReward([](int) {}, "video_revive_typo", true);
+  ads->ShowAdsReward([](int) {}, "video_revive_typo", true);
+  AdPlacements::CheckKnown("video_reward_upgrade_");
+  EXPECT_EQ(warnings(), 2);
 }
 
 // ---- app-open ads ----
