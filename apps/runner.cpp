@@ -269,14 +269,14 @@ class AutoPlayer {
       since_ = rt.time;
       ++transitions_;
     }
-    if (*state == game::GameState::IN_GAME) Steer(gm);
     // An ad on screen covers everything: a rewarded one is watched to its end, any other is
-    // closed after a look.
-    if (Shown(ui, "AdOverlay/btnClose")) {
-      engine::Widget* reward = ui->FindPath("AdOverlay/txtReward");
-      if (!(reward && reward->activeInHierarchy())) TapAfter(ui, "AdOverlay/btnClose", rt, 1.0);
+    // closed after a look; nobody steers meanwhile.
+    if (engine::Canvas* ad = ui->FindCanvas("AdOverlay"); ad && ad->shown()) {
+      engine::Input::FeedJoystick("Movement", {0, 0});
+      if (Shown(ui, "AdOverlay/btnClose")) TapAfter(ui, "AdOverlay/btnClose", rt, 1.0);
       return;
     }
+    if (*state == game::GameState::IN_GAME) Steer(gm);
     // A message box first: it covers everything under it.
     if (Shown(ui, "PopupDialogCanvas/btnClose")) {
       TapAfter(ui, "PopupDialogCanvas/btnClose", rt, 0.3);
