@@ -132,7 +132,7 @@ bool LocalAdNetwork::IsValidUnitId(const std::string& id) {
 void LocalAdNetwork::Initialize(const std::string& sdkKey, const std::string& userId, std::function<void()> done) {
   (void)userId;
   requests_.push_back({"init", "", "", now_});
-  if (sdkKey.empty()) Log::Warning("ads: the mediation SDK key is not set; ads will not load");
+  if (sdkKey.empty()) Log::Warning("ads: the mediation SDK key is not set");
   if (initialized_) {
     if (done) done();
     return;

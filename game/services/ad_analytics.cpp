@@ -5,7 +5,6 @@
 namespace game {
 
 void AdAnalytics::LogEvent(const std::string& name, const engine::EventLog::Fields& params) {
-  ++Analytics::sentCount;
   engine::EventLog::Emit("analytics", {{"name", name}, {"params", params}});
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The ad layer's analytics events that carry parameters. They are written as the event log's
-// `analytics` line, the same line Analytics writes; they move into Analytics once it takes
-// parameters, and until then they are counted in Analytics::sentCount like its own.
+// The ad layer's analytics events. Those without parameters go through Analytics; those with
+// parameters are written as the event log's `analytics` line, the same line Analytics writes,
+// until Analytics takes parameters itself. This file is the one place to move them.
 #include <string>
 
 #include "engine/diag/event_log.h"
