@@ -115,7 +115,7 @@ RewardAdStatus AdManager::ShowAdsReward(RewardCallback OnRewarded, const std::st
       ShowInterstitial(placement, ADS_REWARDED_INTERSTITIAL);
       return RewardAdStatus::ShowInterstitialReward;
     }
-  } else if (MaxMediation && MaxMediation->IsLoadInterstitial()) {
+  } else if (MaxMediation && MaxMediation->IsLoadInterstitial() && !AdOverlay::Instance().IsShowing()) {
     RegisterInterstitialListener(nullptr, nullptr, nullptr, std::move(noReward));
     ShowInterstitial(placement, ADS_INTERSTITIAL);
     return RewardAdStatus::ShowInterstitialReward;
@@ -151,6 +151,8 @@ bool AdManager::ShowInterstitial(const std::string& placement, int id, Callback 
 }
 
 bool AdManager::IsInterstitialLoaded(int id) {
+  // One full-screen ad at a time: another would be paid for and never seen.
+  if ((id == ADS_REWARDED_VIDEO || id == ADS_INTERSTITIAL) && AdOverlay::Instance().IsShowing()) return false;
   switch (id) {
     case ADS_REWARDED_VIDEO:
       if (MaxMediation && MaxMediation->IsLoadRewardedAd()) return true;
@@ -168,6 +170,7 @@ bool AdManager::IsInterstitialLoaded(int id) {
 }
 
 bool AdManager::IsReady() {
+  if (AdOverlay::Instance().IsShowing()) return false;
   if (MaxMediation && MaxMediation->IsLoadRewardedAd()) return true;
   if (!MaxMediation) return false;
   if (MaxMediation->TypeAdsUse & Inter_Reward) MaxMediation->LoadRewardedInterstitialAd();

@@ -88,7 +88,7 @@ void AppOpenAdManager::LoadAd() {
 }
 
 void AppOpenAdManager::ShowAdIfAvailable() {
-  if (!IsAdAvailable() || isShowingAd || !configShowAdsInter) return;
+  if (!IsAdAvailable() || isShowingAd || !configShowAdsInter || AdOverlay::Instance().IsShowing()) return;
   isFirtShow = true;
   engine::EventLog::Emit("ad", {{"format", "app_open"}, {"placement", "app_open"}, {"status", "shown"}});
   std::string unit = ad;

@@ -153,6 +153,17 @@ TEST_F(Ads, WithNothingReadyTheAnswerIsThreeAndAnInterstitialStartsLoading) {
                                              "Monetize_no_reward_no_interstitial"}));
 }
 
+TEST_F(Ads, WhileOneAdIsOnScreenNoOtherIsShownOrPaidFor) {
+  AdManager* ads = MakeAds();
+  ASSERT_TRUE(ads->ShowInterstitial("end_game_lose", ADS_INTERSTITIAL));
+  int impressions = Sdk().impressions();
+  EXPECT_EQ(ads->ShowAdsReward([](int) {}, "video_reward_revive", true), RewardAdStatus::NoVideoNoInterstitialReward);
+  EXPECT_FALSE(ads->ShowInterstitial("end_game_win", ADS_INTERSTITIAL));
+  EXPECT_EQ(Sdk().impressions(), impressions);
+  Run(1.1);  // the first one is over
+  EXPECT_EQ(ads->ShowAdsReward([](int) {}, "video_reward_revive", true), RewardAdStatus::ShowVideoReward);
+}
+
 TEST_F(Ads, InterstitialIdsAnswerAsTheirKindSays) {
   AdManager* ads = MakeAds();
   int closed = 0;
