@@ -116,6 +116,8 @@ LocalAdNetwork::LocalAdNetwork(AdNetworkConfig config, uint64_t seed) : config_(
   rng_ = SplitMix(x);
 }
 
+LocalAdNetwork::~LocalAdNetwork() { alive_.reset(); }
+
 double LocalAdNetwork::Draw() {
   uint64_t r = SplitMix(rng_);
   return static_cast<double>(r >> 11) * (1.0 / 9007199254740992.0);
@@ -208,7 +210,10 @@ bool LocalAdNetwork::Show(const std::string& unitId, const std::string& placemen
   auto displayed = u.cb.onDisplayed;
   if (displayed) displayed(info);
   PayImpression(info, units_[unitId]);
-  auto closed = [this, unitId, info](bool watched, bool clicked) { Close(unitId, info, watched, clicked); };
+  std::weak_ptr<bool> alive = alive_;
+  auto closed = [this, alive, unitId, info](bool watched, bool clicked) {
+    if (!alive.expired()) Close(unitId, info, watched, clicked);
+  };
   if (presenter_) presenter_(info, closed);
   else closed(true, false);
   return true;

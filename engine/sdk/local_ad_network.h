@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,9 @@ class LocalAdNetwork {
   static void Reset();
 
   explicit LocalAdNetwork(AdNetworkConfig config, uint64_t seed);
+  ~LocalAdNetwork();
+  LocalAdNetwork(const LocalAdNetwork&) = delete;
+  LocalAdNetwork& operator=(const LocalAdNetwork&) = delete;
 
   /// Starts the SDK; `done` runs from Update once the latency has passed (reachable or not:
   /// the SDK comes up offline too, only its loads fail).
@@ -144,6 +148,8 @@ class LocalAdNetwork {
   std::vector<Request> requests_;
   int impressions_ = 0;
   double revenueTotal_ = 0;
+  /// Cleared when the network goes, so an ad still on screen then closes into nothing.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 /// The attribution SDK's stand-in: records the events it is sent.

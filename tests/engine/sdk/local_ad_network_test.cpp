@@ -1,6 +1,8 @@
 // The local ad network: what fills, when answers arrive, and what an impression pays.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/content/settings.h"
 #include "engine/core/log.h"
 #include "engine/sdk/local_ad_network.h"
@@ -17,10 +19,10 @@ class Network : public ::testing::Test {
     LocalAdNetwork::Reset();
   }
   /// A network up and running at time 0.
-  static LocalAdNetwork Make(AdNetworkConfig c, uint64_t seed = 1) {
-    LocalAdNetwork n(c, seed);
-    n.Initialize("key", "user", nullptr);
-    n.Update(c.loadLatencySeconds);
+  static std::unique_ptr<LocalAdNetwork> Make(AdNetworkConfig c, uint64_t seed = 1) {
+    auto n = std::make_unique<LocalAdNetwork>(c, seed);
+    n->Initialize("key", "user", nullptr);
+    n->Update(c.loadLatencySeconds);
     return n;
   }
   /// Loads `unit` `times` times in a row and counts the fills.
@@ -44,13 +46,13 @@ TEST_F(Network, FillsAboutItsRateAndTheSameSeedFillsTheSameLoads) {
   AdNetworkConfig c;
   c.fillRate = 0.5;
   c.loadLatencySeconds = 0.5;
-  LocalAdNetwork a = Make(c, 42), b = Make(c, 42), other = Make(c, 43);
-  int fa = Fills(a, 400), fb = Fills(b, 400), fo = Fills(other, 400);
+  auto a = Make(c, 42), b = Make(c, 42), other = Make(c, 43);
+  int fa = Fills(*a, 400), fb = Fills(*b, 400), fo = Fills(*other, 400);
   EXPECT_EQ(fa, fb);
   EXPECT_NEAR(fa, 200, 40);
   EXPECT_NEAR(fo, 200, 40);
-  EXPECT_EQ(a.impressions(), fa);
-  EXPECT_NEAR(a.revenueTotal(), fa * c.revenueInterstitial, 1e-9);
+  EXPECT_EQ(a->impressions(), fa);
+  EXPECT_NEAR(a->revenueTotal(), fa * c.revenueInterstitial, 1e-9);
 }
 
 TEST_F(Network, AnAnswerWaitsForTheLatencyAndFailsWithoutInternetOrAValidUnit) {
@@ -69,7 +71,8 @@ TEST_F(Network, AnAnswerWaitsForTheLatencyAndFailsWithoutInternetOrAValidUnit) {
   };
   for (const Case& k : cases) {
     Settings::Set("internetReachable", k.reachable);
-    LocalAdNetwork n = Make(c);
+    auto made = Make(c);
+    LocalAdNetwork& n = *made;
     std::string failed;
     bool loaded = false;
     AdUnitCallbacks cb;
@@ -98,7 +101,8 @@ TEST_F(Network, LoadsBeforeTheSdkIsUpFail) {
 
 TEST_F(Network, ARewardedAdPaysItsRewardOnlyWhenWatchedToTheEnd) {
   for (bool watched : {true, false}) {
-    LocalAdNetwork n = Make(AdNetworkConfig{});
+    auto made = Make(AdNetworkConfig{});
+    LocalAdNetwork& n = *made;
     std::function<void(bool, bool)> close;
     n.SetPresenter([&](const AdInfo&, std::function<void(bool, bool)> c) { close = std::move(c); });
     std::vector<std::string> calls;
@@ -122,10 +126,27 @@ TEST_F(Network, ARewardedAdPaysItsRewardOnlyWhenWatchedToTheEnd) {
   }
 }
 
+TEST_F(Network, AnAdStillOnScreenWhenItsNetworkGoesClosesIntoNothing) {
+  auto n = Make(AdNetworkConfig{});
+  std::function<void(bool, bool)> close;
+  int hidden = 0;
+  n->SetPresenter([&](const AdInfo&, std::function<void(bool, bool)> c) { close = std::move(c); });
+  AdUnitCallbacks cb;
+  cb.onHidden = [&](const AdInfo&) { ++hidden; };
+  n->SetCallbacks(UNIT, cb);
+  n->Load(UNIT, AdUnitFormat::Interstitial);
+  n->Update(n->Now() + 1);
+  ASSERT_TRUE(n->Show(UNIT, "end_game_win"));
+  n.reset();
+  close(true, false);  // the overlay's countdown ends after the run's network is gone
+  EXPECT_EQ(hidden, 0);
+}
+
 TEST_F(Network, ADisplayFailureNeitherShowsNorPays) {
   AdNetworkConfig c;
   c.failureRate = 1;
-  LocalAdNetwork n = Make(c);
+  auto made = Make(c);
+  LocalAdNetwork& n = *made;
   bool failed = false, displayed = false;
   AdUnitCallbacks cb;
   cb.onDisplayFailed = [&](const std::string&) { failed = true; };
@@ -143,7 +164,8 @@ TEST_F(Network, AShownBannerCountsAnImpressionAtEachRefreshAndRetriesAFailedLoad
   AdNetworkConfig c;
   c.bannerRefreshSeconds = 30;
   c.fillRate = 0;
-  LocalAdNetwork n = Make(c);
+  auto made = Make(c);
+  LocalAdNetwork& n = *made;
   n.Load(UNIT, AdUnitFormat::Banner);
   n.ShowBanner(UNIT, true);
   n.Update(n.Now() + 1);
