@@ -19,6 +19,7 @@
 #include "engine/diag/event_log.h"
 #include "engine/input/input.h"
 #include "engine/render/render_system.h"
+#include "engine/sdk/local_ad_network.h"
 #include "engine/ui/canvas.h"
 #include "game/characters/camera_controller.h"
 #include "game/characters/character.h"
@@ -170,6 +171,21 @@ class ScriptPlayer {
           return Fail(st, c, "screenshot " + c.text + ": " + rs->screenshotMessage());
         return true;
       }
+      case K::Setting: {
+        std::string name = c.text, member;
+        if (size_t dot = name.find('.'); dot != std::string::npos) member = name.substr(dot + 1), name = name.substr(0, dot);
+        nlohmann::json value = nlohmann::json::parse(c.json);
+        if (!member.empty()) {
+          const nlohmann::json* outer = engine::Settings::Member(name);
+          nlohmann::json whole = outer && outer->is_object() ? *outer : nlohmann::json::object();
+          whole[member] = std::move(value);
+          value = std::move(whole);
+        }
+        engine::Settings::Set(name, std::move(value));
+        // The ad network reads its members when it starts; a change reaches it at once.
+        if (name == "adNetwork") engine::LocalAdNetwork::Get().SetConfig(engine::AdNetworkConfig::FromSettings());
+        return true;
+      }
       case K::Quit: st.done = true; return true;
       case K::Clock: engine::Clock::Advance(c.seconds); return true;
     }
@@ -264,6 +280,13 @@ class AutoPlayer {
       since_ = rt.time;
       ++transitions_;
       if (*state == game::GameState::LOBBY) ++lobbyVisits_;
+    }
+    // An ad on screen covers everything: a rewarded one is watched to its end, any other is
+    // closed after a look; nobody steers meanwhile.
+    if (engine::Canvas* ad = ui->FindCanvas("AdOverlay"); ad && ad->shown()) {
+      engine::Input::FeedJoystick("Movement", {0, 0});
+      if (Shown(ui, "AdOverlay/btnClose")) TapAfter(ui, "AdOverlay/btnClose", rt, 1.0);
+      return;
     }
     if (*state == game::GameState::IN_GAME) Steer(gm);
     // A message box first: it covers everything under it.

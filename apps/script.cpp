@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 namespace hidehunt {
 namespace {
 bool ParseFloat(const std::string& s, float& out) {
@@ -109,6 +111,18 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& path, s
         }
       }
       if (!ok) return fail("usage: clock SECONDS (0 to 100 years)");
+    } else if (cmd == "setting") {
+      c.kind = ScriptCommand::Kind::Setting;
+      if (w.size() < 3) return fail("usage: setting NAME JSON");
+      c.text = w[1];
+      // The value is the rest of the line: JSON may hold spaces.
+      size_t at = line.find(w[1], line.find(w[0]) + w[0].size()) + w[1].size();
+      c.json = line.substr(at);
+      if (nlohmann::json::parse(c.json, nullptr, false).is_discarded())
+        return fail("setting " + c.text + ": the value is not JSON");
+      if (c.text.empty() || c.text.front() == '.' || c.text.back() == '.' ||
+          c.text.find('.') != c.text.rfind('.'))
+        return fail("setting: NAME is a member or member.member");
     } else if (cmd == "quit") {
       c.kind = ScriptCommand::Kind::Quit;
       if (w.size() != 1) return fail("usage: quit");

@@ -8,9 +8,10 @@
 namespace hidehunt {
 
 struct ScriptCommand {
-  enum class Kind { Wait, Until, Start, Tap, Stick, Look, Release, Screenshot, Quit, Clock };
+  enum class Kind { Wait, Until, Start, Tap, Stick, Look, Release, Screenshot, Quit, Clock, Setting };
   Kind kind = Kind::Wait;
-  std::string text;      ///< state name, widget path or file
+  std::string text;      ///< state name, widget path, file or setting name
+  std::string json;      ///< a setting's new value, checked to be JSON
   float a = 0, b = 0;    ///< seconds, or stick/look values
   long long seconds = 0; ///< clock: how far to move the local clock
   bool hasTimeout = false;

@@ -2,6 +2,7 @@
 
 namespace engine {
 namespace {
+uint64_t g_seed = 0;
 uint32_t s[4] = {0x9E3779B9u, 0x243F6A88u, 0xB7E15162u, 0x85A308D3u};
 uint32_t Rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
 uint64_t SplitMix(uint64_t& x) {
@@ -12,7 +13,10 @@ uint64_t SplitMix(uint64_t& x) {
 }
 }  // namespace
 
+uint64_t Random::Seed() { return g_seed; }
+
 void Random::InitState(uint64_t seed) {
+  g_seed = seed;
   uint64_t x = seed;
   uint64_t a = SplitMix(x), b = SplitMix(x);
   s[0] = static_cast<uint32_t>(a);

@@ -8,6 +8,9 @@ namespace engine {
 class Random {
  public:
   static void InitState(uint64_t seed);
+  /// The seed last given to InitState (services derive their own streams from it, so their
+  /// draws never shift the game's).
+  static uint64_t Seed();
   /// Uniform in [0, 1).
   static float value();
   /// Uniform float in [min, max) (the top may be reached through rounding).

@@ -13,6 +13,7 @@
 #include <GLFW/glfw3.h>
 
 #include "engine/core/log.h"
+#include "engine/core/runtime.h"
 #include "engine/input/input.h"
 
 namespace engine {
@@ -96,6 +97,11 @@ class GlfwContext final : public GlContext {
     glfwSetScrollCallback(w, [](GLFWwindow*, double dx, double dy) { Input::FeedScroll({float(dx), float(dy)}); });
     glfwSetWindowFocusCallback(w, [](GLFWwindow*, int focused) {
       if (!focused) Input::FeedFocusLost();
+      if (Runtime* rt = Runtime::Current()) rt->SetFocus(focused != 0);
+    });
+    // Minimised is the desktop's "in the background".
+    glfwSetWindowIconifyCallback(w, [](GLFWwindow*, int iconified) {
+      if (Runtime* rt = Runtime::Current()) rt->SetPaused(iconified != 0);
     });
   }
   ~GlfwContext() override {

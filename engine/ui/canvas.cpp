@@ -35,8 +35,11 @@ float Canvas::ScaleFactor(int sw, int sh) const {
 void Canvas::Layout(int sw, int sh) {
   float s = ScaleFactor(sw, sh);
   lastScale_ = s;
-  UiRect screen{0, 0, sw / s, sh / s};
-  LayoutWidget(*root_, screen, s, {0, 0}, screen.h);
+  // The banner's strip at the bottom is left to the banner: other screens lay out above it.
+  UiSystem* ui = UiSystem::Instance();
+  float inset = ui && !ignoresBottomInset ? std::min(ui->bottomInset(), sh * 0.5f) : 0.0f;
+  UiRect screen{0, inset / s, sw / s, (sh - inset) / s};
+  LayoutWidget(*root_, screen, s, {0, 0}, sh / s);
 }
 
 void Canvas::LayoutAt(Vector2 centre, float s) {

@@ -30,6 +30,8 @@ class Canvas {
   Vector2 referenceResolution{1280, 720};  ///< canvas units the layout is written for
   float matchWidthOrHeight = 0.5f;         ///< 0 scales by width, 1 by height [Limit: 0..1]
   int sortOrder = 0;                       ///< higher draws over and catches pointers first
+  /// Lays out over the whole screen even where a bottom strip (the banner ad) is kept free.
+  bool ignoresBottomInset = false;
 
   /// Pixels per canvas unit for a screen of that size.
   float ScaleFactor(int screenWidth, int screenHeight) const;
@@ -99,6 +101,10 @@ class UiSystem {
   void LayoutCanvas(Canvas& c);
 
   void SetScreenSize(int w, int h);
+  /// Pixels at the bottom of the screen kept free for a strip (the banner ad): every canvas
+  /// that does not ignore it lays out above them.
+  void SetBottomInset(float pixels) { bottomInset_ = pixels > 0 ? pixels : 0; }
+  float bottomInset() const { return bottomInset_; }
   int screenWidth() const { return width_; }
   int screenHeight() const { return height_; }
 
@@ -141,6 +147,7 @@ class UiSystem {
   std::vector<std::unique_ptr<Canvas>> canvases_;
   std::vector<Press> presses_;
   int width_ = 1280, height_ = 720;
+  float bottomInset_ = 0;
   uint64_t serial_ = 0;
 };
 

@@ -48,6 +48,8 @@ void UiLose::OnClickBtnRevive() {
         reviveIn_ = 0.2f;
       },
       "video_reward_revive", true);
+  // An interstitial standing in for the video pays nothing: nothing to wait for.
+  if (s == RewardAdStatus::ShowInterstitialReward) WaitingCanvas::HideWaiting();
   if (s != RewardAdStatus::NoVideoNoInterstitialReward && s != RewardAdStatus::NoInternet) return;
   WaitingCanvas::HideWaiting();
   if (PopupDialogCanvas::Instance)

@@ -65,6 +65,14 @@ void UiWin::OnClickBtnX3Coin() {
         OnRewardVideo(amount);
       },
       "video_x3_gold_end_game", true);
+  if (s == RewardAdStatus::ShowInterstitialReward) {
+    // An interstitial stood in for the video: it pays nothing, so the choice is the player's again.
+    WaitingCanvas::HideWaiting();
+    decided_ = false;
+    EnableButtons(true);
+    forceBar.running = true;
+    return;
+  }
   if (s == RewardAdStatus::NoVideoNoInterstitialReward || s == RewardAdStatus::NoInternet) {
     WaitingCanvas::HideWaiting();
     if (PopupDialogCanvas::Instance)

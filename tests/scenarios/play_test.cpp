@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <regex>
 #include <string>
 
@@ -40,6 +41,7 @@ struct Counts {
 /// ended by its timer (its monsters blew up one by one after its level_end).
 Counts LastLevelCounts(const std::vector<nlohmann::json>& ev, bool& previousEndedByTimer) {
   std::map<std::string, std::string> roles;  // living characters of the last level
+  std::set<std::string> own;                 // every character the last level started with
   Counts c;
   bool afterEnd = false;
   int explosions = 0;
@@ -49,7 +51,11 @@ Counts LastLevelCounts(const std::vector<nlohmann::json>& ev, bool& previousEnde
     if (type == "level_start") {
       previousEndedByTimer = afterEnd && explosions > 0;
       roles.clear();
-      for (auto& ch : e["characters"]) roles[ch["name"]] = ch["role"];
+      own.clear();
+      for (auto& ch : e["characters"]) {
+        roles[ch["name"]] = ch["role"];
+        own.insert(ch["name"].get<std::string>());
+      }
       afterEnd = false;
       explosions = 0;
     } else if (type == "level_end") {
@@ -57,7 +63,8 @@ Counts LastLevelCounts(const std::vector<nlohmann::json>& ev, bool& previousEnde
     } else if (type == "died") {
       if (afterEnd && e["killer"].is_null()) ++explosions;
       roles.erase(e["character"].get<std::string>());
-    } else if (type == "role_changed" && roles.count(e["character"])) {
+    } else if (type == "role_changed" && own.count(e["character"].get<std::string>())) {
+      // A role given to one of the level's own characters that had died is a revive: it counts again.
       roles[e["character"]] = e["role"];
     }
   }

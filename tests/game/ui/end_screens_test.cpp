@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/ui_layout.h"
+#include "engine/content/settings.h"
+#include "engine/sdk/local_ad_network.h"
 #include "game/services/ad_manager.h"
 #include "game/ui/ui_level_info.h"
+#include "game/services/ad_overlay.h"
 #include "game/ui/ui_lose.h"
 #include "game/ui/ui_setting.h"
 #include "game/ui/waiting_canvas.h"
@@ -29,13 +32,29 @@ class EndScreens : public LevelFixture {
     EXPECT_TRUE(c) << e;
     return ui.Add(std::move(c));
   }
-  AdManager* MakeAds(bool available) {
+  void TearDown() override {
+    engine::LocalAdNetwork::Reset();
+    AdOverlay::Reset();
+    engine::Settings::Reset();
+    LevelFixture::TearDown();
+  }
+  /// An ad network that fills every load, or none, at once; a rewarded video lasts 0.5 s.
+  /// `interstitialOnly`: no video fills, interstitials (of 0.5 s) do.
+  AdManager* MakeAds(bool available, bool interstitialOnly = false) {
+    engine::Settings::Set("adNetwork", {{"fillRate", available ? 1 : 0},
+                                        {"fillRateRewarded", interstitialOnly ? 0 : -1},
+                                        {"loadLatencySeconds", 0},
+                                        {"rewardedSeconds", 0.5},
+                                        {"interstitialSeconds", 0.5}});
+    engine::Settings::Set("ads", {{"rewardedAdUnitId", "00000000000000a2"}, {"interstitialAdUnitId", "00000000000000a1"}});
+    engine::LocalAdNetwork::Reset();
+    AdOverlay::Reset();
     rt->BeginBuild();
     auto* go = engine::GameObject::Create("Ads");
     auto* ads = go->AddComponent<AdManager>();
     rt->EndBuild(go);
-    Step();
-    ads->rewardedAvailable = available;
+    ads->Init();
+    for (int i = 0; i < 3; ++i) Step();
     return ads;
   }
   /// Steps the game and the screens together, `seconds` of frames.
@@ -89,6 +108,18 @@ TEST_F(EndScreens, WithoutAVideoTheButtonsComeBackAndCollectStillPays) {
   win.Init(100);
   int before = Gold();
   ui.Tap("UiWin/btnX3Coin");
+  Run(1);
+  EXPECT_EQ(Gold(), before);
+  EXPECT_EQ(ui.Tap("UiWin/btnCollectGold"), engine::UiSystem::TapResult::Clicked);
+  EXPECT_EQ(Gold(), before + 100);
+}
+
+TEST_F(EndScreens, AnInterstitialInPlaceOfTheVideoPaysNothingAndGivesTheChoiceBack) {
+  MakeAds(true, true);
+  win.Show(true, true);
+  win.Init(100);
+  int before = Gold();
+  ASSERT_EQ(ui.Tap("UiWin/btnX3Coin"), engine::UiSystem::TapResult::Clicked);
   Run(1);
   EXPECT_EQ(Gold(), before);
   EXPECT_EQ(ui.Tap("UiWin/btnCollectGold"), engine::UiSystem::TapResult::Clicked);

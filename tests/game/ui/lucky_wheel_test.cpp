@@ -11,6 +11,8 @@
 #include "game/player_data/data_lucky_wheel.h"
 #include "game/player_data/data_texture.h"
 #include "game/services/ad_manager.h"
+#include "game/services/max_mediation_controller.h"
+#include "test_ads.h"
 #include "game/ui/lucky_wheel.h"
 #include "game/ui/popup_dialog_canvas.h"
 #include "game/ui/ui_controller.h"
@@ -45,6 +47,7 @@ class LuckyWheelTest : public LevelFixture {
   }
   void TearDown() override {
     engine::Clock::UseSystem();
+    ResetTestAds();
     LevelFixture::TearDown();
   }
   engine::Canvas* Load(const std::string& screen) {
@@ -53,15 +56,7 @@ class LuckyWheelTest : public LevelFixture {
     EXPECT_TRUE(c) << e;
     return ui.Add(std::move(c));
   }
-  AdManager* MakeAds(bool available) {
-    rt->BeginBuild();
-    auto* go = engine::GameObject::Create("Ads");
-    auto* ads = go->AddComponent<AdManager>();
-    rt->EndBuild(go);
-    Step();
-    ads->rewardedAvailable = available;
-    return ads;
-  }
+  AdManager* MakeAds(bool available) { return MakeTestAds(*rt, [this] { Step(); }, available); }
   /// Frames of the game and the wheel, the wheel fed real (unscaled) time as the controller does.
   void Run(float seconds) {
     for (float t = 0; t < seconds; t += 1.0f / 60) {
@@ -263,7 +258,11 @@ TEST_F(LuckyWheelTest, AVideoSpinSpinsOnceTheVideoPaysAndNoVideoSaysSoAfterTwoSe
   EXPECT_TRUE(wheel.btnVideoSpin->interactable);
 
   ASSERT_EQ(ui.Tap("PopupDialogCanvas/btnClose"), Tap::Clicked);
-  ads->rewardedAvailable = true;
+  // A video fills from now on, and the next load is tried at once rather than after the back-off.
+  engine::Settings::Set("adNetwork", {{"fillRate", 1}, {"loadLatencySeconds", 0}, {"rewardedSeconds", 0.5}});
+  engine::LocalAdNetwork::Get().SetConfig(engine::AdNetworkConfig::FromSettings());
+  ads->MaxMediation->LoadRewardedAd();
+  Run(0.1f);
   ASSERT_EQ(ui.Tap("LuckyWheel/btnVideoSpin"), Tap::Clicked);
   EXPECT_EQ(ui.Tap("LuckyWheel/btnVideoSpin"), Tap::NotInteractable);  // no second video meanwhile
   Run(0.6f);

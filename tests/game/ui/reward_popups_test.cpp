@@ -9,7 +9,10 @@
 #include "game/player_data/data_reward_end_game.h"
 #include "game/player_data/data_texture.h"
 #include "game/player_data/player_data_manager.h"
+#include "engine/content/settings.h"
+#include "engine/sdk/local_ad_network.h"
 #include "game/services/ad_manager.h"
+#include "game/services/ad_overlay.h"
 #include "game/ui/item_free_reward.h"
 #include "game/ui/popup_chest_key.h"
 #include "game/ui/popup_dialog_canvas.h"
@@ -41,7 +44,13 @@ class RewardPopups : public LevelFixture {
     reward.Attach(*Load("PopupRewardEndGame"));
     progress.Attach(*Load("PopupShowRewards"));
     chest.Attach(*Load("PopupChestKey"));
-    ads = MakeAds(true);
+    ads = MakeAds(videosAvailable);
+  }
+  void TearDown() override {
+    engine::LocalAdNetwork::Reset();
+    AdOverlay::Reset();
+    engine::Settings::Reset();
+    LevelFixture::TearDown();
   }
   engine::Canvas* Load(const std::string& screen) {
     std::string e;
@@ -49,13 +58,21 @@ class RewardPopups : public LevelFixture {
     EXPECT_TRUE(c) << e;
     return ui.Add(std::move(c));
   }
+  /// An ad network that fills every load at once, or none; a rewarded video lasts 0.5 s.
   AdManager* MakeAds(bool available) {
+    engine::Settings::Set("adNetwork", {{"fillRate", available ? 1 : 0},
+                                        {"loadLatencySeconds", 0},
+                                        {"rewardedSeconds", 0.5},
+                                        {"interstitialSeconds", 0.5}});
+    engine::Settings::Set("ads", {{"rewardedAdUnitId", "00000000000000a2"}, {"interstitialAdUnitId", "00000000000000a1"}});
+    engine::LocalAdNetwork::Reset();
+    AdOverlay::Reset();
     rt->BeginBuild();
     auto* go = engine::GameObject::Create("Ads");
     auto* a = go->AddComponent<AdManager>();
     rt->EndBuild(go);
-    Step();
-    a->rewardedAvailable = available;
+    a->Init();
+    for (int i = 0; i < 3; ++i) Step();
     return a;
   }
   void Run(float seconds) {
@@ -99,6 +116,15 @@ class RewardPopups : public LevelFixture {
   PopupShowRewards progress;
   PopupChestKey chest;
   AdManager* ads = nullptr;
+  bool videosAvailable = true;  ///< whether the ad network fills, read when the fixture is set up
+};
+
+class RewardPopupsWithoutVideo : public RewardPopups {
+ protected:
+  void SetUp() override {
+    videosAvailable = false;
+    RewardPopups::SetUp();
+  }
 };
 
 TEST_F(RewardPopups, EachButtonPaysTheRewardOrItsCoinsAndMovesTheLadderOn) {
@@ -187,8 +213,7 @@ TEST_F(RewardPopups, DecliningLosesTheRewardOnlyWhenTheRemoteSettingSaysSo) {
   }
 }
 
-TEST_F(RewardPopups, WithoutAVideoTheRewardPopupSaysSoAndStaysToRetry) {
-  ads->rewardedAvailable = false;
+TEST_F(RewardPopupsWithoutVideo, WithoutAVideoTheRewardPopupSaysSoAndStaysToRetry) {
   OpenReward({TypeEquipment::HAT, 1, 2, 200}, TypeDialogReward::END_GAME);
   ASSERT_EQ(ui.Tap("PopupRewardEndGame/btnVideo"), Tap::Clicked);
   Run(0.6f);

@@ -8,6 +8,7 @@
 #include "game/player_data/data_texture.h"
 #include "game/player_data/player_data_manager.h"
 #include "game/services/ad_manager.h"
+#include "test_ads.h"
 #include "game/ui/popup_dialog_canvas.h"
 #include "game/ui/shop_character.h"
 #include "game/ui/ui_upgrade.h"
@@ -55,14 +56,10 @@ class Shop : public LevelFixture {
     EXPECT_TRUE(c) << e;
     return ui.Add(std::move(c));
   }
-  AdManager* MakeAds(bool available) {
-    rt->BeginBuild();
-    auto* go = engine::GameObject::Create("Ads");
-    auto* ads = go->AddComponent<AdManager>();
-    rt->EndBuild(go);
-    Step();
-    ads->rewardedAvailable = available;
-    return ads;
+  AdManager* MakeAds(bool available) { return MakeTestAds(*rt, [this] { Step(); }, available); }
+  void TearDown() override {
+    ResetTestAds();
+    LevelFixture::TearDown();
   }
   void Run(float seconds) {
     for (float t = 0; t < seconds; t += 1.0f / 60) {
