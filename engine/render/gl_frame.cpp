@@ -220,6 +220,57 @@ void GlBackend::Impl::DrawItemNow(const DrawItem& it) {
   ++draws;
 }
 
+namespace {
+bool OnRevealedLayer(const MeshRenderer* r, uint32_t mask) {
+  for (const Transform* t = r->transform(); t; t = t->parent())
+    if (t->gameObject() && t->gameObject()->layer >= 0 && t->gameObject()->layer < 32 &&
+        (mask & (1u << t->gameObject()->layer)))
+      return true;
+  return false;
+}
+}  // namespace
+
+void GlBackend::Impl::DrawRevealed() {
+  // Only where something already drawn lies in front: the depth test passes for hidden pixels.
+  // The items themselves come last, so their visible pixels cover any silhouette of their own.
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glDepthFunc(GL_GREATER);
+  glUniform1i(su.fogMode, 0);
+  glUniform1i(su.mode, 1);
+  glUniform4f(su.mainST, 1, 1, 0, 0);
+  BindTexture(nullptr, 0);
+  float width = RenderSettings::revealOutlineWidth;
+  auto draw = [&](const DrawItem& it, bool shell, Color c) {
+    Transform* t = it.renderer->transform();
+    Matrix4x4 model = Matrix4x4::TRS(t->position(), t->rotation(), t->lossyScale());
+    if (shell) {
+      // Grown about the mesh's centre by the outline width on every side, in metres.
+      Vector3 ls = t->lossyScale(), e = it.mesh->bounds.extents, ctr = it.mesh->bounds.center;
+      auto grow = [&](float ext, float s) {
+        float size = std::fabs(ext * s) * 2;
+        return size > 1e-4f ? 1 + 2 * width / size : 1.0f;
+      };
+      Vector3 k(grow(e.x, ls.x), grow(e.y, ls.y), grow(e.z, ls.z));
+      model = model * Matrix4x4::Translate(ctr) * Matrix4x4::Scale(k) * Matrix4x4::Translate(-ctr);
+    }
+    glUniformMatrix4fv(su.model, 1, GL_FALSE, model.m);
+    glUniform4f(su.color, c.r, c.g, c.b, c.a);
+    BindMesh(*it.mesh);
+    glDrawElements(GL_TRIANGLES, it.mesh->triangleCount() * 3, GL_UNSIGNED_INT, nullptr);
+    ++draws;
+  };
+  if (width > 0)
+    for (auto& it : revealed) draw(it, true, RenderSettings::revealOutlineColor);
+  for (auto& it : revealed) draw(it, false, RenderSettings::revealColor);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glUniform1i(su.fogMode, !RenderSettings::fog ? 0 : (RenderSettings::fogMode == FogMode::Linear ? 1 : 2));
+  for (auto& it : revealed) DrawItemNow(it);
+}
+
 void GlBackend::Impl::FlushBatch(Texture2D* tex) {
   if (batch.empty()) return;
   BindTexture(tex, 0);
@@ -429,6 +480,8 @@ void GlBackend::DrawFrame(const std::vector<RenderSystem::TextCommand>& text, co
     float lodScale = cam->orthographic ? 0.0f : 1.0f / (tanHalf * tanHalf);
     g.opaque.clear();
     g.transparent.clear();
+    g.revealed.clear();
+    const uint32_t revealMask = RenderSettings::revealLayers;
     Vector3 camPos = cam->transform()->position();
     for (MeshRenderer* r : reg.meshRenderers) {
       if (r->shadowsOnly) continue;
@@ -450,7 +503,10 @@ void GlBackend::DrawFrame(const std::vector<RenderSystem::TextCommand>& text, co
           it.instanced = true;
           it.tint = c ? *c : Color::white();
         }
-        (mat->renderQueue >= 2500 ? g.transparent : g.opaque).push_back(it);
+        if (mat->renderQueue < 2500 && revealMask && OnRevealedLayer(r, revealMask))
+          g.revealed.push_back(it);
+        else
+          (mat->renderQueue >= 2500 ? g.transparent : g.opaque).push_back(it);
       }
     }
     // Opaque front to front-ish by material to save state; transparent strictly back to front.
@@ -488,6 +544,7 @@ void GlBackend::DrawFrame(const std::vector<RenderSystem::TextCommand>& text, co
       g.DrawInstanced(&g.opaque[i], &g.opaque[j], false);
       i = j;
     }
+    if (!g.revealed.empty()) g.DrawRevealed();
     glDisable(GL_CULL_FACE);
     // The sky after the opaque pass, at the far plane: only uncovered pixels pay for it.
     g.DrawSky(*cam, vp, light);

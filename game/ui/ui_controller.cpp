@@ -8,6 +8,7 @@
 #include "game/game/game_fsm.h"
 #include "game/game/game_manager.h"
 #include "game/ui/popup_dialog_canvas.h"
+#include "game/ui/ui_bonus.h"
 #include "game/ui/ui_canvas.h"
 #include "game/ui/ui_level_info.h"
 #include "game/ui/ui_lose.h"
@@ -15,6 +16,7 @@
 #include "game/ui/ui_show_role.h"
 #include "game/ui/ui_time_countdown.h"
 #include "game/ui/ui_top.h"
+#include "game/ui/ui_tracker.h"
 #include "game/ui/ui_setting.h"
 #include "game/ui/ui_win.h"
 #include "game/ui/waiting_canvas.h"
@@ -81,6 +83,8 @@ void UiController::Awake() {
   PopupDialog = Load<PopupDialogCanvas>("PopupDialogCanvas");
   Waiting = Load<WaitingCanvas>("WaitingCanvas");
   Setting = Load<UISetting>("UISetting");
+  UiBonusScreen = Load<UiBonus>("UiBonus");
+  UiTrackerScreen = Load<UITracker>("UITracker");
   // The wheel, the shop and the room come with their own screens; their buttons open nothing yet.
   if (Setting && UiMainLobbyScreen) settingSubs_.push_back(UiMainLobbyScreen->btnSetting->onClick.Subscribe([this] { Setting->Open(); }));
   if (Setting && UiTopScreen) settingSubs_.push_back(UiTopScreen->btnSetting->onClick.Subscribe([this] { Setting->Open(); }));
@@ -95,6 +99,9 @@ void UiController::Awake() {
 
 void UiController::Init() {
   isInitialised = true;
+  GameFSM* fsm = GameManager::Instance ? GameManager::Instance->GameStateController() : nullptr;
+  if (UiBonusScreen) UiBonusScreen->Setup(fsm);
+  if (UiTrackerScreen) UiTrackerScreen->Setup(fsm);
   EnableJoystick(Constants::MAIN_JOINSTICK, false);
 }
 

@@ -21,6 +21,8 @@ class UiLose;
 class PopupDialogCanvas;
 class WaitingCanvas;
 class UISetting;
+class UiBonus;
+class UITracker;
 
 class UiController : public engine::Behaviour {
  public:
@@ -64,6 +66,8 @@ class UiController : public engine::Behaviour {
   PopupDialogCanvas* PopupDialog = nullptr;
   WaitingCanvas* Waiting = nullptr;
   UISetting* Setting = nullptr;
+  UiBonus* UiBonusScreen = nullptr;      ///< the bonus buttons of play
+  UITracker* UiTrackerScreen = nullptr;  ///< the prey markers of a monster player
   engine::Canvas* Loading = nullptr;
   engine::Canvas* Hud = nullptr;  ///< the joystick and the look area
 
