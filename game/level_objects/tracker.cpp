@@ -24,8 +24,12 @@ Tracker::Placement Tracker::Layout(Vector3 v, Vector2 screen, Vector2 displayPos
   float w = size.x, h = size.y;
   const Vector2 edges[4][2] = {{{w, h}, {0, h}}, {{w, h}, {w, 0}}, {{0, 0}, {0, h}}, {{0, 0}, {w, 0}}};
   Vector2 edge(0, 0);
+  bool hit = false;
   for (auto& e : edges)
-    if (Intersection::IsLineIntersection(from, center, e[0], e[1], edge)) break;
+    if ((hit = Intersection::IsLineIntersection(from, center, e[0], e[1], edge))) break;
+  // No edge crossed: a centre outside the area, or a line through a corner lost to rounding.
+  // The target's own side is nearer the truth than the area's bottom-left corner.
+  if (!hit) edge = from;
   // A display area narrower than the arrow keeps it at the middle rather than past an edge.
   float hx = arrow.x * 0.5f, hy = arrow.y * 0.5f;
   edge.x = w > arrow.x ? std::clamp(edge.x, hx, w - hx) : w * 0.5f;
@@ -85,13 +89,15 @@ void Tracker::OnUpdate() {
   if (!target || !center || !cam || !rectTransform) return;
   Vector2 screen, pos, size;
   if (!Areas(screen, pos, size)) return;
-  // The camera follows and turns: the centre's place is taken again each frame, kept inside
-  // the display area so that the line to it always crosses an edge.
+  // The camera follows and turns: the centre's place is taken again each frame. A centre out
+  // of the picture (a first-person eye stands above its own feet) lays arrows out from the
+  // middle of the display area instead, so that the line to it always crosses an edge.
   Vector3 cv = cam->WorldToViewportPoint(center->transform()->position());
-  if (cv.z > 0) {
-    Vector2 c = AnchoredPositionOf(cv);
-    centerAnchorPosition = {std::clamp(c.x, 0.0f, size.x), std::clamp(c.y, 0.0f, size.y), 0};
-  }
+  Vector2 c = AnchoredPositionOf(cv);
+  if (cv.z > 0 && c.x >= 0 && c.x <= size.x && c.y >= 0 && c.y <= size.y)
+    centerAnchorPosition = {c.x, c.y, 0};
+  else
+    centerAnchorPosition = {size.x * 0.5f, size.y * 0.5f, 0};
   Placement p = Layout(cam->WorldToViewportPoint(target->transform()->position()), screen, pos, size,
                        rectTransform->rect.sizeDelta, {centerAnchorPosition.x, centerAnchorPosition.y});
   rectTransform->SetActive(p.shown);

@@ -3,13 +3,13 @@
 // line from the centre object's place on the screen to the target's.
 #include <vector>
 
+#include "engine/core/game_object.h"
 #include "engine/core/object.h"
 #include "engine/math/math.h"
 #include "engine/ui/canvas.h"
 
 namespace engine {
 class Camera;
-class GameObject;
 }  // namespace engine
 
 namespace game {
