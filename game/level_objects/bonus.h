@@ -67,8 +67,7 @@ class Bonus {
 
   /// The level's player, or null.
   static Character* Player();
-
- protected:
+  /// The button's first child: shown while a press needs a video.
   engine::Widget* Badge() const;
 
  private:
