@@ -258,6 +258,16 @@ class AutoPlayer {
       TapAfter(ui, "PopupDialogCanvas/btnClose", rt, 0.3);
       return;
     }
+    if (*state == game::GameState::IN_GAME && rt.time - since_ > 2 && bonusLevel_ != transitions_ &&
+        (seed + transitions_) % 4 == 1) {
+      // Now and then a bonus button, a different one each time it comes round.
+      static const char* const BONUSES[] = {"UiBonus/btnEye", "UiBonus/btnInvisible", "UiBonus/btnStealth",
+                                            "UiBonus/btnWeapon"};
+      const char* path = BONUSES[(seed + transitions_ / 4) % 4];
+      if (Shown(ui, path)) TapAfter(ui, path, rt, 0.5);
+      if (pending_.empty()) bonusLevel_ = transitions_;  // tapped, or not there to tap: once a play
+      return;
+    }
     if (*state == game::GameState::LOBBY && Shown(ui, "UiMainLobby/btnHide")) {
       TapAfter(ui, "UiMainLobby/btnHide", rt, 0.5);
     } else if (*state == game::GameState::END_GAME) {
@@ -291,6 +301,7 @@ class AutoPlayer {
   }
   std::string pending_;
   double sinceReal_ = 0;
+  uint64_t bonusLevel_ = 0;  ///< the play (by transition count) in which a bonus was last tried
   uint64_t transitions_ = 0;
   bool hasLast_ = false;
   engine::Vector3 lastPosition_;
