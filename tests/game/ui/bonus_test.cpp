@@ -69,7 +69,7 @@ class Bonuses : public LevelFixture {
   AdManager* ads = nullptr;
 };
 
-TEST_F(Bonuses, OutOfSightInTheLobbyInBeforePlayOutWhenTheLevelEnds) {
+TEST_F(Bonuses, OutOfSightInTheLobbyInBeforePlayAndAfterAReviveOutWhenTheLevelEnds) {
   Make();
   EXPECT_EQ(ui.Tap("UiBonus/btnInvisible"), Tap::Hidden);
   Play();
@@ -82,6 +82,12 @@ TEST_F(Bonuses, OutOfSightInTheLobbyInBeforePlayOutWhenTheLevelEnds) {
   Run(0.5f);
   for (const char* path : {"UiBonus/btnEye", "UiBonus/btnInvisible", "UiBonus/btnStealth", "UiBonus/btnWeapon"})
     EXPECT_EQ(ui.Tap(path), Tap::Hidden) << path;
+  // A revive brings them back for the rest of the level.
+  gm->Revive();
+  ASSERT_EQ(State(), GameState::REVIVE);
+  Run(0.5f);
+  EXPECT_TRUE(bonus.stealth.IsShown());
+  EXPECT_EQ(ui.Tap("UiBonus/btnStealth"), Tap::Clicked);
 }
 
 TEST_F(Bonuses, AMonsterPlayerIsNotOfferedTheWeapon) {
