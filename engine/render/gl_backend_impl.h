@@ -114,6 +114,8 @@ struct GlBackend::Impl {
   void DrawSky(const Camera& cam, const Matrix4x4& vp, const Light* light);
   void SetFrameUniforms(const Camera& cam, const Matrix4x4& vp, const Light* light);
   void DrawItemNow(const DrawItem& it);
+  /// Sorts opaque items for instancing and depth, then draws them.
+  void DrawOpaque(std::vector<DrawItem>& items);
   /// The hidden parts of `revealed` as a silhouette with an outline, then the items themselves.
   void DrawRevealed();
   /// Draws items [first, last) that share a mesh and mode in one instanced call.
