@@ -77,7 +77,10 @@ void Bonus::Slide(float to, bool shown) {
   // No runtime (tools): jump to the end.
   if (!engine::Tweens::IsTweening(rt)) {
     rt->anchoredPosition.x = to;
-    if (!shown) b->SetActive(false), b->interactable = true;
+    if (!shown) {
+      b->SetActive(false);
+      b->interactable = true;
+    }
   }
 }
 

@@ -19,6 +19,8 @@ void UiBonus::OnCreate() {
   btnStealth = &Button("btnStealth");
   btnWeapon = &Button("btnWeapon");
   eye.Bind(Text("imgEyeIcon"), Text("txtEyeTime"));
+  for (const char* l : {"btnEyeLabel", "btnInvisibleLabel", "btnStealthLabel", "btnWeaponLabel"})
+    labels.emplace_back(&Text(l));
   Place(eye, *btnEye);
   Place(invisible, *btnInvisible);
   Place(stealth, *btnStealth);
@@ -36,6 +38,7 @@ void UiBonus::Setup(GameFSM* fsm) {
 }
 
 void UiBonus::OnUpdate(float dt) {
+  for (BonusText& l : labels) l.OnUpdate();
   eye.OnUpdate(dt);
   invisible.OnUpdate(dt);
   stealth.OnUpdate(dt);

@@ -1,7 +1,10 @@
 #pragma once
 // The bonus buttons at the right of the play screen: the eye, invisibility, the hiding box
 // and a random weapon, each a Bonus that slides in before play and after a revive.
+#include <vector>
+
 #include "game/level_objects/eye_bonus.h"
+#include "game/ui/bonus_text.h"
 #include "game/ui/invisible_bonus_ui.h"
 #include "game/ui/stealth_ui.h"
 #include "game/ui/ui_canvas.h"
@@ -27,6 +30,7 @@ class UiBonus : public UICanvas {
   engine::Widget* btnInvisible = nullptr;
   engine::Widget* btnStealth = nullptr;
   engine::Widget* btnWeapon = nullptr;
+  std::vector<BonusText> labels;
 
  private:
   bool setUp_ = false;

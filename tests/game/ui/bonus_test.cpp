@@ -78,8 +78,10 @@ TEST_F(Bonuses, OutOfSightInTheLobbyInBeforePlayAndAfterAReviveOutWhenTheLevelEn
     EXPECT_FLOAT_EQ(b->rectTransform->anchoredPosition.x, b->showX) << b->GetId();
     EXPECT_FALSE(b->Badge()->activeSelf()) << b->GetId() << ": never used, so free";
   }
+  EXPECT_TRUE(bonus.labels.front().textUGUI->activeSelf()) << "labelled in play";
   level->EndGame(LevelResult::Lose);
   Run(0.5f);
+  EXPECT_FALSE(bonus.labels.front().textUGUI->activeSelf());
   for (const char* path : {"UiBonus/btnEye", "UiBonus/btnInvisible", "UiBonus/btnStealth", "UiBonus/btnWeapon"})
     EXPECT_EQ(ui.Tap(path), Tap::Hidden) << path;
   // A revive brings them back for the rest of the level.
