@@ -22,7 +22,7 @@ namespace {
 const char* kUsage =
     "usage: hidehunt [--headless] [--seed N] [--data-dir DIR] [--script FILE | --autoplay]\n"
     "                [--max-seconds S] [--levels N] [--events FILE] [--screenshot FILE --at S]\n"
-    "                [--size WxH] [--content DIR] [--summary]\n"
+    "                [--size WxH] [--settings FILE] [--content DIR] [--summary]\n"
     "       hidehunt [--data-dir DIR] prefs list | get KEY | set KEY int|float|text VALUE | delete KEY\n"
     "       hidehunt levels check FILE...\n"
     "\n"
@@ -36,6 +36,8 @@ const char* kUsage =
     "  --levels N        stop after N level results\n"
     "  --events FILE     write the event log (one JSON object a line) to FILE\n"
     "  --screenshot FILE --at S   render the frame at game second S to a PNG and exit\n"
+    "  --size WxH        the window's first size and the screenshots' size (default 1280x720)\n"
+    "  --settings FILE   a JSON object whose members replace those of content/settings.json\n"
     "  --summary         print a short summary when the run ends\n"
     "  --content DIR     content folder (default: the one the game was built with)\n"
     "  --help            this text\n"
@@ -154,6 +156,8 @@ int main(int argc, char** argv) {
       opt.height = static_cast<int>(h);
     } else if (a == "--summary") {
       opt.summary = true;
+    } else if (a == "--settings") {
+      if (!value(opt.settingsPath) || opt.settingsPath.empty()) return BadArgs("--settings needs a JSON file");
     } else if (a == "--content") {
       if (!value(opt.contentDir)) return BadArgs("--content needs a folder");
     } else if (a == "prefs") {

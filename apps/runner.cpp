@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "engine/content/content.h"
+#include "engine/content/settings.h"
+#include "engine/core/clock.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/runtime.h"
@@ -21,7 +23,9 @@
 #include "game/characters/camera_controller.h"
 #include "game/characters/character.h"
 #include "game/characters/field_of_view.h"
+#include "game/ui/lucky_wheel.h"
 #include "game/ui/ui_controller.h"
+#include "game/ui/popup_chest_key.h"
 #include "engine/nav/nav_mesh_system.h"
 #include "engine/storage/player_prefs.h"
 #include "game/game/content_registration.h"
@@ -160,6 +164,7 @@ class ScriptPlayer {
         return true;
       }
       case K::Quit: st.done = true; return true;
+      case K::Clock: engine::Clock::Advance(c.seconds); return true;
     }
     return true;
   }
@@ -251,6 +256,7 @@ class AutoPlayer {
       last_ = *state;
       since_ = rt.time;
       ++transitions_;
+      if (*state == game::GameState::LOBBY) ++lobbyVisits_;
     }
     if (*state == game::GameState::IN_GAME) Steer(gm);
     // A message box first: it covers everything under it.
@@ -258,6 +264,7 @@ class AutoPlayer {
       TapAfter(ui, "PopupDialogCanvas/btnClose", rt, 0.3);
       return;
     }
+    if (AnswerRewardPopups(ui, rt, (seed + transitions_) % 2 == 0)) return;
     if (*state == game::GameState::IN_GAME && rt.time - since_ > 2 && bonusLevel_ != transitions_ &&
         (seed + transitions_) % 4 == 1) {
       // Now and then a bonus button, a different one each time it comes round.
@@ -269,7 +276,9 @@ class AutoPlayer {
       return;
     }
     if (*state == game::GameState::LOBBY && Shown(ui, "UiMainLobby/btnHide")) {
-      TapAfter(ui, "UiMainLobby/btnHide", rt, 0.5);
+      // Now and then (every fourth lobby) the bot takes the lobby's rewards before it plays.
+      bool visit = lobbyVisits_ % LOBBY_REWARD_VISIT_EVERY == 0;
+      if (!visit || !VisitLobbyRewards(ui, gm, rt)) TapAfter(ui, "UiMainLobby/btnHide", rt, 0.5);
     } else if (*state == game::GameState::END_GAME) {
       engine::Input::FeedJoystick("Movement", {0, 0});
       // On some seeds the bot takes the video: the multiplied coins, or a revive.
@@ -282,6 +291,56 @@ class AutoPlayer {
   }
 
  private:
+  /// The reward popups cover the screens under them: claim or decline the reward (by video on
+  /// some seeds), open every chest a key opens, and refill the keys by video on some seeds.
+  bool AnswerRewardPopups(engine::UiSystem* ui, engine::Runtime& rt, bool video) {
+    if (Shown(ui, "PopupRewardEndGame/btnVideo")) {
+      TapAfter(ui, video ? "PopupRewardEndGame/btnVideo" : "PopupRewardEndGame/btnClose", rt, 0.8);
+      return true;
+    }
+    if (Shown(ui, "PopupRewardEndGame/btnClaim")) {
+      TapAfter(ui, video ? "PopupRewardEndGame/btnX2" : "PopupRewardEndGame/btnClaim", rt, 0.8);
+      return true;
+    }
+    engine::Canvas* chest = ui->FindCanvas("PopupChestKey");
+    if (!chest || !chest->shown()) return false;
+    auto* gm = game::GameManager::Instance;
+    if (gm && gm->GetProfile() && gm->GetProfile()->GetKey() > 0) {
+      for (int i = 0; i < game::PopupChestKey::CHEST_COUNT; ++i) {
+        chestPath_ = "PopupChestKey/btnChest" + std::to_string(i);
+        if (Shown(ui, chestPath_.c_str())) {
+          TapAfter(ui, chestPath_.c_str(), rt, 0.4);
+          return true;
+        }
+      }
+    }
+    if (video && Shown(ui, "PopupChestKey/btnVideo")) TapAfter(ui, "PopupChestKey/btnVideo", rt, 0.6);
+    else if (Shown(ui, "PopupChestKey/btnDone")) TapAfter(ui, "PopupChestKey/btnDone", rt, 0.6);
+    else if (Shown(ui, "PopupChestKey/btnClose")) TapAfter(ui, "PopupChestKey/btnClose", rt, 0.6);
+    return true;
+  }
+  std::string chestPath_;
+  /// Takes the lobby's free rewards by tapping, as a player would: the daily gift when it is
+  /// there, and a free spin of the wheel, watched to its end before closing. False when
+  /// there is nothing to take and play can go on.
+  bool VisitLobbyRewards(engine::UiSystem* ui, game::GameManager* gm, engine::Runtime& rt) {
+    game::UiController* controller = gm->GetUiController();
+    game::LuckyWheel* wheel = controller ? controller->LuckeyWheel : nullptr;
+    if (wheel && wheel->IsShow()) {
+      if (Shown(ui, "LuckyWheel/btnFreeSpin")) TapAfter(ui, "LuckyWheel/btnFreeSpin", rt, 0.5);
+      else if (!wheel->IsSpinning()) TapAfter(ui, "LuckyWheel/btnClose", rt, 1.0);
+      return true;
+    }
+    if (Shown(ui, "DailyGiftUI/btnReward")) {
+      TapAfter(ui, "DailyGiftUI/btnReward", rt, 0.5);
+      return true;
+    }
+    if (wheel && game::LuckyWheel::FreeSpinWaitLeft() == 0 && Shown(ui, "UiMainLobby/btnLuckySpin")) {
+      TapAfter(ui, "UiMainLobby/btnLuckySpin", rt, 0.5);
+      return true;
+    }
+    return false;
+  }
   static bool Shown(engine::UiSystem* ui, const char* path) {
     engine::Widget* w = ui->FindPath(path);
     engine::Canvas* c = ui->FindCanvas(std::string_view(path).substr(0, std::string_view(path).find('/')));
@@ -303,6 +362,8 @@ class AutoPlayer {
   double sinceReal_ = 0;
   uint64_t bonusLevel_ = 0;  ///< the play (by transition count) in which a bonus was last tried
   uint64_t transitions_ = 0;
+  static constexpr uint64_t LOBBY_REWARD_VISIT_EVERY = 4;
+  uint64_t lobbyVisits_ = 0;
   bool hasLast_ = false;
   engine::Vector3 lastPosition_;
   game::GameState last_ = game::GameState::LOBBY;
@@ -389,6 +450,10 @@ int RunGame(const RunOptions& opt) {
     game::RegisterGameContent();
     std::string error;
     if (!db.Open(opt.contentDir, &error)) {
+      std::fprintf(stderr, "hidehunt: %s\n", error.c_str());
+      return 2;
+    }
+    if (!engine::Settings::Load(opt.contentDir, opt.settingsPath, &error)) {
       std::fprintf(stderr, "hidehunt: %s\n", error.c_str());
       return 2;
     }

@@ -17,6 +17,7 @@ struct RunOptions {
   double screenshotAt = 0;
   bool summary = false;
   std::string contentDir;
+  std::string settingsPath;  ///< --settings: members replacing content/settings.json's
   float frameTime = 1.0f / 60.0f;
   int width = 1280;   ///< window or screenshot size, pixels
   int height = 720;

@@ -95,6 +95,20 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& path, s
       c.kind = ScriptCommand::Kind::Screenshot;
       if (w.size() != 2) return fail("usage: screenshot FILE");
       c.text = w[1];
+    } else if (cmd == "clock") {
+      // Moves the local clock of the time-based rules (wheel, daily gift) on without waiting.
+      c.kind = ScriptCommand::Kind::Clock;
+      bool ok = w.size() == 2;
+      if (ok) {
+        try {
+          size_t used = 0;
+          c.seconds = std::stoll(w[1], &used);
+          ok = used == w[1].size() && c.seconds >= 0 && c.seconds <= 100LL * 366 * 86400;
+        } catch (...) {
+          ok = false;
+        }
+      }
+      if (!ok) return fail("usage: clock SECONDS (0 to 100 years)");
     } else if (cmd == "quit") {
       c.kind = ScriptCommand::Kind::Quit;
       if (w.size() != 1) return fail("usage: quit");

@@ -8,10 +8,11 @@
 namespace hidehunt {
 
 struct ScriptCommand {
-  enum class Kind { Wait, Until, Start, Tap, Stick, Look, Release, Screenshot, Quit };
+  enum class Kind { Wait, Until, Start, Tap, Stick, Look, Release, Screenshot, Quit, Clock };
   Kind kind = Kind::Wait;
   std::string text;      ///< state name, widget path or file
   float a = 0, b = 0;    ///< seconds, or stick/look values
+  long long seconds = 0; ///< clock: how far to move the local clock
   bool hasTimeout = false;
   int line = 0;
 };

@@ -69,7 +69,11 @@ void Joint::Drop() {
 
 void Joint::TryCreate() {
   if (constraint_ || broken_ || !world_) return;
-  Rigidbody* a = GetComponent<Rigidbody>();
+  Rigidbody* a = own_.Get();
+  if (!a) {
+    a = GetComponent<Rigidbody>();
+    own_ = a;
+  }
   Rigidbody* b = connected_.Get();
   if (!a || !a->inWorld_ || !a->body_ || !a->body_->isInWorld()) return;
   if (b && (!b->inWorld_ || !b->body_ || !b->body_->isInWorld() || b == a)) return;

@@ -50,6 +50,7 @@ class Joint : public Component {
   bool registered_ = false;
   bool broken_ = false;
   Ref<Rigidbody> connected_;
+  Ref<Rigidbody> own_;  ///< this object's body, found once: the step asks every joint every step
   Rigidbody* bodyA_ = nullptr;  ///< ends the live constraint joins
   Rigidbody* bodyB_ = nullptr;
   std::unique_ptr<btTypedConstraint> constraint_;

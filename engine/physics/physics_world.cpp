@@ -310,6 +310,16 @@ void PhysicsWorld::Refresh(GameObject* go) {
   std::vector<Collider*> before = rb->parts_;
   auto oldShape = rb->body_ ? rb->body_->getCollisionShape() : nullptr;
   rb->SetParts(parts);
+  if (rb->isKinematic_ && parts.empty()) {
+    // Kinematic with every collider off, the body can touch nothing and nothing moves it:
+    // it waits outside the world (a ragdoll's limbs while their character lives), so the
+    // broadphase and the per-step sync never see it. Its joints come back with it.
+    if (wasAdded) {
+      for (Joint* j : std::vector<Joint*>(rb->joints_)) j->Drop();
+      RemoveObject(rb->body_.get());
+    }
+    return;
+  }
   bool shapeChanged = !rb->body_ || rb->body_->getCollisionShape() != oldShape || before != rb->parts_;
   btRigidBody* body = rb->body_.get();
   bool kinematicNow = (body->getCollisionFlags() & btCollisionObject::CF_KINEMATIC_OBJECT) != 0;

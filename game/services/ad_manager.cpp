@@ -1,10 +1,8 @@
 #include "game/services/ad_manager.h"
 
-#include <fstream>
-
 #include <nlohmann/json.hpp>
 
-#include "engine/content/content.h"
+#include "engine/content/settings.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/diag/event_log.h"
@@ -21,24 +19,16 @@ void AdManager::Awake() {
 }
 
 void AdManager::LoadSettings() {
-  engine::ContentDatabase* db = engine::ContentDatabase::Current();
-  if (!db) return;
-  std::string path = db->Root() + "/settings.json";
-  std::ifstream in(path);
-  if (!in) return;  // no settings: the defaults
-  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-  const nlohmann::json* r = j.is_object() && j.contains("rewardedVideo") ? &j["rewardedVideo"] : nullptr;
-  if (j.is_discarded() || (r && !r->is_object())) {
-    engine::Log::Error(path + ": not a JSON object with an object 'rewardedVideo'; rewarded videos keep their defaults");
+  const nlohmann::json* r = engine::Settings::Member("rewardedVideo");
+  if (!r) return;
+  if (!r->is_object()) {
+    engine::Log::Error("settings: 'rewardedVideo' is not an object; rewarded videos keep their defaults");
     return;
   }
-  if (!r) return;
-  if (r->contains("available") && (*r)["available"].is_boolean()) rewardedAvailable = (*r)["available"].get<bool>();
-  if (r->contains("delaySeconds") && (*r)["delaySeconds"].is_number()) {
-    float d = (*r)["delaySeconds"].get<float>();
-    if (d >= 0 && d <= 60) rewardedDelaySeconds = d;
-    else engine::Log::Warning(path + ": rewardedVideo.delaySeconds must be 0..60; kept " + std::to_string(rewardedDelaySeconds));
-  }
+  rewardedAvailable = engine::Settings::GetBool("rewardedVideo.available", rewardedAvailable);
+  float d = static_cast<float>(engine::Settings::GetNumber("rewardedVideo.delaySeconds", rewardedDelaySeconds));
+  if (d >= 0 && d <= 60) rewardedDelaySeconds = d;
+  else engine::Log::Warning("settings: rewardedVideo.delaySeconds must be 0..60; kept " + std::to_string(rewardedDelaySeconds));
 }
 
 RewardAdStatus AdManager::ShowAdsReward(std::function<void(int)> onRewarded, const std::string& placement, bool) {

@@ -7,6 +7,16 @@
 #include "game/foundation/constants.h"
 #include "game/game/game_fsm.h"
 #include "game/game/game_manager.h"
+#include "game/player_data/data_reward_end_game.h"
+#include "game/ui/reward_claim.h"
+#include "game/ui/reward_items.h"
+#include "game/ui/popup_chest_key.h"
+#include "game/ui/popup_dialog_canvas.h"
+#include "game/ui/popup_reward_end_game.h"
+#include "game/ui/popup_show_rewards.h"
+#include "game/sound/sound_manager.h"
+#include "game/ui/daily_gift_ui.h"
+#include "game/ui/lucky_wheel.h"
 #include "game/ui/popup_dialog_canvas.h"
 #include "game/ui/ui_bonus.h"
 #include "game/ui/ui_canvas.h"
@@ -85,7 +95,20 @@ void UiController::Awake() {
   Setting = Load<UISetting>("UISetting");
   UiBonusScreen = Load<UiBonus>("UiBonus");
   UiTrackerScreen = Load<UITracker>("UITracker");
-  // The wheel, the shop and the room come with their own screens; their buttons open nothing yet.
+  PopupShowRewardsScreen = Load<PopupShowRewards>("PopupShowRewards");
+  PopupRewardEndGameScreen = Load<PopupRewardEndGame>("PopupRewardEndGame");
+  PopupChestKeyScreen = Load<PopupChestKey>("PopupChestKey");
+  if (PopupShowRewardsScreen)
+    PopupShowRewardsScreen->openReward = [this](const RewardEndGame& r) { OpenPopupReward(r, TypeDialogReward::END_GAME); };
+  if (PopupChestKeyScreen && UiMainLobbyScreen) PopupChestKeyScreen->activeMainLobby = [this] { UiMainLobbyScreen->ActiveMainLobby(); };
+  LuckeyWheel = Load<LuckyWheel>("LuckyWheel");
+  DailyGift = Load<DailyGiftUI>("DailyGiftUI");
+  if (DailyGift) DailyGift->lobby = UiMainLobbyScreen;
+  if (LuckeyWheel && UiMainLobbyScreen) settingSubs_.push_back(UiMainLobbyScreen->btnLuckySpin->onClick.Subscribe([this] {
+      if (SoundManager* sm = SoundManager::Instance()) sm->PlaySoundButton();
+      OpenLuckyWheel();
+    }));
+  // The shop and the room come with their own screens; their buttons open nothing yet.
   if (Setting && UiMainLobbyScreen) settingSubs_.push_back(UiMainLobbyScreen->btnSetting->onClick.Subscribe([this] { Setting->Open(); }));
   if (Setting && UiTopScreen) settingSubs_.push_back(UiTopScreen->btnSetting->onClick.Subscribe([this] { Setting->Open(); }));
   Loading = LoadPlain("Loading");
@@ -131,7 +154,31 @@ void UiController::OpenMainLobby(bool isOpen) {
 }
 
 void UiController::ShowUpgradePanel(bool isShown) { upgradePanelShown = isShown; }
-void UiController::OpenChestKey(int rewardIndex) { chestKeyOpenedFor = rewardIndex; }
+void UiController::OpenChestKey(int rewardIndex) {
+  chestKeyOpenedFor = rewardIndex;
+  const DataRewardEndGame* ladder = reward_items::Ladder();
+  if (!ladder || rewardIndex < 0 || rewardIndex >= static_cast<int>(ladder->Datas.size())) return;
+  OpenPopupChestKey(ladder->Datas[static_cast<size_t>(rewardIndex)]);
+}
+
+void UiController::OpenPopupReward(const RewardEndGame& reward, TypeDialogReward type) {
+  if (PopupRewardEndGameScreen && PopupRewardEndGameScreen->IsShow()) return;
+  ++popupRewardsOffered;
+  if (!PopupRewardEndGameScreen) {
+    // Without the popup (a layout that failed, a test's bare controller) the reward is not lost:
+    // it is claimed at once, as the popup's claim button would.
+    ClaimReward(reward);
+    return;
+  }
+  PopupRewardEndGameScreen->Show(true, true);
+  PopupRewardEndGameScreen->Init(reward, type);
+}
+
+void UiController::OpenPopupChestKey(const RewardEndGame& reward) {
+  if (!PopupChestKeyScreen) return;
+  PopupChestKeyScreen->Show(true, true);
+  PopupChestKeyScreen->Init(reward);
+}
 
 void UiController::OpenRoleChoice(bool isOpen) {
   roleChoiceOpen = isOpen;
@@ -171,12 +218,21 @@ void UiController::OpenWin(int coins) {
   if (!UiWinScreen) return;
   UiWinScreen->Show(true, true);
   UiWinScreen->Init(coins);
+  // The progress towards the next end-of-level reward stands beside the win screen while it is open.
+  if (PopupShowRewardsScreen) {
+    PopupShowRewardsScreen->Show(true, true);
+    UiWinScreen->SetActionClose([this] { PopupShowRewardsScreen->Show(false, true); });
+  }
 }
 
 void UiController::OpenLose() {
   loseOpen = true;
   winOpen = false;
   if (UiLoseScreen) UiLoseScreen->Show(true, true);
+}
+
+void UiController::OpenLuckyWheel() {
+  if (LuckeyWheel) LuckeyWheel->Show(true, true);
 }
 
 void UiController::ShowHideButton(bool isShown) { hideButtonShown = isShown; }

@@ -7,6 +7,8 @@
 
 #include "engine/core/component.h"
 #include "engine/ui/canvas.h"
+#include "game/game/game_types.h"
+#include "game/player_data/reward_end_game.h"
 
 namespace game {
 
@@ -23,6 +25,12 @@ class WaitingCanvas;
 class UISetting;
 class UiBonus;
 class UITracker;
+class PopupRewardEndGame;
+class PopupShowRewards;
+class PopupChestKey;
+struct RewardEndGame;
+class LuckyWheel;
+class DailyGiftUI;
 
 class UiController : public engine::Behaviour {
  public:
@@ -36,6 +44,9 @@ class UiController : public engine::Behaviour {
   void OpenMainLobby(bool isOpen);
   void ShowUpgradePanel(bool isShown);
   void OpenChestKey(int rewardIndex);
+  /// Does nothing while the reward popup is already shown (a second reward is not queued).
+  void OpenPopupReward(const RewardEndGame& reward, TypeDialogReward type);
+  void OpenPopupChestKey(const RewardEndGame& reward);
   void OpenRoleChoice(bool isOpen);
   void OpenShowRole(bool isOpen);
   void OpenUiShowRole() { OpenShowRole(true); }
@@ -51,6 +62,7 @@ class UiController : public engine::Behaviour {
   void ShowRotationJoystick(bool shown);
   void HideTutorialHand() { tutHandShown = false; }
   void ActiveTutHand(bool shown) { tutHandShown = shown; }
+  void OpenLuckyWheel();
 
   /// The layouts' folder: content/ui under the content root.
   static std::string LayoutFolder();
@@ -68,6 +80,11 @@ class UiController : public engine::Behaviour {
   UISetting* Setting = nullptr;
   UiBonus* UiBonusScreen = nullptr;      ///< the bonus buttons of play
   UITracker* UiTrackerScreen = nullptr;  ///< the prey markers of a monster player
+  PopupRewardEndGame* PopupRewardEndGameScreen = nullptr;
+  PopupShowRewards* PopupShowRewardsScreen = nullptr;
+  PopupChestKey* PopupChestKeyScreen = nullptr;
+  LuckyWheel* LuckeyWheel = nullptr;
+  DailyGiftUI* DailyGift = nullptr;
   engine::Canvas* Loading = nullptr;
   engine::Canvas* Hud = nullptr;  ///< the joystick and the look area
 
@@ -89,6 +106,7 @@ class UiController : public engine::Behaviour {
   bool rotationJoystickShown = false;
   bool tutHandShown = false;
   int chestKeyOpenedFor = -1;  ///< reward index of the last chest-key popup, -1 none
+  int popupRewardsOffered = 0;
 
   template <class V>
   void Fields(V&) {}

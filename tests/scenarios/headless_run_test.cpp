@@ -329,6 +329,21 @@ TEST_F(Headless, SizeIsCheckedLikeEveryOtherArgument) {
   }
 }
 
+TEST_F(Headless, SettingsFileReplacesContentSettingsForOneRun) {
+  std::ofstream(dir / "over.json") << R"({"rewardedVideo": {"available": false}})";
+  auto script = Script("s", "until LOBBY 30\nwait 1.5\ntap UiMainLobby/btnHide\nuntil END_GAME 120\nwait 2\n"
+                            "tap UiLose/btnSkipLevel\nwait 1\ntap PopupDialogCanvas/btnClose\nquit\n");
+  auto r = RunGame("--headless --seed 3 --settings " + (dir / "over.json").string() + " --data-dir " +
+                   (dir / "data").string() + " --script " + script);
+  EXPECT_EQ(r.status, 0) << r.out;  // the dialog that says "no video" was there to close
+  std::ofstream(dir / "bad.json") << "[1]";
+  for (std::string bad : {std::string("--settings"), "--settings " + (dir / "bad.json").string(),
+                          "--settings " + (dir / "absent.json").string()}) {
+    auto b = RunGame("--headless --max-seconds 1 --data-dir " + (dir / "data").string() + " " + bad);
+    EXPECT_EQ(b.status, 2) << bad << "\n" << b.out;
+  }
+}
+
 TEST_F(Headless, WithoutAVideoTheReviveSaysSoAndDoesNotRevive) {
   fs::copy(HH_CONTENT_DIR, dir / "content", fs::copy_options::recursive);
   std::ofstream(dir / "content" / "settings.json") << R"({"rewardedVideo": {"available": false}})";

@@ -3,8 +3,10 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -185,4 +187,54 @@ TEST_F(Screenshot, TheLobbyReadsInALandscapeAndAPortraitWindow) {
     // "关卡 1" in the level panel under the top bar.
     EXPECT_GT(Count(p, cx - 150, 84, cx + 150, 154, White), 150);
   }
+}
+
+namespace {
+bool Near(Pixel c, int r, int g, int b, int tolerance = 24) {
+  return std::abs(c.r - r) < tolerance && std::abs(c.g - g) < tolerance && std::abs(c.b - b) < tolerance;
+}
+}  // namespace
+
+TEST_F(Screenshot, TheWheelStopsWithItsSlotsRoundItAndTheClockRunning) {
+  // The spin button opens the wheel over the lobby; the free spin turns it for 3 s.
+  fs::path script = dir / "wheel.txt";
+  std::ofstream(script) << "until LOBBY 20\nwait 1.5\ntap UiMainLobby/btnLuckySpin\ntap LuckyWheel/btnFreeSpin\nwait 3.5\n"
+                           "tap PopupRewardEndGame/btnClaim\nwait 30\n";  // this seed's spin wins an item
+  fs::path mid = dir / "wheel_mid.png", stopped = dir / "wheel_stopped.png";
+  Take("--script " + script.string(), 4.0f, mid);
+  if (HasFatalFailure() || IsSkipped()) return;
+  fs::remove_all(dir / "d");
+  Take("--script " + script.string(), 7.0f, stopped);
+  if (HasFatalFailure()) return;
+  Picture a(mid.string()), b(stopped.string());
+  ASSERT_TRUE(a.ok() && b.ok());
+  // The wheel stands 75 units over the middle of the screen: its red hub there (round a star), its orange
+  // disc and dark rim on the way out, the dimmed lobby beside it.
+  const int cx = 640, cy = 360 - 75;
+  for (const Picture* p : {&a, &b}) {
+    EXPECT_GT(Count(*p, cx - 4, cy + 26, cx + 4, cy + 32, [](Pixel c) { return Near(c, 0xc0, 0x39, 0x2b); }), 30);
+    EXPECT_GT(Count(*p, cx - 196, cy - 8, cx - 186, cy + 8, [](Pixel c) { return Near(c, 0xf2, 0xa3, 0x3a); }), 100);
+    EXPECT_GT(Count(*p, cx - 208, cy - 8, cx - 202, cy + 8, [](Pixel c) { return Near(c, 0x7a, 0x3b, 0x12); }), 40);
+    Pixel side = p->Mean(0.0f, 0.3f, 0.02f, 0.35f);
+    EXPECT_LT(side.r + side.g + side.b, 200);
+  }
+  // Stopped, a slot stands straight under the pointer, in one of the slot colours; the cream
+  // face shows between it and the hub.
+  auto slotColour = [](Pixel c) {
+    return Near(c, 0xe8, 0x4a, 0x5f) || Near(c, 0xff, 0xd1, 0x66) || Near(c, 0x06, 0xd6, 0xa0) || Near(c, 0x11, 0x8a, 0xb2);
+  };
+  EXPECT_GT(Count(b, cx - 40, cy - 140, cx - 26, cy - 124, slotColour), 150);
+  EXPECT_GT(Count(b, cx + 26, cy - 140, cx + 40, cy - 124, slotColour), 150);
+  EXPECT_TRUE(Near(b.At(cx, cy - 80), 0xff, 0xf1, 0xd0)) << b.At(cx, cy - 80).r;
+  // Mid-spin the slots are elsewhere: the two pictures differ round the rim of slots.
+  int differs = 0;
+  for (int deg = 0; deg < 360; deg += 5) {
+    float rad = static_cast<float>(deg) * 3.14159265f / 180.0f;
+    int x = cx + static_cast<int>(132 * std::cos(rad)), y = cy - static_cast<int>(132 * std::sin(rad));
+    Pixel pa = a.At(x, y), pb = b.At(x, y);
+    if (std::abs(pa.r - pb.r) + std::abs(pa.g - pb.g) + std::abs(pa.b - pb.b) > 60) ++differs;
+  }
+  EXPECT_GT(differs, 10);
+  // The free spin's clock in the green button, white text on green.
+  EXPECT_GT(Count(b, 370, 500, 610, 570, White), 200);
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <vector>
+#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 
 #include "physics_test_util.h"
 
@@ -269,6 +270,42 @@ TEST(JointTest, RagdollFallsSettlesAndHoldsTogether) {
     Vector3 theirs = parent->transform()->TransformPoint(restOffset);
     EXPECT_LT(Vector3::Distance(mine, theirs), 0.05f) << bones[i].name;
   }
+}
+
+TEST(JointTest, ParkedKinematicBodiesLeaveTheWorldAndComeBackJoined) {
+  Runtime rt;
+  Floor();
+  auto* hips = DynamicBox("Hips", {0, 3, 0}, {0.4f, 0.3f, 0.25f});
+  auto* leg = DynamicBox("Leg", {0, 2.45f, 0}, {0.15f, 0.7f, 0.15f});
+  auto* joint = leg->gameObject()->AddComponent<CharacterJoint>();
+  joint->set_connectedBody(hips);
+  joint->anchor = {0, 0.35f, 0};
+  rt.Run(0.1f);
+  ASSERT_TRUE(joint->active());
+  auto* world = PhysicsWorld::Get()->bulletWorld();
+  int objects = world->getNumCollisionObjects();
+  auto park = [](Rigidbody* rb, bool parked) {
+    rb->set_isKinematic(parked);
+    rb->GetComponent<BoxCollider>()->set_enabled(!parked);
+  };
+  // As a living character's ragdoll: kinematic and touching nothing.
+  for (auto* rb : {hips, leg}) park(rb, true);
+  rt.Run(0.1f);
+  EXPECT_EQ(world->getNumCollisionObjects(), objects - 2);
+  EXPECT_EQ(world->getNumConstraints(), 0);
+  EXPECT_FALSE(joint->active());
+  // Moved while parked (the figure walked on): back in the world where the transforms are now.
+  hips->transform()->set_position({3, 3, 0});
+  leg->transform()->set_position({3, 2.45f, 0});
+  for (auto* rb : {hips, leg}) park(rb, false);
+  rt.Run(3.0f);
+  EXPECT_EQ(world->getNumCollisionObjects(), objects);
+  EXPECT_TRUE(joint->active());
+  EXPECT_NEAR(hips->transform()->position().x, 3, 0.6f);
+  Vector3 mine = leg->transform()->TransformPoint(joint->anchor);
+  EXPECT_LT(Vector3::Distance(mine, hips->transform()->TransformPoint({0, -0.2f, 0})), 0.25f);
+  EXPECT_GT(hips->transform()->position().y, 0.0f);
+  EXPECT_LT(hips->transform()->position().y, 1.5f);  // it fell onto the floor
 }
 
 TEST(JointTest, HingeLimitsAndConnectedBodyLoss) {
