@@ -256,6 +256,7 @@ class AutoPlayer {
       last_ = *state;
       since_ = rt.time;
       ++transitions_;
+      if (*state == game::GameState::IN_GAME) ++plays_;
       if (*state == game::GameState::LOBBY) ++lobbyVisits_;
     }
     if (*state == game::GameState::IN_GAME) Steer(gm);
@@ -265,14 +266,19 @@ class AutoPlayer {
       return;
     }
     if (AnswerRewardPopups(ui, rt, (seed + transitions_) % 2 == 0)) return;
-    if (*state == game::GameState::IN_GAME && rt.time - since_ > 2 && bonusLevel_ != transitions_ &&
-        (seed + transitions_) % 4 == 1) {
-      // Now and then a bonus button, a different one each time it comes round.
+    if (*state == game::GameState::IN_GAME && rt.time - since_ > 2 && bonusPlay_ != plays_ &&
+        (seed + plays_) % 3 == 0) {
+      // In one play of three a bonus button, a different one each time it comes round; once a
+      // play, tapped or not there to tap.
       static const char* const BONUSES[] = {"UiBonus/btnEye", "UiBonus/btnInvisible", "UiBonus/btnStealth",
                                             "UiBonus/btnWeapon"};
-      const char* path = BONUSES[(seed + transitions_ / 4) % 4];
-      if (Shown(ui, path)) TapAfter(ui, path, rt, 0.5);
-      if (pending_.empty()) bonusLevel_ = transitions_;  // tapped, or not there to tap: once a play
+      const char* path = BONUSES[(seed + plays_ / 3) % 4];
+      if (!Shown(ui, path)) {
+        bonusPlay_ = plays_;
+      } else {
+        TapAfter(ui, path, rt, 0.5);
+        if (pending_ != path) bonusPlay_ = plays_;
+      }
       return;
     }
     if (*state == game::GameState::LOBBY && Shown(ui, "UiMainLobby/btnHide")) {
@@ -360,7 +366,8 @@ class AutoPlayer {
   }
   std::string pending_;
   double sinceReal_ = 0;
-  uint64_t bonusLevel_ = 0;  ///< the play (by transition count) in which a bonus was last tried
+  uint64_t plays_ = 0;      ///< times play (IN_GAME) was entered
+  uint64_t bonusPlay_ = 0;  ///< the play in which a bonus was last tried
   uint64_t transitions_ = 0;
   static constexpr uint64_t LOBBY_REWARD_VISIT_EVERY = 4;
   uint64_t lobbyVisits_ = 0;
