@@ -24,6 +24,7 @@
 #include "game/characters/character.h"
 #include "game/characters/field_of_view.h"
 #include "game/ui/lucky_wheel.h"
+#include "game/ui/rotation_joystick.h"
 #include "game/ui/ui_controller.h"
 #include "game/ui/popup_chest_key.h"
 #include "engine/nav/nav_mesh_system.h"
@@ -147,7 +148,13 @@ class ScriptPlayer {
         return true;
       }
       case K::Stick: engine::Input::FeedJoystick("Movement", {c.a, c.b}); return true;
-      case K::Look: engine::Input::FeedLook({c.a, c.b}); return true;
+      case K::Look:
+        // Through the look area while play shows it, as a finger would drag it.
+        if (game::RotationJoystick* area = game::RotationJoystick::Instance; area && area->shown())
+          area->ScriptedDrag({c.a, c.b});
+        else
+          engine::Input::FeedLook({c.a, c.b});
+        return true;
       case K::Release: engine::Input::FeedRelease(); return true;
       case K::Screenshot: {
         engine::RenderSystem* rs = engine::RenderSystem::Find();
@@ -282,6 +289,12 @@ class AutoPlayer {
       return;
     }
     if (*state == game::GameState::LOBBY && Shown(ui, "UiMainLobby/btnHide")) {
+      // On some visits an affordable upgrade first, once a visit (the stat by the seed).
+      const char* upgrade = (seed + transitions_) % 2 == 0 ? "UIUpgrade/itemSpeed_btnAction" : "UIUpgrade/itemAtkSpeed_btnAction";
+      if (upgradedOn_ != transitions_ && (seed + transitions_) % 3 != 1 && Shown(ui, upgrade)) {
+        if (TapAfter(ui, upgrade, rt, 0.3)) upgradedOn_ = transitions_;
+        return;
+      }
       // Now and then (every fourth lobby) the bot takes the lobby's rewards before it plays.
       bool visit = lobbyVisits_ % LOBBY_REWARD_VISIT_EVERY == 0;
       if (!visit || !VisitLobbyRewards(ui, gm, rt)) TapAfter(ui, "UiMainLobby/btnHide", rt, 0.5);
@@ -353,16 +366,17 @@ class AutoPlayer {
     return w && c && c->shown() && w->activeInHierarchy() && w->IsInteractable();
   }
   /// Taps `path` once it has been tappable for `delay` seconds of real time, as a player
-  /// who reads the screen first would.
-  void TapAfter(engine::UiSystem* ui, const char* path, engine::Runtime& rt, double delay) {
+  /// who reads the screen first would; true when it tapped.
+  bool TapAfter(engine::UiSystem* ui, const char* path, engine::Runtime& rt, double delay) {
     if (pending_ != path) {
       pending_ = path;
       sinceReal_ = rt.unscaledTime;
     }
-    if (rt.unscaledTime - sinceReal_ + 1e-9 < delay) return;
+    if (rt.unscaledTime - sinceReal_ + 1e-9 < delay) return false;
     ui->Tap(path);
     pending_.clear();
     sinceReal_ = rt.unscaledTime;
+    return true;
   }
   std::string pending_;
   double sinceReal_ = 0;
@@ -371,6 +385,7 @@ class AutoPlayer {
   uint64_t transitions_ = 0;
   static constexpr uint64_t LOBBY_REWARD_VISIT_EVERY = 4;
   uint64_t lobbyVisits_ = 0;
+  uint64_t upgradedOn_ = ~uint64_t{0};  ///< the lobby visit (transition count) of the last upgrade
   bool hasLast_ = false;
   engine::Vector3 lastPosition_;
   game::GameState last_ = game::GameState::LOBBY;

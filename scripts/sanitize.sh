@@ -63,8 +63,8 @@ echo "sanitize: soak played $played levels"
 # The save's ledger: a profile's keys are exactly what its player picked up over every run
 # on that data dir (fewer once a chest has opened, which spends them), and so are its coins
 # (each pick-up rounded half to even, as the profile takes it) where none of those runs won
-# a level; a won level's screen pays on top, which the log does not itemise, so there the
-# coins may only exceed the pick-ups.
+# a level, once the upgrades bought are added back; a won level's screen pays on top, which
+# the log does not itemise, so there the coins may only exceed the pick-ups.
 for ((d = 0; d < dirs && d < runs; d++)); do
   data="$soak/data$d"
   evs=()
@@ -80,6 +80,13 @@ for ((d = 0; d < dirs && d < runs; d++)); do
     /"type":"screen"/ && /"screen":"PopupChestKey"/ && /"shown":true/ { c++ }
     END { printf "%d %d %d %d\n", g, k, w, c }')
   gold=$("$build/hidehunt" --data-dir "$data" prefs get GOLD 2>/dev/null || echo 0)
+  # The bot buys upgrades in the lobby: level n of a stat cost 50 + 50·n, spent from the pick-ups.
+  stats=$("$build/hidehunt" --data-dir "$data" prefs get Stats 2>/dev/null || echo '{}')
+  for stat in speed atkSpeed; do
+    n=$(echo "$stats" | sed -n "s/.*\"$stat\":\([0-9]*\).*/\1/p")
+    n=${n:-0}
+    gold=$((gold + 50 * n + 25 * n * (n - 1)))
+  done
   keys=$("$build/hidehunt" --data-dir "$data" prefs get KEY 2>/dev/null || echo 0)
   if [ "$keys" -gt "$wantKeys" ] || { [ "$chests" -eq 0 ] && [ "$keys" != "$wantKeys" ]; } || [ "$gold" -lt "$wantGold" ] || { [ "$wins" -eq 0 ] && [ "$gold" != "$wantGold" ]; }; then
     failed+=("ledger of $data: the save holds $gold coins and $keys keys, the logs' pick-ups make $wantGold and $wantKeys ($wins levels won)")

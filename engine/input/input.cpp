@@ -188,7 +188,7 @@ void Input::NewFrame(float now) {
   s.held = s.rawHeld;
   s.fedDown.reset();
   s.fedUp.reset();
-  bool wasHeld0 = s.button[0], wasDrag = s.button[0] || s.button[1];
+  bool wasHeld0 = s.button[0], wasDrag = s.button[1];
   for (int b = 0; b < BUTTON_COUNT; ++b) {
     s.buttonDown[b] = s.fedButtonDown[b];
     s.buttonUp[b] = s.fedButtonUp[b];
@@ -262,10 +262,12 @@ void Input::NewFrame(float now) {
   s.released = s.fedRelease || s.buttonUp[0] || fingerReleased;
   s.fedRelease = false;
 
-  // Look: drag with a held mouse button, plus what scripts fed.
+  // Look: a right-button drag anywhere, plus what scripts fed. The left button is the touch
+  // screen's finger: it looks only through the look area, so a drag on the joystick or a
+  // button never turns the view.
   s.look = s.fedLook;
   s.fedLook = {};
-  if (wasDrag && (s.button[0] || s.button[1])) s.look += s.mouseDelta;
+  if (wasDrag && s.button[1]) s.look += s.mouseDelta;
 
   // Movement stick from WASD / arrows; a scripted value wins while it is not zero.
   auto key = [&](KeyCode a, KeyCode b) { return s.held[static_cast<int>(a)] || s.held[static_cast<int>(b)]; };

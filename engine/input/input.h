@@ -68,7 +68,8 @@ class Input {
   static constexpr float DRAG_THRESHOLD_PIXELS = 10.0f;
   /// A stick by name; an unknown name reads as a still stick.
   static const VirtualJoystick& GetJoystick(std::string_view name);
-  /// Look input this frame in pixels: mouse drag with the left or right button plus fed look.
+  /// Look input this frame in pixels: a right-button mouse drag plus fed look (the left button
+  /// is a touch, read by the look area).
   static Vector2 lookDelta();
 
   // Feeding (window backends, scripted runs, tests). Applied at the next NewFrame.

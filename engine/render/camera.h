@@ -27,6 +27,12 @@ class Camera : public Behaviour {
   Color backgroundColor{0.19f, 0.30f, 0.47f, 1};  ///< used when there is no skybox
   CameraClearFlags clearFlags = CameraClearFlags::Skybox;
   float depth = 0;                 ///< cameras draw in increasing depth
+  /// The part of the target the camera draws into, as fractions from the bottom-left
+  /// (x, y, width, height); a preview drawn into one panel of a screen uses a part.
+  struct ViewRect {
+    float x = 0, y = 0, w = 1, h = 1;
+    bool full() const { return x == 0 && y == 0 && w == 1 && h == 1; }
+  } rect;
 
   /// The first enabled camera tagged "MainCamera", else the first enabled camera, else null.
   static Camera* main();

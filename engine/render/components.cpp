@@ -199,7 +199,10 @@ int Camera::pixelHeight() const {
   auto* rs = RenderSystem::Find();
   return rs ? rs->height() : 720;
 }
-float Camera::aspect() const { return static_cast<float>(pixelWidth()) / static_cast<float>(std::max(1, pixelHeight())); }
+float Camera::aspect() const {
+  float w = pixelWidth() * std::clamp(rect.w, 0.0f, 1.0f), h = pixelHeight() * std::clamp(rect.h, 0.0f, 1.0f);
+  return h >= 1 && w >= 1 ? w / h : static_cast<float>(pixelWidth()) / static_cast<float>(std::max(1, pixelHeight()));
+}
 
 Vector3 Camera::WorldToViewportPoint(Vector3 world) const {
   Vector3 p = Quaternion::Inverse(transform()->rotation()) * (world - transform()->position());

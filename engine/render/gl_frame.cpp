@@ -511,6 +511,18 @@ void GlBackend::DrawFrame(const std::vector<RenderSystem::TextCommand>& text, co
       glViewport(0, 0, w, h);
     }
     Matrix4x4 vp = cam->projectionMatrix() * cam->worldToCameraMatrix();
+    bool part = !cam->rect.full();
+    if (part) {
+      // A camera drawing into a part of the target clears and draws there only.
+      float rx = std::clamp(cam->rect.x, 0.0f, 1.0f), ry = std::clamp(cam->rect.y, 0.0f, 1.0f);
+      float rw = std::clamp(cam->rect.w, 0.0f, 1.0f - rx), rh = std::clamp(cam->rect.h, 0.0f, 1.0f - ry);
+      GLint px = static_cast<GLint>(rx * w), py = static_cast<GLint>(ry * h);
+      GLsizei pw = static_cast<GLsizei>(rw * w), ph = static_cast<GLsizei>(rh * h);
+      if (pw < 1 || ph < 1) continue;
+      glViewport(px, py, pw, ph);
+      glScissor(px, py, pw, ph);
+      glEnable(GL_SCISSOR_TEST);
+    }
     if (cam->clearFlags == CameraClearFlags::SolidColor ||
         (cam->clearFlags == CameraClearFlags::Skybox && !RenderSettings::skybox)) {
       Color c = cam->backgroundColor;
@@ -579,6 +591,10 @@ void GlBackend::DrawFrame(const std::vector<RenderSystem::TextCommand>& text, co
     glDepthMask(GL_TRUE);
     g.DrawBillboards(*cam, vp);
     glDisable(GL_BLEND);
+    if (part) {
+      glDisable(GL_SCISSOR_TEST);
+      glViewport(0, 0, w, h);
+    }
   }
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

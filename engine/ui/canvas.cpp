@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/core/transform.h"
 #include "engine/input/input.h"
+#include "engine/render/camera.h"
 
 namespace engine {
 
@@ -32,14 +34,23 @@ float Canvas::ScaleFactor(int sw, int sh) const {
 
 void Canvas::Layout(int sw, int sh) {
   float s = ScaleFactor(sw, sh);
+  lastScale_ = s;
   UiRect screen{0, 0, sw / s, sh / s};
-  LayoutWidget(*root_, screen, s, sh);
+  LayoutWidget(*root_, screen, s, {0, 0}, screen.h);
 }
 
-void Canvas::LayoutWidget(Widget& w, const UiRect& parent, float s, int sh) {
+void Canvas::LayoutAt(Vector2 centre, float s) {
+  s = std::max(s, 1e-4f);
+  lastScale_ = s;
+  UiRect panel{0, 0, referenceResolution.x, referenceResolution.y};
+  Vector2 topLeft{centre.x - panel.w * s * 0.5f, centre.y - panel.h * s * 0.5f};
+  LayoutWidget(*root_, panel, s, topLeft, panel.h);
+}
+
+void Canvas::LayoutWidget(Widget& w, const UiRect& parent, float s, Vector2 origin, float unitsHigh) {
   UiRect r = w.rect.Resolve(parent);
-  w.screenRect_ = {r.x * s, sh - (r.y + r.h) * s, r.w * s, r.h * s};
-  for (auto& c : w.children_) LayoutWidget(*c, r, s, sh);
+  w.screenRect_ = {origin.x + r.x * s, origin.y + (unitsHigh - (r.y + r.h)) * s, r.w * s, r.h * s};
+  for (auto& c : w.children_) LayoutWidget(*c, r, s, origin, unitsHigh);
 }
 
 Widget& Canvas::Require(std::string_view widgetName, WidgetKind kind) {
@@ -72,6 +83,37 @@ Canvas* UiSystem::Add(std::unique_ptr<Canvas> c) {
   return canvases_.back().get();
 }
 
+void UiSystem::Remove(Canvas* c) {
+  if (!c) return;
+  if (c->shown()) Show(*c, false);
+  canvases_.erase(std::remove_if(canvases_.begin(), canvases_.end(), [c](auto& p) { return p.get() == c; }),
+                  canvases_.end());
+}
+
+void UiSystem::LayoutCanvas(Canvas& c) {
+  if (!c.worldSpace()) {
+    c.Layout(width_, height_);
+    return;
+  }
+  Vector2 pixel;
+  float perMetre = 0;
+  bool seen = false;
+  if (worldProjector) {
+    seen = worldProjector(c.worldPosition, pixel, perMetre);
+  } else if (Camera* cam = Camera::main()) {
+    Vector3 p = cam->WorldToScreenPoint(c.worldPosition);
+    if (p.z > cam->nearClipPlane) {
+      // One metre along the camera's up at the same depth gives the scale there.
+      Vector3 q = cam->WorldToScreenPoint(c.worldPosition + cam->transform()->up());
+      pixel = {p.x, cam->pixelHeight() - p.y};
+      perMetre = std::fabs(q.y - p.y);
+      seen = true;
+    }
+  }
+  c.SetInView(seen && perMetre > 0 && std::isfinite(perMetre));
+  if (c.inView()) c.LayoutAt(pixel, perMetre * c.worldUnitsPerCanvasUnit);
+}
+
 Canvas* UiSystem::FindCanvas(std::string_view name) {
   for (auto& c : canvases_)
     if (c->name() == name) return c.get();
@@ -98,7 +140,8 @@ void UiSystem::Show(Canvas& c, bool shown) {
         }
     }
   }
-  screenShown.Invoke(c.name(), shown);
+  // Bars over characters are not screens: the event log lists screens and popups only.
+  if (!c.worldSpace()) screenShown.Invoke(c.name(), shown);
 }
 
 Widget* UiSystem::FindPath(std::string_view path) {
@@ -136,7 +179,9 @@ void UiSystem::SetScreenSize(int w, int h) {
 
 Widget* UiSystem::RaycastIn(Widget& w, Vector2 p) {
   if (!w.activeSelf()) return nullptr;
-  if (!w.blocksRaycasts && !w.interactable) return nullptr;
+  // A group that does not block lets pointers through its whole subtree; one that is only
+  // not interactable still catches them (its buttons look and act disabled).
+  if (!w.blocksRaycasts) return nullptr;
   // Later siblings draw over earlier ones, and children over their parent.
   for (auto it = w.children().rbegin(); it != w.children().rend(); ++it)
     if (Widget* hit = RaycastIn(**it, p)) return hit;
@@ -146,6 +191,7 @@ Widget* UiSystem::RaycastIn(Widget& w, Vector2 p) {
 
 Widget* UiSystem::Raycast(Vector2 pixel) {
   for (Canvas* c : SortedTopFirst()) {
+    if (c->worldSpace()) continue;
     c->Layout(width_, height_);
     if (Widget* hit = RaycastIn(c->root(), pixel)) return hit;
   }
@@ -154,7 +200,9 @@ Widget* UiSystem::Raycast(Vector2 pixel) {
 
 Widget* UiSystem::HandlerOf(Widget* hit) {
   for (Widget* w = hit; w; w = w->parent())
-    if (w->kind == WidgetKind::Button || w->kind == WidgetKind::DragArea || w->kind == WidgetKind::Joystick) return w;
+    if (w->kind == WidgetKind::Button || w->kind == WidgetKind::Toggle || w->kind == WidgetKind::DragArea ||
+        w->kind == WidgetKind::Joystick)
+      return w;
   return nullptr;
 }
 
@@ -188,7 +236,8 @@ void UiSystem::PointerDown(int id, Vector2 pixel) {
   if (!target) return;
   PointerEventData e{id, pixel, pixel, {}};
   switch (target->kind) {
-    case WidgetKind::Button: target->pressed = target->IsInteractable(); break;
+    case WidgetKind::Button:
+    case WidgetKind::Toggle: target->pressed = target->IsInteractable(); break;
     case WidgetKind::Joystick: DragJoystick(*target, pixel); [[fallthrough]];
     default: target->onPointerDown.Invoke(e); break;
   }
@@ -200,8 +249,20 @@ void UiSystem::PointerMove(int id, Vector2 pixel) {
   PointerEventData e{id, pixel, p->press, pixel - p->last};
   p->last = pixel;
   Widget* t = p->target;
+  if (t->kind == WidgetKind::Button) {
+    // A button inside a drag area (an item of a scroll view) hands the press to the area once
+    // the pointer has clearly moved: the player meant to drag, not to press.
+    Vector2 d = pixel - p->press;
+    Widget* area = t->parent();
+    while (area && area->kind != WidgetKind::DragArea) area = area->parent();
+    if (area && d.x * d.x + d.y * d.y > DRAG_THRESHOLD_PX * DRAG_THRESHOLD_PX) {
+      t->pressed = false;
+      p->target = t = area;
+      area->onPointerDown.Invoke({id, p->press, p->press, {}});
+    }
+  }
   if (t->kind == WidgetKind::Joystick) DragJoystick(*t, pixel);
-  if (t->kind != WidgetKind::Button) t->onDrag.Invoke(e);
+  if (t->kind != WidgetKind::Button && t->kind != WidgetKind::Toggle) t->onDrag.Invoke(e);
 }
 
 void UiSystem::PointerUp(int id, Vector2 pixel) {
@@ -212,11 +273,14 @@ void UiSystem::PointerUp(int id, Vector2 pixel) {
   Widget* t = p.target;
   if (!t) return;
   PointerEventData e{id, pixel, p.press, pixel - p.last};
-  if (t->kind == WidgetKind::Button) {
+  if (t->kind == WidgetKind::Button || t->kind == WidgetKind::Toggle) {
     bool wasPressed = t->pressed;
     t->pressed = false;
     // A click needs the release over the same button, still interactable and shown.
-    if (wasPressed && t->IsInteractable() && t->activeInHierarchy() && HandlerOf(Raycast(pixel)) == t) t->onClick.Invoke();
+    if (wasPressed && t->IsInteractable() && t->activeInHierarchy() && HandlerOf(Raycast(pixel)) == t) {
+      if (t->kind == WidgetKind::Toggle) t->SetIsOn(!t->isOn);
+      t->onClick.Invoke();
+    }
     return;
   }
   if (t->kind == WidgetKind::Joystick) {
@@ -230,7 +294,7 @@ UiSystem::TapResult UiSystem::Tap(std::string_view path, std::string* coveredBy)
   Widget* w = FindPath(path);
   if (!w) return TapResult::Unknown;
   Canvas* c = FindCanvas(path.substr(0, path.find('/')));
-  if (!c || !c->shown() || !w->activeInHierarchy()) return TapResult::Hidden;
+  if (!c || !c->shown() || !w->activeInHierarchy() || c->worldSpace()) return TapResult::Hidden;
   c->Layout(width_, height_);
   Vector2 at = w->screenRect().center();
   Widget* hit = Raycast(at);
@@ -244,7 +308,7 @@ UiSystem::TapResult UiSystem::Tap(std::string_view path, std::string* coveredBy)
   PointerDown(TAP_POINTER, at);
   PointerUp(TAP_POINTER, at);
   if (covered) return TapResult::Covered;
-  if (w->kind == WidgetKind::Button && !clicked) return TapResult::NotInteractable;
+  if ((w->kind == WidgetKind::Button || w->kind == WidgetKind::Toggle) && !clicked) return TapResult::NotInteractable;
   return TapResult::Clicked;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
-// Screen-space canvases and the one event system that routes pointers to their widgets.
+// Canvases (screen-space, or world-space over a point of the scene) and the one event system
+// that routes pointers to their widgets.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,11 +12,20 @@ namespace engine {
 
 class RenderSystem;
 
-/// One screen or popup: a widget tree scaled from a reference resolution.
+enum class RenderMode { ScreenSpace, WorldSpace };
+
+/// One screen or popup: a widget tree scaled from a reference resolution. A world-space canvas
+/// (markers, health bars) is a `referenceResolution` sized panel centred on `worldPosition`,
+/// facing the camera and scaled by its distance; it never catches pointers.
 class Canvas {
  public:
   explicit Canvas(std::string name);
   const std::string& name() const { return name_; }
+
+  RenderMode renderMode = RenderMode::ScreenSpace;
+  Vector3 worldPosition;                 ///< world-space only: where the panel's centre sits
+  float worldUnitsPerCanvasUnit = 0.01f;  ///< world-space only: metres per canvas unit [Limit: > 0]
+  bool worldSpace() const { return renderMode == RenderMode::WorldSpace; }
 
   Vector2 referenceResolution{1280, 720};  ///< canvas units the layout is written for
   float matchWidthOrHeight = 0.5f;         ///< 0 scales by width, 1 by height [Limit: 0..1]
@@ -24,6 +35,14 @@ class Canvas {
   float ScaleFactor(int screenWidth, int screenHeight) const;
   /// Lays every widget out for the screen (pixels, origin top-left).
   void Layout(int screenWidth, int screenHeight);
+  /// World-space: lays the panel out centred on `centre` (pixels, origin top-left) at
+  /// `pixelsPerUnit` pixels per canvas unit.
+  void LayoutAt(Vector2 centre, float pixelsPerUnit);
+  /// The pixels per canvas unit of the last layout.
+  float lastScale() const { return lastScale_; }
+  /// World-space: whether the last projection put the panel in front of the camera.
+  bool inView() const { return inView_; }
+  void SetInView(bool v) { inView_ = v; }
 
   Widget& root() { return *root_; }
   /// A widget by name anywhere in the layout, or null.
@@ -41,8 +60,10 @@ class Canvas {
   uint64_t showSerial = 0;
 
  private:
-  void LayoutWidget(Widget& w, const UiRect& parent, float scale, int screenHeight);
+  void LayoutWidget(Widget& w, const UiRect& parent, float scale, Vector2 origin, float unitsHigh);
   std::string name_;
+  float lastScale_ = 1;
+  bool inView_ = true;
   std::unique_ptr<Widget> root_;
   std::vector<std::unique_ptr<Widget>> standIns_;
   bool shown_ = false;
@@ -57,6 +78,8 @@ class UiSystem {
   static UiSystem* Instance();
 
   Canvas* Add(std::unique_ptr<Canvas> c);
+  /// Drops a canvas (a world-space bar whose character went); pointers it held let go.
+  void Remove(Canvas* c);
   Canvas* FindCanvas(std::string_view name);
   const std::vector<std::unique_ptr<Canvas>>& canvases() const { return canvases_; }
   /// Shows or hides a canvas; showing one already shown only moves it to the top of its sort order.
@@ -67,6 +90,13 @@ class UiSystem {
   Widget* FindPath(std::string_view path);
   /// The topmost widget that catches a pointer at `pixel` (origin top-left), or null.
   Widget* Raycast(Vector2 pixel);
+
+  /// Projects a world point for world-space canvases: false when it is behind the viewer;
+  /// else the point in pixels (origin top-left) and the pixels one metre spans there. Unset,
+  /// the main camera projects.
+  std::function<bool(Vector3 world, Vector2& pixel, float& pixelsPerMetre)> worldProjector;
+  /// Lays a canvas out for the current screen, projecting a world-space one.
+  void LayoutCanvas(Canvas& c);
 
   void SetScreenSize(int w, int h);
   int screenWidth() const { return width_; }
@@ -93,6 +123,8 @@ class UiSystem {
 
   Event<const std::string&, bool> screenShown;
 
+  /// Pixels a press on a button inside a drag area must travel before it becomes a drag.
+  static constexpr float DRAG_THRESHOLD_PX = 10;
   static constexpr const char* ICON_FONT_PATH = "/usr/share/fonts/truetype/font-awesome/fontawesome-webfont.ttf";
 
  private:

@@ -2,6 +2,7 @@
 // text command, in tree order; an image drawn after some text starts a new overlay layer, so
 // whatever comes later in the tree covers the text before it.
 #include <algorithm>
+#include <cmath>
 
 #include "engine/render/render_system.h"
 #include "engine/ui/canvas.h"
@@ -52,6 +53,38 @@ void Glyphs(DrawState& d, const std::string& text, const std::string& font, int 
   d.textInLayer = true;
 }
 
+/// A radial fill as thin vertical strips: each column of the rect holds one filled run, since
+/// the sweep's angle changes monotonically down a column on either side of the centre. With no
+/// sprites to give it a shape, the sweep is cut to the rect's inscribed circle, a round timer.
+void RadialFill(DrawState& d, UiRect r, Color c, float amount, bool counterClockwise) {
+  if (amount <= 0) return;
+  constexpr float PI = 3.14159265f;
+  float a = amount * 2 * PI;  // swept angle, clockwise from the top
+  float cx = r.x + r.w * 0.5f, cy = r.y + r.h * 0.5f, radius = std::min(r.w, r.h) * 0.5f;
+  int strips = std::clamp(static_cast<int>(r.w / 2), 8, 96);
+  float sw = r.w / strips;
+  for (int i = 0; i < strips; ++i) {
+    float x0 = r.x + i * sw;
+    float dx = x0 + sw * 0.5f - cx;  // right of the centre, pixels
+    if (counterClockwise) dx = -dx;  // mirrored sweep
+    // dy counts upwards from the centre; the run covers [lo, hi]. Right of the centre the angle
+    // from the top grows downwards (filled: dy >= dx cot a); left of it, it grows upwards from
+    // the bottom (filled: dy <= |dx| cot (2 pi - a)).
+    if (std::fabs(dx) >= radius) continue;
+    float half = std::sqrt(radius * radius - dx * dx);
+    float lo = -half, hi = half;
+    if (dx >= 0) {
+      if (a < PI) lo = std::max(-half, dx * std::cos(a) / std::sin(a));
+    } else {
+      if (a <= PI) continue;
+      float b = 2 * PI - a;
+      if (b > 1e-6f) hi = std::min(half, -dx * std::cos(b) / std::sin(b));
+    }
+    if (hi <= lo) continue;
+    Rect(d, {x0, cy - hi, sw, hi - lo}, c);
+  }
+}
+
 /// The pixel size that fits `text` into the rect, from the widget's size down to its minimum.
 int FitSize(const Widget& w, int px, float scale) {
   std::shared_ptr<Font> f = Font::Named(FontPath(w.font));
@@ -79,6 +112,7 @@ void DrawWidget(DrawState& d, const Widget& w, float alpha) {
     case WidgetKind::Group:
     case WidgetKind::DragArea: break;
     case WidgetKind::Button:
+    case WidgetKind::Toggle:
       if (!w.IsInteractable()) c = Times(c, w.disabledColor);
       else if (w.pressed) c = Times(c, w.pressedColor);
       [[fallthrough]];
@@ -91,12 +125,17 @@ void DrawWidget(DrawState& d, const Widget& w, float alpha) {
       } else if (w.fillMethod == FillMethod::Vertical) {
         f.h = r.h * amount;
         if (!w.fillFromEnd) f.y = r.y + r.h - f.h;  // rows grow downwards: the bottom is y + h
+      } else if (w.fillMethod == FillMethod::Radial) {
+        RadialFill(d, r, c, amount, w.fillFromEnd);
+        break;
       }
       Rect(d, f, c);
       break;
     }
     case WidgetKind::Text: {
-      int px = Font::ClampSize(static_cast<int>(w.fontSize * d.scale + 0.5f));
+      int raw = static_cast<int>(w.fontSize * d.scale + 0.5f);
+      if (raw < 5) break;  // a far world-space label: unreadable, so not drawn
+      int px = Font::ClampSize(raw);
       if (w.bestFit) px = FitSize(w, px, d.scale);
       Glyphs(d, w.text, w.font, px, r, c, w.alignment, w.verticalAlignment, w.wrap);
       break;
@@ -126,8 +165,9 @@ void UiSystem::Draw(RenderSystem& rs) {
   std::reverse(order.begin(), order.end());
   DrawState d{rs};
   for (Canvas* c : order) {
-    c->Layout(width_, height_);
-    d.scale = c->ScaleFactor(width_, height_);
+    LayoutCanvas(*c);
+    if (c->worldSpace() && !c->inView()) continue;
+    d.scale = c->lastScale();
     ++d.layer;
     d.textInLayer = false;
     DrawWidget(d, c->root(), 1);

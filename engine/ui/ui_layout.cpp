@@ -49,7 +49,8 @@ struct Loader {
     if (!Get(j, "type", type, name)) return false;
     static const std::pair<const char*, WidgetKind> kinds[] = {
         {"group", WidgetKind::Group},   {"image", WidgetKind::Image},   {"text", WidgetKind::Text},
-        {"button", WidgetKind::Button}, {"drag", WidgetKind::DragArea}, {"joystick", WidgetKind::Joystick}};
+        {"button", WidgetKind::Button}, {"drag", WidgetKind::DragArea}, {"joystick", WidgetKind::Joystick},
+        {"toggle", WidgetKind::Toggle}};
     const WidgetKind* kind = nullptr;
     for (auto& k : kinds)
       if (type == k.first) kind = &k.second;
@@ -76,7 +77,8 @@ struct Loader {
         !Get(j, "bestFitMin", w->bestFitMin, name) || !Get(j, "fill", fill, name) ||
         !Get(j, "fillAmount", w->fillAmount, name) || !Get(j, "fillFromEnd", w->fillFromEnd, name) ||
         !Get(j, "raycast", w->raycastTarget, name) || !Get(j, "alpha", w->alpha, name) ||
-        !Get(j, "interactable", w->interactable, name) || !Get(j, "blocksRaycasts", w->blocksRaycasts, name))
+        !Get(j, "interactable", w->interactable, name) || !Get(j, "blocksRaycasts", w->blocksRaycasts, name) ||
+        !Get(j, "isOn", w->isOn, name) || !Get(j, "graphic", w->toggleGraphic, name))
       return false;
     w->SetActive(active);
     if (!color.empty() && !ParseColor(color, w->color)) return Fail(name, "bad colour '" + color + "'");
@@ -90,11 +92,18 @@ struct Loader {
     else if (valign != "" && valign != "middle") return Fail(name, "valign must be top, middle or bottom");
     if (fill == "horizontal") w->fillMethod = FillMethod::Horizontal;
     else if (fill == "vertical") w->fillMethod = FillMethod::Vertical;
-    else if (fill != "") return Fail(name, "fill must be horizontal or vertical");
+    else if (fill == "radial") w->fillMethod = FillMethod::Radial;
+    else if (fill != "") return Fail(name, "fill must be horizontal, vertical or radial");
     w->fillAmount = std::clamp(w->fillAmount, 0.0f, 1.0f);
     w->alpha = std::clamp(w->alpha, 0.0f, 1.0f);
     engine::Widget* added = parent.AddChild(std::move(w));
-    return Children(j, *added, depth + 1);
+    if (!Children(j, *added, depth + 1)) return false;
+    if (!added->toggleGraphic.empty()) {
+      engine::Widget* g = added->Find(added->toggleGraphic);
+      if (!g || g == added) return Fail(name, "its graphic '" + added->toggleGraphic + "' is not one of its children");
+      g->SetActive(added->isOn);
+    }
+    return true;
   }
 
   bool Children(const nlohmann::json& j, engine::Widget& parent, int depth) {

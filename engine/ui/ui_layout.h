@@ -5,11 +5,12 @@
 //    "widgets": [{"name": "btnCollectGold", "type": "button", "anchor": [0.5, 0.2],
 //                 "pos": [0, 0], "size": [300, 90], "color": "#3a9a45", "children": [...]}]}
 //
-// Widget members: name, type (group|image|text|button|drag|joystick), anchor (sets both
+// Widget members: name, type (group|image|text|button|toggle|drag|joystick), anchor (sets both
 // anchors) or anchorMin/anchorMax, pivot, pos, size, scale, active, color, text, fontSize,
 // font ("icons"), align (left|center|right), valign (top|middle|bottom), wrap, bestFit,
-// bestFitMin, fill (horizontal|vertical), fillAmount, fillFromEnd, raycast, alpha,
-// interactable, blocksRaycasts, children.
+// bestFitMin, fill (horizontal|vertical|radial), fillAmount, fillFromEnd, raycast, alpha,
+// interactable, blocksRaycasts, isOn and graphic (a toggle's check mark, one of its children),
+// children.
 #include <memory>
 #include <string>
 

@@ -32,6 +32,18 @@ Widget* Widget::Find(std::string_view childName) {
   return nullptr;
 }
 
+void Widget::SetIsOn(bool on) {
+  bool changed = on != isOn;
+  isOn = on;
+  if (!toggleGraphic.empty())
+    for (auto& c : children_)
+      if (Widget* g = c->Find(toggleGraphic)) {
+        g->SetActive(on);
+        break;
+      }
+  if (changed) onValueChanged.Invoke(on);
+}
+
 bool Widget::IsInteractable() const {
   for (const Widget* w = this; w; w = w->parent_)
     if (!w->interactable) return false;

@@ -1,6 +1,6 @@
 #pragma once
-// Widgets of a screen-space canvas: a tree of named rectangles, each one of a few kinds (a plain
-// group, an image, a text, a button, a drag area, the on-screen joystick).
+// Widgets of a canvas: a tree of named rectangles, each one of a few kinds (a plain group, an
+// image, a text, a button, a toggle, a drag area, the on-screen joystick).
 //
 // Coordinates are canvas units with the origin at the bottom-left and y up, as anchors and
 // anchored positions are written in the layouts; the canvas turns them into pixels.
@@ -33,8 +33,9 @@ struct RectTransform {
   UiRect Resolve(const UiRect& parent) const;
 };
 
-enum class WidgetKind { Group, Image, Text, Button, DragArea, Joystick };
-enum class FillMethod { None, Horizontal, Vertical };
+enum class WidgetKind { Group, Image, Text, Button, DragArea, Joystick, Toggle };
+/// Radial fills sweep clockwise from the top (counter-clockwise with fillFromEnd).
+enum class FillMethod { None, Horizontal, Vertical, Radial };
 enum class VerticalAlignment { Top, Middle, Bottom };
 
 struct PointerEventData {
@@ -64,7 +65,7 @@ class Widget {
   Color color = Color::white();
   FillMethod fillMethod = FillMethod::None;
   float fillAmount = 1;     ///< [Limit: 0..1]
-  bool fillFromEnd = false;  ///< fills from the right or the top
+  bool fillFromEnd = false;  ///< fills from the right or the top; radial: counter-clockwise
   bool raycastTarget = true;  ///< images and buttons catch pointers; texts never do
 
   // Text.
@@ -87,6 +88,14 @@ class Widget {
   Color pressedColor{0.78f, 0.78f, 0.78f, 1};   ///< multiplies `color` while held
   Color disabledColor{0.55f, 0.55f, 0.55f, 0.7f};  ///< multiplies `color` while not interactable
   bool pressed = false;
+
+  // Toggle: a button that flips `isOn` on each click; the child named `toggleGraphic` (the
+  // check mark) is shown exactly while it is on.
+  bool isOn = false;
+  std::string toggleGraphic;
+  /// Sets the state and the graphic; `onValueChanged` fires on a real change only.
+  void SetIsOn(bool on);
+  Event<bool> onValueChanged;
 
   // Joystick: the stick's value in the unit disc, fed to Input under `name` while held.
   Vector2 joystickValue;

@@ -13,9 +13,10 @@ class ParticleSystem;
 namespace game {
 
 /// A bar showing a fraction; a child named "Fill" (when present) is scaled along x to it.
+/// The floating bar of the screens (CooldownSprite) draws it on a world-space canvas instead.
 class HealthBar : public engine::Behaviour {
  public:
-  void SetValue(float fraction);
+  virtual void SetValue(float fraction);
   float Value() const { return value; }
 
   float value = 1.0f;  ///< fraction shown [Limit: 0..1]

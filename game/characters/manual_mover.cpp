@@ -15,6 +15,7 @@
 #include "game/foundation/constants.h"
 #include "game/game/game_manager.h"
 #include "game/sound/sound_manager.h"
+#include "game/ui/rotation_joystick.h"
 
 namespace game {
 
@@ -52,8 +53,11 @@ engine::Vector2 ManualMover::PixelsToLookUnits(engine::Vector2 pixels) {
 void ManualMover::Move() {
   MoveBehaviour::Move();
   // The sensitivities are meant for the touch area's delta, which counts in fractions of the
-  // screen; the window's mouse drag and scripted looks arrive through Input in pixels.
-  engine::Vector2 delta = lookDelta + PixelsToLookUnits(engine::Input::lookDelta());
+  // screen; the window's right-button drag and scripted looks arrive through Input in pixels.
+  // The area reports a speed: times the frame it is the fraction of the screen dragged in it,
+  // so a drag turns the view as far whatever the frame rate.
+  engine::Vector2 delta = lookDelta + PixelsToLookUnits(engine::Input::lookDelta()) +
+                          RotationJoystick::delta * (engine::Time::deltaTime() * LOOK_UNITS_PER_WINDOW);
   lookDelta = {};
   rotationX = std::fmod(rotationX + delta.x * sensitivityX, 360.0f);
   rotationY = engine::Mathf::Clamp(rotationY + delta.y * sensitivityY, minimumY, maximumY);

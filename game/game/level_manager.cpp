@@ -273,7 +273,8 @@ void LevelManager::EmitLevelStart() {
   GameManager* gm = GameManager::Instance;
   engine::EventLog::Fields list = engine::EventLog::Fields::array();
   for (Character* c : Characters()) {
-    list.push_back({{"name", c->gameObject()->name}, {"role", std::string(RoleName(c->GetRole()))}, {"player", c->IsPlayer()}});
+    list.push_back({{"name", c->gameObject()->name}, {"role", std::string(RoleName(c->GetRole()))}, {"player", c->IsPlayer()},
+                    {"skin", c->skinChanger ? static_cast<int>(c->skinChanger->GetSkin()) : -1}});
   }
   const DataLevel& d = gm ? gm->GetDataLevel() : DataLevel{};
   engine::EventLog::Emit("level_start", {{"level", d.level},

@@ -17,8 +17,10 @@
 #include "game/sound/sound_manager.h"
 #include "game/ui/daily_gift_ui.h"
 #include "game/ui/lucky_wheel.h"
-#include "game/ui/popup_dialog_canvas.h"
 #include "game/ui/ui_bonus.h"
+#include "game/ui/rotation_joystick.h"
+#include "game/ui/swipe_manager.h"
+#include "game/ui/ui_tracker.h"
 #include "game/ui/ui_canvas.h"
 #include "game/ui/ui_level_info.h"
 #include "game/ui/ui_lose.h"
@@ -26,8 +28,9 @@
 #include "game/ui/ui_show_role.h"
 #include "game/ui/ui_time_countdown.h"
 #include "game/ui/ui_top.h"
-#include "game/ui/ui_tracker.h"
 #include "game/ui/ui_setting.h"
+#include "game/ui/shop_character.h"
+#include "game/ui/ui_upgrade.h"
 #include "game/ui/ui_win.h"
 #include "game/ui/waiting_canvas.h"
 
@@ -94,7 +97,6 @@ void UiController::Awake() {
   Waiting = Load<WaitingCanvas>("WaitingCanvas");
   Setting = Load<UISetting>("UISetting");
   UiBonusScreen = Load<UiBonus>("UiBonus");
-  UiTrackerScreen = Load<UITracker>("UITracker");
   PopupShowRewardsScreen = Load<PopupShowRewards>("PopupShowRewards");
   PopupRewardEndGameScreen = Load<PopupRewardEndGame>("PopupRewardEndGame");
   PopupChestKeyScreen = Load<PopupChestKey>("PopupChestKey");
@@ -111,12 +113,21 @@ void UiController::Awake() {
   // The shop and the room come with their own screens; their buttons open nothing yet.
   if (Setting && UiMainLobbyScreen) settingSubs_.push_back(UiMainLobbyScreen->btnSetting->onClick.Subscribe([this] { Setting->Open(); }));
   if (Setting && UiTopScreen) settingSubs_.push_back(UiTopScreen->btnSetting->onClick.Subscribe([this] { Setting->Open(); }));
+  Shop = Load<ShopCharacter>("ShopCharacter");
+  Upgrade = Load<UIUpgrade>("UIUpgrade");
+  if (Shop && UiMainLobbyScreen) settingSubs_.push_back(UiMainLobbyScreen->btnSkin->onClick.Subscribe([this] { OpenShop(); }));
   Loading = LoadPlain("Loading");
   Hud = LoadPlain("Hud");
   if (Hud) {
     for (const char* w : {"Movement", "lookArea"})
       if (!Hud->Find(w)) ContentError(LayoutFolder() + "/Hud.json: Hud/" + std::string(w) + " is missing from the layout");
+    if (engine::Widget* area = Hud->Find("lookArea")) {
+      rotationJoystick_ = std::make_unique<RotationJoystick>();
+      rotationJoystick_->Bind(*area);
+    }
   }
+  swipeManager_ = std::make_unique<SwipeManager>();
+  if (engine::Canvas* markers = LoadPlain("UITracker")) uiTracker_ = std::make_unique<UITracker>(*markers);
   if (UiTopScreen) UiTopScreen->Show(true, true);
 }
 
@@ -124,7 +135,6 @@ void UiController::Init() {
   isInitialised = true;
   GameFSM* fsm = GameManager::Instance ? GameManager::Instance->GameStateController() : nullptr;
   if (UiBonusScreen) UiBonusScreen->Setup(fsm);
-  if (UiTrackerScreen) UiTrackerScreen->Setup(fsm);
   EnableJoystick(Constants::MAIN_JOINSTICK, false);
 }
 
@@ -132,6 +142,10 @@ void UiController::Update() {
   float dt = engine::Time::unscaledDeltaTime();
   for (auto& s : screens_) s->OnUpdate(dt);
   UpdateHud();
+  if (engine::UiSystem* ui = engine::UiSystem::Instance(); ui && rotationJoystick_)
+    rotationJoystick_->Tick(dt, ui->screenWidth(), ui->screenHeight());
+  if (swipeManager_) swipeManager_->Update();
+  if (uiTracker_) uiTracker_->Update();
 }
 
 void UiController::UpdateHud() {
@@ -141,6 +155,8 @@ void UiController::UpdateHud() {
   ui->Show(*Hud, shown);
   if (engine::Widget* j = Hud->Find("Movement")) j->SetActive(movementJoystickEnabled);
   if (engine::Widget* l = Hud->Find("lookArea")) l->SetActive(rotationJoystickShown);
+  if (rotationJoystick_ && lookAreaShown_ != rotationJoystickShown) rotationJoystick_->SetShown(rotationJoystickShown);
+  lookAreaShown_ = rotationJoystickShown;
 }
 
 void UiController::OpenLoading(bool isOpen) {
@@ -153,7 +169,6 @@ void UiController::OpenMainLobby(bool isOpen) {
   if (UiMainLobbyScreen) UiMainLobbyScreen->Show(isOpen, true);
 }
 
-void UiController::ShowUpgradePanel(bool isShown) { upgradePanelShown = isShown; }
 void UiController::OpenChestKey(int rewardIndex) {
   chestKeyOpenedFor = rewardIndex;
   const DataRewardEndGame* ladder = reward_items::Ladder();
@@ -179,6 +194,25 @@ void UiController::OpenPopupChestKey(const RewardEndGame& reward) {
   PopupChestKeyScreen->Show(true, true);
   PopupChestKeyScreen->Init(reward);
 }
+void UiController::ShowUpgradePanel(bool isShown) {
+  upgradePanelShown = isShown;
+  // The panel waits under the shop while the shop is open.
+  if (Upgrade) Upgrade->Show(isShown && !(Shop && Shop->IsShow()), true);
+}
+
+void UiController::OpenShop() {
+  if (!Shop || Shop->IsShow()) return;
+  // The shop's preview is drawn into the screen under the canvases: the lobby and the upgrade
+  // panel step aside while it is open, and come back when it closes in the lobby.
+  if (UiMainLobbyScreen) UiMainLobbyScreen->Show(false, true);
+  if (Upgrade) Upgrade->Show(false, true);
+  Shop->SetActionClose([this] {
+    if (mainLobbyOpen && UiMainLobbyScreen) UiMainLobbyScreen->Show(true, true);
+    ShowUpgradePanel(upgradePanelShown);
+  });
+  Shop->Show(true, true);
+}
+
 
 void UiController::OpenRoleChoice(bool isOpen) {
   roleChoiceOpen = isOpen;

@@ -24,13 +24,17 @@ class PopupDialogCanvas;
 class WaitingCanvas;
 class UISetting;
 class UiBonus;
-class UITracker;
 class PopupRewardEndGame;
 class PopupShowRewards;
 class PopupChestKey;
 struct RewardEndGame;
 class LuckyWheel;
 class DailyGiftUI;
+class RotationJoystick;
+class SwipeManager;
+class UITracker;
+class ShopCharacter;
+class UIUpgrade;
 
 class UiController : public engine::Behaviour {
  public:
@@ -43,6 +47,8 @@ class UiController : public engine::Behaviour {
   void OpenLoading(bool isOpen);
   void OpenMainLobby(bool isOpen);
   void ShowUpgradePanel(bool isShown);
+  /// Opens the character shop over the lobby (the lobby's shop button).
+  void OpenShop();
   void OpenChestKey(int rewardIndex);
   /// Does nothing while the reward popup is already shown (a second reward is not queued).
   void OpenPopupReward(const RewardEndGame& reward, TypeDialogReward type);
@@ -79,14 +85,18 @@ class UiController : public engine::Behaviour {
   WaitingCanvas* Waiting = nullptr;
   UISetting* Setting = nullptr;
   UiBonus* UiBonusScreen = nullptr;      ///< the bonus buttons of play
-  UITracker* UiTrackerScreen = nullptr;  ///< the prey markers of a monster player
   PopupRewardEndGame* PopupRewardEndGameScreen = nullptr;
   PopupShowRewards* PopupShowRewardsScreen = nullptr;
   PopupChestKey* PopupChestKeyScreen = nullptr;
   LuckyWheel* LuckeyWheel = nullptr;
   DailyGiftUI* DailyGift = nullptr;
+  ShopCharacter* Shop = nullptr;
+  UIUpgrade* Upgrade = nullptr;
   engine::Canvas* Loading = nullptr;
   engine::Canvas* Hud = nullptr;  ///< the joystick and the look area
+  RotationJoystick* LookArea() const { return rotationJoystick_.get(); }
+  SwipeManager* Swipes() const { return swipeManager_.get(); }
+  UITracker* Trackers() const { return uiTracker_.get(); }
 
   // What the game flow last asked for (tests of the flow read these; a screen that closes
   // itself, as the win screen does, is not reflected here).
@@ -117,6 +127,10 @@ class UiController : public engine::Behaviour {
   engine::Canvas* LoadPlain(const std::string& screen);
   void UpdateHud();
   std::unique_ptr<engine::UiSystem> ownUi_;
+  std::unique_ptr<RotationJoystick> rotationJoystick_;
+  std::unique_ptr<SwipeManager> swipeManager_;
+  std::unique_ptr<UITracker> uiTracker_;
+  bool lookAreaShown_ = false;
   std::vector<std::unique_ptr<UICanvas>> screens_;
   std::vector<engine::Subscription> settingSubs_;
 };

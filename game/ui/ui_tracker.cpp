@@ -1,108 +1,222 @@
 #include "game/ui/ui_tracker.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/transform.h"
+#include "engine/render/camera.h"
 #include "game/characters/character.h"
+#include "game/foundation/fsm_state.h"
 #include "game/game/game_fsm.h"
+#include "game/game/game_manager.h"
 #include "game/game/level_manager.h"
 
 namespace game {
 
 namespace {
-/// A copy of a widget and its subtree (looks and layout; no handlers).
-std::unique_ptr<engine::Widget> Copy(const engine::Widget& w) {
-  auto c = std::make_unique<engine::Widget>(w.kind);
-  c->name = w.name;
-  c->rect = w.rect;
-  c->SetActive(w.activeSelf());
-  c->color = w.color;
-  c->fillMethod = w.fillMethod;
-  c->fillAmount = w.fillAmount;
-  c->fillFromEnd = w.fillFromEnd;
-  c->raycastTarget = w.raycastTarget;
-  c->text = w.text;
-  c->fontSize = w.fontSize;
-  c->font = w.font;
-  c->alignment = w.alignment;
-  c->verticalAlignment = w.verticalAlignment;
-  c->wrap = w.wrap;
-  c->bestFit = w.bestFit;
-  c->bestFitMin = w.bestFitMin;
-  c->alpha = w.alpha;
-  c->interactable = w.interactable;
-  c->blocksRaycasts = w.blocksRaycasts;
-  for (auto& child : w.children()) c->AddChild(Copy(*child));
-  return c;
+
+std::unique_ptr<engine::Widget> Copy(const engine::Widget& t, const std::string& name) {
+  auto w = std::make_unique<engine::Widget>(t.kind);
+  w->name = name;
+  w->rect = t.rect;
+  w->color = t.color;
+  w->text = t.text;
+  w->fontSize = t.fontSize;
+  w->font = t.font;
+  w->alignment = t.alignment;
+  w->verticalAlignment = t.verticalAlignment;
+  w->raycastTarget = false;
+  return w;
 }
+
+// Carets of the icon font, one per edge: up, right, down, left.
+const char* const ARROWS[4] = {"\xEF\x83\x98", "\xEF\x83\x9A", "\xEF\x83\x97", "\xEF\x83\x99"};
+
 }  // namespace
+
+UITracker::UITracker(engine::Canvas& canvas) : canvas_(&canvas) {
+  template_ = canvas.Find("tracker");
+  if (!template_ || template_ == &canvas.root() || !template_->Find("trackerArrow") || !template_->Find("trackerName")) {
+    std::string e = "content/ui/UITracker.json: UITracker/tracker with trackerArrow and trackerName is missing from the layout";
+    engine::Log::Error(e);
+    canvas.errors.push_back(e);
+    template_ = nullptr;
+    return;
+  }
+  template_->SetActive(false);
+}
 
 UITracker::~UITracker() = default;
 
-void UITracker::OnCreate() {
-  screenBound_ = &W("screenBound", engine::WidgetKind::Group);
-  displayArea_ = &W("displayArea", engine::WidgetKind::Group);
-  tracker = &W("tracker", engine::WidgetKind::Group);
-  tracker->SetActive(false);
+bool UITracker::Tracks(const Character* player, const Character& c) {
+  if (player && player->GetRole() != Role::Monster) return false;
+  return c.IsAlive() && &c != player && c.CanDie() && c.GetRole() != Role::Monster;
 }
 
-void UITracker::Setup(GameFSM* fsm) {
-  if (trackerAction || !fsm || !fsm->inGameState) return;
-  trackerAction = std::make_unique<UITrackerAction>(fsm->inGameState, this);
-  fsm->inGameState->AddAction(trackerAction.get());
-  Show(true, false);
+bool UITracker::EdgePoint(engine::Vector3 v, float w, float h, float margin, engine::Vector2& at, int& edge) {
+  bool behind = v.z < 0;
+  if (!behind && v.x >= -0.1f && v.x <= 1.1f && v.y >= -0.1f && v.y <= 1.1f) return false;
+  // From the centre towards the target; a point behind comes back mirrored, so turn it round.
+  float dx = (v.x - 0.5f) * w, dy = (v.y - 0.5f) * h;
+  if (behind) dx = -dx, dy = -dy;
+  if (std::fabs(dx) < 1e-4f && std::fabs(dy) < 1e-4f) dy = -1;  // straight behind: point down
+  float hw = std::max(0.0f, w * 0.5f - margin), hh = std::max(0.0f, h * 0.5f - margin);
+  float tx = std::fabs(dx) > 1e-6f ? hw / std::fabs(dx) : 1e30f;
+  float ty = std::fabs(dy) > 1e-6f ? hh / std::fabs(dy) : 1e30f;
+  float t = std::min(tx, ty);
+  at = {w * 0.5f + dx * t, h * 0.5f + dy * t};
+  edge = tx < ty ? (dx > 0 ? 1 : 3) : (dy > 0 ? 0 : 2);
+  return true;
 }
 
-Tracker& UITracker::Marker(size_t i) {
-  while (trackers.size() <= i) {
-    engine::Widget* w = displayArea_->AddChild(Copy(*tracker));
-    auto t = std::make_unique<Tracker>();
-    t->Bind(*canvas_, *screenBound_, *displayArea_, *w);
-    trackers.push_back(std::move(t));
+void UITracker::EnsureMarkers(size_t n) {
+  if (!template_) return;
+  while (trackers.size() < n) {
+    std::string i = std::to_string(trackers.size());
+    Marker m;
+    m.root = template_->parent()->AddChild(Copy(*template_, "tracker" + i));
+    m.arrow = m.root->AddChild(Copy(*template_->Find("trackerArrow"), "trackerArrow" + i));
+    m.label = m.root->AddChild(Copy(*template_->Find("trackerName"), "trackerName" + i));
+    m.root->SetActive(false);
+    trackers.push_back(m);
   }
-  return *trackers[i];
 }
 
 void UITracker::HideAll() {
-  for (auto& t : trackers)
-    if (t->rectTransform) t->rectTransform->SetActive(false);
+  for (auto& m : trackers) m.root->SetActive(false);
 }
 
-void UITracker::UITrackerAction::OnEnter() {
-  LevelManager* level = LevelManager::Instance;
-  if (!level || !uiTracker->canvas_) return;
-  player = level->Player();
-  std::vector<Character*> chars = level->Characters();
-  for (size_t i = 0; i < chars.size(); ++i) {
-    Tracker& t = uiTracker->Marker(i);
-    t.SetCenterObject(player ? player->gameObject() : nullptr);
-    t.SetTrackingTarget(chars[i]->gameObject());
-    t.rectTransform->name = chars[i]->gameObject()->name;
+void UITracker::Place(Marker& m) {
+  engine::Camera* cam = engine::Camera::main();
+  Character* target = m.target.Get();
+  if (!cam || !target) {
+    m.root->SetActive(false);
+    return;
   }
-  uiTracker->HideAll();
+  // Aim at the head rather than the feet.
+  engine::Vector3 v = cam->WorldToViewportPoint(target->transform()->position() + engine::Vector3{0, 1.5f, 0});
+  canvas_->Layout(cam->pixelWidth(), cam->pixelHeight());
+  float s = canvas_->lastScale();
+  float w = cam->pixelWidth() / s, h = cam->pixelHeight() / s;
+  float margin = std::max(template_->rect.sizeDelta.x, template_->rect.sizeDelta.y) * 0.5f + 8;
+  engine::Vector2 at;
+  int edge = 0;
+  if (!EdgePoint(v, w, h, margin, at, edge)) {
+    m.root->SetActive(false);
+    return;
+  }
+  m.root->SetActive(true);
+  m.root->rect.anchorMin = m.root->rect.anchorMax = {0, 0};
+  m.root->rect.anchoredPosition = at;
+  m.arrow->text = ARROWS[edge];
+  m.edge = edge;
+}
+
+void UITracker::Spread(std::vector<engine::Vector2*>& points, float spacing, float lo, float hi) {
+  // Each point's x is its place along the edge. Sorted, each keeps at least `spacing` from the
+  // one before; a run pushed past the far end comes back from there.
+  std::sort(points.begin(), points.end(), [](auto* a, auto* b) { return a->x < b->x; });
+  for (size_t i = 1; i < points.size(); ++i) points[i]->x = std::max(points[i]->x, points[i - 1]->x + spacing);
+  if (!points.empty() && points.back()->x > hi) {
+    points.back()->x = hi;
+    for (size_t i = points.size() - 1; i-- > 0;) points[i]->x = std::min(points[i]->x, points[i + 1]->x - spacing);
+  }
+  for (auto* p : points) p->x = std::clamp(p->x, lo, hi);
+}
+
+void UITracker::SpreadShown() {
+  if (!template_ || !engine::Camera::main()) return;
+  engine::Camera* cam = engine::Camera::main();
+  float s = canvas_->lastScale();
+  float w = cam->pixelWidth() / s, h = cam->pixelHeight() / s;
+  engine::Vector2 size = template_->rect.sizeDelta;
+  float margin = std::max(size.x, size.y) * 0.5f + 8;
+  for (int edge = 0; edge < 4; ++edge) {
+    bool horizontal = edge == 0 || edge == 2;  // top and bottom run along x
+    std::vector<engine::Vector2> along;
+    std::vector<Marker*> owners;
+    for (auto& m : trackers)
+      if (m.root->activeSelf() && m.edge == edge) {
+        engine::Vector2 p = m.root->rect.anchoredPosition;
+        along.push_back(horizontal ? engine::Vector2{p.x, p.y} : engine::Vector2{p.y, p.x});
+        owners.push_back(&m);
+      }
+    if (along.size() < 2) continue;
+    std::vector<engine::Vector2*> ptrs;
+    for (auto& a : along) ptrs.push_back(&a);
+    Spread(ptrs, horizontal ? size.x : size.y, margin, (horizontal ? w : h) - margin);
+    for (size_t i = 0; i < along.size(); ++i) {
+      engine::Vector2 a = along[i];
+      owners[i]->root->rect.anchoredPosition = horizontal ? engine::Vector2{a.x, a.y} : engine::Vector2{a.y, a.x};
+    }
+  }
+}
+
+void UITracker::Update() {
+  if (trackerAction) return;
+  GameManager* gm = GameManager::Instance;
+  GameFSM* fsm = gm ? gm->GameStateController() : nullptr;
+  if (!fsm || !fsm->inGameState) return;
+  trackerAction = std::make_unique<UITrackerAction>(fsm->inGameState, this);
+  fsm->inGameState->AddAction(trackerAction.get());
+}
+
+// The markers live in a canvas of the event system: once that is gone (the end of a run),
+// there is nothing left to drive.
+void UITracker::UITrackerAction::OnEnter() {
+  if (!engine::UiSystem::Instance()) return;
+  GameManager* gm = GameManager::Instance;
+  LevelManager* level = gm ? gm->CurrentLevelManager() : nullptr;
+  player = level ? level->Player() : nullptr;
+  if (!level) return;
+  std::vector<Character*> cs = level->Characters();
+  uiTracker->EnsureMarkers(cs.size());
+  for (size_t i = 0; i < cs.size() && i < uiTracker->trackers.size(); ++i) {
+    Marker& m = uiTracker->trackers[i];
+    m.centre = player.Get();
+    m.target = cs[i];
+    m.label->text = cs[i]->gameObject()->name;
+  }
+  if (engine::UiSystem* ui = engine::UiSystem::Instance()) ui->Show(*uiTracker->canvas_, true);
 }
 
 void UITracker::UITrackerAction::OnUpdate() {
-  LevelManager* level = LevelManager::Instance;
+  if (!engine::UiSystem::Instance()) return;
+  GameManager* gm = GameManager::Instance;
+  LevelManager* level = gm ? gm->CurrentLevelManager() : nullptr;
   if (!level) return;
-  std::vector<Character*> chars = level->Characters();
-  bool hunting = !player || player->GetRole() == Role::Monster;
+  Character* me = player.Get();
+  std::vector<Character*> cs = level->Characters();
   activeTrackerCount = 0;
-  for (size_t i = 0; i < uiTracker->trackers.size(); ++i) {
-    Tracker& t = *uiTracker->trackers[i];
-    Character* c = i < chars.size() ? chars[i] : nullptr;
-    if (c && c == player) continue;
-    bool track = hunting && c && c->IsAlive() && c->CanDie() && c->GetRole() != Role::Monster &&
-                 (!player || (c->transform()->position() - player->transform()->position()).sqrMagnitude() <=
-                                 TRACK_RANGE_SQR);
-    // A marker made for another character (the list changed) follows this one from now on.
-    if (track && t.TrackingTarget() != c->gameObject()) t.SetTrackingTarget(c->gameObject());
-    if (!track) {
-      if (t.rectTransform) t.rectTransform->SetActive(false);
+  for (size_t i = 0; i < cs.size() && i < uiTracker->trackers.size(); ++i) {
+    Marker& m = uiTracker->trackers[i];
+    Character* c = cs[i];
+    if (m.target.Get() != c) {
+      m.target = c;
+      m.label->text = c->gameObject()->name;
+    }
+    if (c == me) continue;  // the player's own marker is left as it is
+    bool near = Tracks(me, *c) &&
+                (!me || (c->transform()->position() - me->transform()->position()).sqrMagnitude() <= RANGE_SQR);
+    if (!near) {
+      m.root->SetActive(false);
       continue;
     }
-    t.OnUpdate();
-    if (t.rectTransform && t.rectTransform->activeSelf()) ++activeTrackerCount;
+    uiTracker->Place(m);
+    activeTrackerCount += m.root->activeSelf();
   }
+  for (size_t i = cs.size(); i < uiTracker->trackers.size(); ++i) uiTracker->trackers[i].root->SetActive(false);
+  uiTracker->SpreadShown();
 }
 
-void UITracker::UITrackerAction::OnExit() { uiTracker->HideAll(); }
+void UITracker::UITrackerAction::OnExit() {
+  activeTrackerCount = 0;
+  engine::UiSystem* ui = engine::UiSystem::Instance();
+  if (!ui) return;
+  uiTracker->HideAll();
+  ui->Show(*uiTracker->canvas_, false);
+}
 
 }  // namespace game

@@ -319,7 +319,15 @@ TEST_F(Headless, AWinCollectedOnItsScreenPaysTheCoinsItShowed) {
   for (auto& e : ev)
     if (e["type"] == "pickup" && e["character"] == "Player" && e["kind"] == "Gold")
       picked += static_cast<int>(std::nearbyint(e["amount"].get<double>()));
-  EXPECT_EQ(ProfileCoins(r.out), 100 + picked) << r.out;
+  // The bot may have bought upgrades in the lobby: level n of a stat cost 50 + 50·n.
+  auto stored = RunGame("--data-dir " + (dir / "data").string() + " prefs get Stats");
+  int spent = 0;
+  if (stored.status == 0) {  // absent when nothing was ever upgraded
+    auto stats = nlohmann::json::parse(stored.out);
+    for (const char* stat : {"speed", "atkSpeed"})
+      for (int level = 0; level < stats.value(stat, 0); ++level) spent += 50 + 50 * level;
+  }
+  EXPECT_EQ(ProfileCoins(r.out), 100 + picked - spent) << r.out;
 }
 
 TEST_F(Headless, SizeIsCheckedLikeEveryOtherArgument) {
@@ -356,4 +364,37 @@ TEST_F(Headless, WithoutAVideoTheReviveSaysSoAndDoesNotRevive) {
   EXPECT_EQ(ScreenLines(ev, "PopupDialogCanvas"), (std::vector<std::string>{"PopupDialogCanvas+", "PopupDialogCanvas-"}));
   for (auto& e : ev) EXPECT_FALSE(e["type"] == "state" && e["state"] == "REVIVE") << e.dump();
   EXPECT_EQ(ScreenLines(ev, "UiLose"), (std::vector<std::string>{"UiLose+"}));  // still there to retry
+}
+
+TEST_F(Headless, AScriptOfTapsWinsCollectsAndIsPaidWhatTheWinScreenShowedOnce) {
+  // A short first level in which the player is a human: standing still, the player outlives
+  // the clock. Everything else is the player's taps on the screens; the second tap, on the
+  // multiplier, comes within the half second before the screen closes and must pay nothing.
+  fs::copy(HH_CONTENT_DIR, dir / "content", fs::copy_options::recursive);
+  fs::path map = dir / "content" / "levels" / "tutorial_1.map";
+  std::string text = ReadFile(map);
+  for (auto [from, to] : {std::pair{"time: 45", "time: 6"}, std::pair{"player_role: Monster", "player_role: Human"}}) {
+    size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, std::string(from).size(), to);
+  }
+  std::ofstream(map) << text;
+  auto script = Script("s", "until LOBBY 30\nwait 1.5\ntap UiMainLobby/btnHide\nuntil END_GAME 60\nwait 1.5\n"
+                            "tap UiWin/btnCollectGold\ntap UiWin/btnX3Coin\nwait 3\nquit\n");
+  auto r = RunGame("--headless --seed 1 --summary --content " + (dir / "content").string() + " --data-dir " +
+                   (dir / "data").string() + " --events " + (dir / "ev").string() + " --script " + script);
+  ASSERT_EQ(r.status, 0) << r.out;
+  auto ev = Events(dir / "ev");
+  auto end = std::find_if(ev.begin(), ev.end(), [](auto& e) { return e["type"] == "level_end"; });
+  ASSERT_NE(end, ev.end()) << r.out;
+  EXPECT_EQ((*end)["result"], "Win");
+  EXPECT_EQ(ScreenLines(ev, "UiWin"), (std::vector<std::string>{"UiWin+", "UiWin-"}));
+  int picked = 0;
+  for (auto& e : ev) {
+    if (e["type"] == "pickup" && e["character"] == "Player" && e["kind"] == "Gold")
+      picked += static_cast<int>(std::nearbyint(e["amount"].get<double>()));
+    EXPECT_FALSE(e["type"] == "ad" && e["placement"] == "video_x3_gold_end_game") << e.dump();
+  }
+  // The win screen offers "获取 100" for every won level.
+  EXPECT_EQ(ProfileCoins(r.out), 100 + picked) << r.out;
 }

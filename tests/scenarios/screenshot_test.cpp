@@ -238,3 +238,75 @@ TEST_F(Screenshot, TheWheelStopsWithItsSlotsRoundItAndTheClockRunning) {
   // The free spin's clock in the green button, white text on green.
   EXPECT_GT(Count(b, 370, 500, 610, 570, White), 200);
 }
+
+bool LoseRed(Pixel c) { return c.r > 190 && c.g < 110 && c.b < 100; }
+
+TEST_F(Screenshot, TheLoseScreenShowsItsTitleAndTheReviveWindowAsARoundTimer) {
+  // Seed 1 plays the tutorial as a monster who, standing still, runs out of time; four
+  // seconds into the ten-second window the timer beside the revive button has swept 0.4
+  // round clockwise from the top: the upper right is filled, the left half not yet.
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{720, 1280}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    fs::path png = dir / ("lose" + std::to_string(w) + ".png");
+    fs::path script = dir / "lose.txt";
+    {
+      std::FILE* f = std::fopen(script.c_str(), "w");
+      std::fprintf(f, "until LOBBY 30\nwait 1.5\ntap UiMainLobby/btnHide\nuntil END_GAME 200\nwait 4\nscreenshot %s\nquit\n",
+                   png.c_str());
+      std::fclose(f);
+    }
+    fs::remove_all(dir / "d");
+    std::string out;
+    int st = RunHidehunt("--headless --seed 1 --size " + std::to_string(w) + "x" + std::to_string(h) + " --data-dir " +
+                             (dir / "d").string() + " --script " + script.string(),
+                         out);
+    if (st == 1 && out.find("no renderer") != std::string::npos) GTEST_SKIP() << out;
+    ASSERT_EQ(st, 0) << out;
+    Picture p(png.string());
+    ASSERT_TRUE(p.ok());
+    int cx = w / 2, cy = h / 2;
+    // The title "失败" in red at the top of the panel.
+    EXPECT_GT(Count(p, cx - 80, cy - 135, cx + 80, cy - 75, LoseRed), 300);
+    // The timer: centred 196 px right of the middle, 25 px below it, 38 px in radius.
+    int tx = cx + 196, ty = cy + 25;
+    EXPECT_GT(Count(p, tx + 6, ty - 30, tx + 30, ty - 6, CoinYellow), 24 * 24 * 3 / 4) << "upper right";
+    EXPECT_LT(Count(p, tx - 30, ty - 30, tx - 6, ty - 6, CoinYellow), 10) << "upper left";
+    EXPECT_LT(Count(p, tx - 30, ty + 6, tx - 6, ty + 30, CoinYellow), 10) << "lower left";
+    // Outside the circle, in the corner of its square, nothing of the sweep shows.
+    EXPECT_LT(Count(p, tx + 36, ty - 42, tx + 42, ty - 36, CoinYellow), 3) << "outside the circle";
+  }
+}
+
+TEST_F(Screenshot, TheShopPreviewWearsTheTappedSkinWithItsPetBeside) {
+  // Skin 1 is the red hoodie and pet 1 the horse; the preview starts in the blue skin 0.
+  fs::path script = dir / "shop.txt", png = dir / "shop.png";
+  FILE* f = fopen(script.c_str(), "w");
+  ASSERT_TRUE(f);
+  std::string text = "until LOBBY 30\nwait 2\ntap UiMainLobby/btnSkin\ntap ShopCharacter/tabPet\n"
+                     "tap ShopCharacter/pet1_btnView\ntap ShopCharacter/tabSkin\ntap ShopCharacter/skin1_btnView\n"
+                     "wait 0.5\nscreenshot " + png.string() + "\nquit\n";
+  fputs(text.c_str(), f);
+  fclose(f);
+  std::string out;
+  int st = RunHidehunt("--headless --seed 4 --data-dir " + (dir / "d").string() + " --script " + script.string(), out);
+  if (st == 1 && out.find("cannot open the renderer") != std::string::npos) GTEST_SKIP() << out;
+  ASSERT_EQ(st, 0) << out;
+  Picture p(png.string());
+  ASSERT_TRUE(p.ok());
+  // The preview panel: the left 42 % under the top bar, drawn by the preview's own camera.
+  auto red = [](Pixel c) { return c.r > 150 && c.g < 110 && c.b < 110; };
+  auto brown = [](Pixel c) { return c.r > c.g + 25 && c.g > c.b && c.r - c.b > 50 && c.r < 200; };
+  auto stage = [](Pixel c) { return std::abs(c.r - 84) < 14 && std::abs(c.g - 115) < 14 && std::abs(c.b - 168) < 14; };
+  int panelArea = 537 * 550;
+  int stagePixels = Count(p, 0, 170, 537, 720, stage);
+  EXPECT_GT(stagePixels, panelArea / 2) << "the stage's backdrop, not the level, fills the panel";
+  int redPixels = Count(p, 0, 170, 537, 720, red);
+  EXPECT_GT(redPixels, 1000) << "the figure wears the red hoodie";  // about 400 in the blue skin 0 (the pet)
+  int petPixels = Count(p, 0, 170, 537, 720, brown);
+  EXPECT_GT(petPixels, 1500) << "the horse stands beside it";
+  // The skins tab is the lit one, and its items show their icons on their buttons.
+  auto lit = [](Pixel c) { return std::abs(c.r - 59) < 14 && std::abs(c.g - 112) < 14 && std::abs(c.b - 217) < 14; };
+  EXPECT_GT(Count(p, 723, 92, 878, 158, lit), 155 * 66 / 2);
+  EXPECT_LT(Count(p, 558, 92, 713, 158, lit), 155 * 66 / 4);
+  EXPECT_GT(Count(p, 607, 248, 891, 372, White), 300) << "skin 0's icon on its picture";
+}

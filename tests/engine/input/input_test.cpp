@@ -81,7 +81,7 @@ TEST_F(InputTest, MouseActsAsTouchZeroThroughItsPhases) {
   t = Input::GetTouch(0);
   EXPECT_EQ(t.phase, TouchPhase::Moved);
   EXPECT_EQ(t.deltaPosition, Vector2(10, -10));
-  EXPECT_EQ(Input::lookDelta(), Vector2(10, -10)) << "dragging looks around";
+  EXPECT_EQ(Input::lookDelta(), Vector2::zero()) << "a left drag is a touch: only the look area turns the view";
   EXPECT_FALSE(Input::primaryPointerReleased());
 
   Input::FeedMouseButton(0, false);

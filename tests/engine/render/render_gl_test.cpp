@@ -350,3 +350,30 @@ TEST_F(OffscreenTest, RevealedLayersShowThroughWallsWithAnOutlineAndLookThemselv
 }
 
 }  // namespace
+
+TEST_F(OffscreenTest, ACameraWithAViewRectClearsAndDrawsOnlyItsPartOfTheFrame) {
+  render_test::BuildLevel();
+  Image full = Render();
+  // A second view far below the level, into the bottom-left quarter: its backdrop and a box
+  // straight ahead, which a wrong aspect would squash off the part's centre.
+  auto* camGo = GameObject::Create("Preview Camera");
+  camGo->transform()->set_position({0, -500, 0});
+  auto* cam = camGo->AddComponent<Camera>();
+  cam->clearFlags = CameraClearFlags::SolidColor;
+  cam->backgroundColor = {0, 0, 1, 1};
+  cam->fieldOfView = 30;
+  cam->depth = 10;
+  cam->rect = {0, 0, 0.5f, 0.5f};
+  render_test::AddBox("Target", {0, -500, 6}, {1, 1, 1}, {1, 0.1f, 0.1f, 1});
+  EXPECT_FLOAT_EQ(cam->aspect(), 640.0f / 360.0f);  // half of each side keeps the frame's shape
+  Image img = Render();
+  Color backdrop = img.At(10, 350), centre = img.At(160, 270);
+  EXPECT_LT(Dist(backdrop, {0, 0, 1, 1}), 0.05f) << "the part is cleared to the view's colour";
+  EXPECT_GT(centre.r, centre.b + 0.3f) << "the box shows at the part's centre";
+  // Outside the part the level's picture is untouched, top-left and bottom-right alike.
+  for (auto [x, y] : {std::pair{10, 10}, std::pair{160, 170}, std::pair{330, 350}, std::pair{630, 200}})
+    EXPECT_LT(Dist(img.At(x, y), full.At(x, y)), 0.02f) << x << "," << y;
+  // A box-shaped blue border: the part ends at its edges, not a pixel further.
+  EXPECT_LT(Dist(img.At(318, 350), {0, 0, 1, 1}), 0.05f);
+  EXPECT_GT(Dist(img.At(322, 350), {0, 0, 1, 1}), 0.3f);
+}

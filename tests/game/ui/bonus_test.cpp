@@ -1,9 +1,8 @@
-// The bonus buttons of play and the prey markers, on their real layouts, over a game with a
-// level, tapped as a player taps them.
+// The bonus buttons of play on their real layout, over a game with a level, tapped as a
+// player taps them.
 #include <gtest/gtest.h>
 
 #include "engine/content/content.h"
-#include "engine/render/camera.h"
 #include "engine/render/render_settings.h"
 #include "engine/ui/ui_layout.h"
 #include "game/characters/collector.h"
@@ -12,7 +11,6 @@
 #include "game/services/ad_manager.h"
 #include "game/ui/popup_dialog_canvas.h"
 #include "game/ui/ui_bonus.h"
-#include "game/ui/ui_tracker.h"
 #include "level_fixture.h"
 
 namespace game::testing {
@@ -219,62 +217,6 @@ TEST_F(BonusContent, TheEyeLookShipsAndRevealsCharactersOfBothSides) {
   EXPECT_EQ(eye->revealLayers, (std::vector<int>{9, 13}));
   EXPECT_GT(eye->revealColor.a, 0);
   EXPECT_EQ(db.errorCount, 0);
-}
-
-// ---- prey markers ----
-
-class PreyMarkers : public Bonuses {
- protected:
-  void MakeHunt(Role playerRole) {
-    Make(playerRole);
-    markers.Attach(*Load("UITracker"));
-    markers.Setup(gm->GameStateController());
-    // A camera facing away from everyone: every character is out of view.
-    rt->BeginBuild();
-    auto* camGo = engine::GameObject::Create("Camera");
-    camGo->transform()->set_position({0, 2, -5});
-    camGo->transform()->set_eulerAngles({0, 180, 0});
-    camGo->AddComponent<engine::Camera>();
-    rt->EndBuild(camGo);
-    Step();
-  }
-  int Shown() {
-    int n = 0;
-    for (auto& t : markers.trackers) n += t->rectTransform->activeSelf() ? 1 : 0;
-    return n;
-  }
-  UITracker markers;
-};
-
-TEST_F(PreyMarkers, AMonsterSeesLivingKillableHumansWithinFortyUnits) {
-  MakeHunt(Role::Monster);
-  gm->StartCurrentLevel();
-  StepUntil(GameState::IN_GAME);
-  Step(2);
-  std::vector<Character*> humans;
-  for (Character* c : level->Characters())
-    if (c != level->Player() && c->GetRole() != Role::Monster) humans.push_back(c);
-  ASSERT_EQ(humans.size(), 3u);
-  for (Character* h : humans) h->SetCanDie(true);
-  Step();
-  EXPECT_EQ(Shown(), 3);
-  humans[0]->SetPosition(level->Player()->transform()->position() + engine::Vector3(41, 0, 0));
-  humans[1]->SetCanDie(false);
-  Step();
-  EXPECT_EQ(Shown(), 1);
-  level->EndGame(LevelResult::Lose);
-  Step();
-  EXPECT_EQ(Shown(), 0);
-}
-
-TEST_F(PreyMarkers, AHumanPlayerNeverSeesMarkers) {
-  MakeHunt(Role::Human);
-  gm->StartCurrentLevel();
-  StepUntil(GameState::IN_GAME);
-  for (Character* c : level->Characters()) c->SetCanDie(true);
-  Step(5);
-  EXPECT_FALSE(markers.trackers.empty());
-  EXPECT_EQ(Shown(), 0);
 }
 
 }  // namespace

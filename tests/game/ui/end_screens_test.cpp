@@ -4,6 +4,7 @@
 
 #include "engine/ui/ui_layout.h"
 #include "game/services/ad_manager.h"
+#include "game/ui/ui_level_info.h"
 #include "game/ui/ui_lose.h"
 #include "game/ui/ui_setting.h"
 #include "game/ui/waiting_canvas.h"
@@ -152,6 +153,34 @@ TEST_F(EndScreens, SettingsSwitchAndStoreMusicAndSoundAndPauseWhileOpen) {
   EXPECT_EQ(ui.Tap("UISetting/btnCloseSetting"), engine::UiSystem::TapResult::Clicked);
   EXPECT_EQ(engine::Time::timeScale(), 1);
   EXPECT_FALSE(setting.IsShow());
+}
+
+}  // namespace
+}  // namespace game::testing
+
+namespace game::testing {
+namespace {
+
+TEST_F(EndScreens, TheTimeTurnsRedUnderFiveSecondsAndPunchesOncePerChangedText) {
+  UILevelInfo info;
+  info.Attach(*Load("UILevelInfo"));
+  struct Case {
+    float left;
+    const char* text;
+    bool red;
+    int punches;
+  } cases[] = {
+      {65.4f, "01:05", false, 0}, {5.2f, "00:05", false, 0}, {4.9f, "00:04", true, 1},
+      {4.3f, "00:04", true, 1},  // the same text: no second punch
+      {3.9f, "00:03", true, 2},   {30, "00:30", false, 2},
+  };
+  for (const Case& k : cases) {
+    level->gameTime = k.left;
+    info.UpdateTime(*level);
+    EXPECT_EQ(info.timeTxt->text, k.text) << k.left;
+    EXPECT_EQ(info.timeTxt->color.g < 0.5f, k.red) << k.left;
+    EXPECT_EQ(info.timePunches, k.punches) << k.left;
+  }
 }
 
 }  // namespace
