@@ -4,6 +4,10 @@
 
 #include <cmath>
 
+#include "engine/core/game_object.h"
+#include "engine/core/runtime.h"
+#include "engine/render/camera.h"
+#include "engine/ui/ui_layout.h"
 #include "game/level_objects/intersection.h"
 #include "game/level_objects/tracker.h"
 
@@ -115,6 +119,55 @@ TEST(Tracker, DisplayAreaNarrowerThanTheArrowKeepsItInTheMiddle) {
   Tracker::Placement p = Tracker::Layout({1.5f, 0.5f, 10}, SCREEN, DISPLAY_POS, {40, 660}, ARROW, {20, 330});
   ASSERT_TRUE(p.shown);
   EXPECT_FLOAT_EQ(p.position.x, 20);
+}
+
+// The arrow on its widgets: shown, placed and turned for a target out of view, its
+// drawing turned with it, and hidden again once the target is in view.
+TEST(Tracker, TheArrowWidgetFollowsItsTargetOutOfAndBackIntoView) {
+  engine::Runtime rt;
+  engine::UiSystem ui;
+  ui.SetScreenSize(1280, 720);
+  std::string error;
+  auto canvas = engine::LoadCanvas(nlohmann::json::parse(R"({"screen": "Arrows", "widgets": [
+      {"name": "screen", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0], "children": [
+        {"name": "display", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [-60, -60], "children": [
+          {"name": "arrow", "anchor": [0, 0], "size": [52, 52], "children": [
+            {"name": "tip", "type": "image", "pos": [0, -20], "size": [10, 10]}]}]}]}]})"),
+                                   "test", error);
+  ASSERT_TRUE(canvas) << error;
+  engine::Canvas* c = ui.Add(std::move(canvas));
+  auto* camGo = engine::GameObject::Create("Camera");
+  camGo->transform()->set_position({0, 0, -10});
+  auto* cam = camGo->AddComponent<engine::Camera>();
+  auto* centre = engine::GameObject::Create("Player");
+  auto* target = engine::GameObject::Create("Prey");
+  target->transform()->set_position({200, 0, 10});  // far to the right
+  Tracker t;
+  t.mainCamera = cam;
+  t.Bind(*c, *c->Find("screen"), *c->Find("display"), *c->Find("arrow"));
+  t.SetCenterObject(centre);
+  t.SetTrackingTarget(target);
+  EXPECT_NEAR(t.centerAnchorPosition.x, 610, 0.5f) << "the centre object sits mid-screen";
+  t.OnUpdate();
+  engine::Widget* arrow = c->Find("arrow");
+  ASSERT_TRUE(arrow->activeSelf());
+  EXPECT_FLOAT_EQ(arrow->rect.anchoredPosition.x, 1220 - 26);
+  EXPECT_NEAR(t.angle, 90, 0.5f);
+  // The tip, authored below the pivot (pointing down), now points right, out at the target.
+  engine::Vector2 tip = c->Find("tip")->rect.anchoredPosition;
+  EXPECT_NEAR(tip.x, 20, 1e-3f);
+  EXPECT_NEAR(tip.y, 0, 1e-3f);
+  target->transform()->set_position({0, 0, 10});
+  t.OnUpdate();
+  EXPECT_FALSE(arrow->activeSelf());
+  // A target that is gone leaves the arrow as it was.
+  target->transform()->set_position({200, 0, 10});
+  t.OnUpdate();
+  engine::Object::Destroy(target);
+  rt.Step(1.0f / 60);
+  arrow->SetActive(false);
+  t.OnUpdate();
+  EXPECT_FALSE(arrow->activeSelf());
 }
 
 }  // namespace
