@@ -11,6 +11,7 @@
 #include "game/services/ad_manager.h"
 #include "game/sound/sound_manager.h"
 #include "game/ui/popup_dialog_canvas.h"
+#include "game/ui/rotation_joystick.h"
 
 namespace game {
 
@@ -93,6 +94,9 @@ void Bonus::ResetJoysticks() {
   engine::Input::FeedJoystick("Movement", {0, 0});
   if (engine::UiSystem* ui = engine::UiSystem::Instance())
     if (engine::Widget* j = ui->FindPath("Hud/Movement")) j->joystickValue = {};
+  // The finger that was on the look area lifted while the video played.
+  RotationJoystick::isPointerDown = false;
+  RotationJoystick::delta = {};
 }
 
 namespace {

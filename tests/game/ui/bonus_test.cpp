@@ -10,6 +10,7 @@
 #include "game/player_data/player_data_manager.h"
 #include "game/services/ad_manager.h"
 #include "game/ui/popup_dialog_canvas.h"
+#include "game/ui/rotation_joystick.h"
 #include "game/ui/ui_bonus.h"
 #include "level_fixture.h"
 
@@ -143,8 +144,10 @@ TEST_F(Bonuses, ALaterPressWaitsForTheVideoAndWithoutOneGivesNothing) {
   ASSERT_EQ(ui.Tap("UiBonus/btnStealth"), Tap::Clicked);
   ui.Tap("UiBonus/btnStealth");  // a second press while the video plays asks for no second one
   EXPECT_EQ(PlayerCollector()->GetResource(CollectibleType::Stealth), 0);
+  RotationJoystick::isPointerDown = true;  // a finger was looking round when the video began
   Run(0.6f);
   EXPECT_GT(PlayerCollector()->GetResource(CollectibleType::Stealth), 0);
+  EXPECT_FALSE(RotationJoystick::isPointerDown);
   EXPECT_FALSE(popup.IsShow());
 }
 
