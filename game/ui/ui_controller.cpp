@@ -17,6 +17,7 @@
 #include "game/sound/sound_manager.h"
 #include "game/ui/daily_gift_ui.h"
 #include "game/ui/lucky_wheel.h"
+#include "game/ui/popup_dialog_canvas.h"
 #include "game/ui/ui_bonus.h"
 #include "game/ui/rotation_joystick.h"
 #include "game/ui/swipe_manager.h"
