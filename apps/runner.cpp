@@ -279,6 +279,7 @@ class AutoPlayer {
       last_ = *state;
       since_ = rt.time;
       ++transitions_;
+      if (*state == game::GameState::IN_GAME) ++plays_;
       if (*state == game::GameState::LOBBY) ++lobbyVisits_;
     }
     // An ad on screen covers everything: a rewarded one is watched to its end, any other is
@@ -295,6 +296,21 @@ class AutoPlayer {
       return;
     }
     if (AnswerRewardPopups(ui, rt, (seed + transitions_) % 2 == 0)) return;
+    if (*state == game::GameState::IN_GAME && rt.time - since_ > 2 && bonusPlay_ != plays_ &&
+        (seed + plays_) % 3 == 0) {
+      // In one play of three a bonus button, a different one each time it comes round; once a
+      // play, tapped or not there to tap.
+      static const char* const BONUSES[] = {"UiBonus/btnEye", "UiBonus/btnInvisible", "UiBonus/btnStealth",
+                                            "UiBonus/btnWeapon"};
+      const char* path = BONUSES[(seed + plays_ / 3) % 4];
+      if (!Shown(ui, path)) {
+        bonusPlay_ = plays_;
+      } else {
+        TapAfter(ui, path, rt, 0.5);
+        if (pending_ != path) bonusPlay_ = plays_;
+      }
+      return;
+    }
     if (*state == game::GameState::LOBBY && Shown(ui, "UiMainLobby/btnHide")) {
       // On some visits an affordable upgrade first, once a visit (the stat by the seed).
       const char* upgrade = (seed + transitions_) % 2 == 0 ? "UIUpgrade/itemSpeed_btnAction" : "UIUpgrade/itemAtkSpeed_btnAction";
@@ -387,6 +403,8 @@ class AutoPlayer {
   }
   std::string pending_;
   double sinceReal_ = 0;
+  uint64_t plays_ = 0;      ///< times play (IN_GAME) was entered
+  uint64_t bonusPlay_ = 0;  ///< the play in which a bonus was last tried
   uint64_t transitions_ = 0;
   static constexpr uint64_t LOBBY_REWARD_VISIT_EVERY = 4;
   uint64_t lobbyVisits_ = 0;

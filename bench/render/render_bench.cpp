@@ -5,7 +5,9 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/render/render_settings.h"
 #include "engine/core/runtime.h"
 #include "engine/render/render_system.h"
 #include "test_scene.h"
@@ -14,7 +16,7 @@ using namespace engine;
 
 namespace {
 
-void BM_RenderFigures(benchmark::State& state) {
+void RenderFigures(benchmark::State& state, bool revealed) {
   Runtime rt;
   std::string error;
   auto rs = RenderSystem::Create({RenderBackend::Offscreen, 1280, 720, "bench", false, false, false}, &error);
@@ -24,12 +26,15 @@ void BM_RenderFigures(benchmark::State& state) {
   }
   render_test::BuildLevel();
   RenderSettings::shadows = state.range(1) != 0;
+  // The eye bonus's look: every figure also drawn as a silhouette and an outline where hidden.
+  RenderSettings::revealLayers = revealed ? 1u << 9 : 0u;
   int n = static_cast<int>(state.range(0));
   int side = static_cast<int>(std::ceil(std::sqrt(float(n))));
   for (int i = 0; i < n; ++i) {
     float x = -12 + 24.0f * (i % side) / std::max(1, side - 1);
     float z = -6 + 18.0f * (i / side) / std::max(1, side - 1);
-    render_test::AddFigure({x, 0, z}, Color::HSVToRGB(float(i % 7) / 7, 0.6f, 0.9f));
+    GameObject* figure = render_test::AddFigure({x, 0, z}, Color::HSVToRGB(float(i % 7) / 7, 0.6f, 0.9f));
+    if (revealed) figure->layer = 9;
   }
   rs->DrawText("关卡 1", 20, 20, 32, Color::white());
   rt.Step(1.0f / 60);  // first frame uploads meshes and glyphs
@@ -40,11 +45,16 @@ void BM_RenderFigures(benchmark::State& state) {
   state.counters["draws"] = rs->drawCalls();
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.SetLabel(rs->rendererInfo());
-  rs->RequestScreenshot("/tmp/hh_bench_" + std::to_string(n) + (RenderSettings::shadows ? "" : "_noshadow") + ".png");
+  rs->RequestScreenshot("/tmp/hh_bench_" + std::to_string(n) + (RenderSettings::shadows ? "" : "_noshadow") +
+                        (revealed ? "_revealed" : "") + ".png");
   rt.Step(1.0f / 60);
+  RenderSettings::Reset();
 }
+void BM_RenderFigures(benchmark::State& state) { RenderFigures(state, false); }
+void BM_RenderFiguresRevealed(benchmark::State& state) { RenderFigures(state, true); }
 // Args: figures, shadows on.
 BENCHMARK(BM_RenderFigures)->Args({11, 1})->Args({200, 1})->Args({11, 0})->Args({200, 0})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_RenderFiguresRevealed)->Args({11, 1})->Args({200, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 

@@ -33,6 +33,63 @@ void RenderSettings::Reset() {
   shadows = true;
   shadowDistance = 45;
   shadowStrength = 0.65f;
+  revealLayers = 0;
+  revealColor = {1, 0.35f, 0.2f, 0.6f};
+  revealOutlineColor = {1, 0.95f, 0.3f, 1};
+  revealOutlineWidth = 0.03f;
+}
+
+RenderSettingsAsset RenderSettingsAsset::Capture() {
+  using S = RenderSettings;
+  RenderSettingsAsset a;
+  a.name = "captured";
+  a.fog = S::fog;
+  a.fogMode = S::fogMode;
+  a.fogColor = S::fogColor;
+  a.fogStartDistance = S::fogStartDistance;
+  a.fogEndDistance = S::fogEndDistance;
+  a.fogDensity = S::fogDensity;
+  a.ambientSkyColor = S::ambientSkyColor;
+  a.ambientEquatorColor = S::ambientEquatorColor;
+  a.ambientGroundColor = S::ambientGroundColor;
+  a.ambientIntensity = S::ambientIntensity;
+  a.shadows = S::shadows;
+  a.shadowDistance = S::shadowDistance;
+  a.shadowStrength = S::shadowStrength;
+  for (int l = 0; l < 32; ++l)
+    if (S::revealLayers & (1u << l)) a.revealLayers.push_back(l);
+  a.revealColor = S::revealColor;
+  a.revealOutlineColor = S::revealOutlineColor;
+  a.revealOutlineWidth = S::revealOutlineWidth;
+  a.skybox = S::skybox;
+  return a;
+}
+
+void RenderSettingsAsset::Apply() const {
+  using S = RenderSettings;
+  S::fog = fog;
+  S::fogMode = fogMode;
+  S::fogColor = fogColor;
+  S::fogStartDistance = std::max(0.0f, fogStartDistance);
+  S::fogEndDistance = std::max(S::fogStartDistance + 0.01f, fogEndDistance);
+  S::fogDensity = std::max(0.0f, fogDensity);
+  S::ambientSkyColor = ambientSkyColor;
+  S::ambientEquatorColor = ambientEquatorColor;
+  S::ambientGroundColor = ambientGroundColor;
+  S::ambientIntensity = std::max(0.0f, ambientIntensity);
+  S::shadows = shadows;
+  S::shadowDistance = std::max(0.01f, shadowDistance);
+  S::shadowStrength = Mathf::Clamp01(shadowStrength);
+  S::revealLayers = 0;
+  for (int l : revealLayers)
+    if (l >= 0 && l < 32) S::revealLayers |= 1u << l;
+  S::revealColor = revealColor;
+  S::revealOutlineColor = revealOutlineColor;
+  S::revealOutlineWidth = std::max(0.0f, revealOutlineWidth);
+  if (replaceSky)
+    S::skybox = Material::CreateSky(skyTopColor, skyHorizonColor, skyBottomColor);
+  else if (skybox)
+    S::skybox = skybox;
 }
 
 // ---- Bounds of a local box under a transform ----

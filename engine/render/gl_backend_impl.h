@@ -97,6 +97,7 @@ struct GlBackend::Impl {
   size_t overlayCapacity = 0;
   std::vector<float> batch, overlay;
   std::vector<DrawItem> opaque, transparent;
+  std::vector<DrawItem> revealed;  ///< opaque items on RenderSettings::revealLayers, drawn after the rest
   std::vector<SpriteRenderer*> sprites;
   std::vector<OverlayRect> rects;
   std::vector<std::string> fontOrder;  ///< fonts of one overlay layer, kept to reuse its memory
@@ -113,6 +114,10 @@ struct GlBackend::Impl {
   void DrawSky(const Camera& cam, const Matrix4x4& vp, const Light* light);
   void SetFrameUniforms(const Camera& cam, const Matrix4x4& vp, const Light* light);
   void DrawItemNow(const DrawItem& it);
+  /// Sorts opaque items for instancing and depth, then draws them.
+  void DrawOpaque(std::vector<DrawItem>& items);
+  /// The hidden parts of `revealed` as a silhouette with an outline, then the items themselves.
+  void DrawRevealed();
   /// Draws items [first, last) that share a mesh and mode in one instanced call.
   void DrawInstanced(const DrawItem* first, const DrawItem* last, bool depthOnly);
   static void PushInstance(std::vector<float>& out, Transform* t, Color tint);

@@ -220,6 +220,104 @@ void GlBackend::Impl::DrawItemNow(const DrawItem& it) {
   ++draws;
 }
 
+namespace {
+bool OnRevealedLayer(const MeshRenderer* r, uint32_t mask) {
+  for (const Transform* t = r->transform(); t; t = t->parent())
+    if (t->gameObject() && t->gameObject()->layer >= 0 && t->gameObject()->layer < 32 &&
+        (mask & (1u << t->gameObject()->layer)))
+      return true;
+  return false;
+}
+}  // namespace
+
+void GlBackend::Impl::DrawRevealed() {
+  // Only where something already drawn lies in front: the depth test passes for hidden pixels.
+  // The items themselves come last, so their visible pixels cover any silhouette of their own.
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glDepthFunc(GL_GREATER);
+  glUniform1i(su.fogMode, 0);
+  glUniform1i(su.mode, 1);
+  glUniform4f(su.color, 1, 1, 1, 1);
+  glUniform4f(su.mainST, 1, 1, 0, 0);
+  BindTexture(nullptr, 0);
+  glUniform1i(sceneInstanced, 1);
+  std::sort(revealed.begin(), revealed.end(), [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
+  const float width = RenderSettings::revealOutlineWidth;
+  // One instanced call per mesh and pass, the colour carried as the instance tint. Unlit, so
+  // the normal matrix is left as the identity.
+  auto pass = [&](bool shell, Color c) {
+    for (size_t i = 0; i < revealed.size();) {
+      size_t j = i + 1;
+      while (j < revealed.size() && revealed[j].mesh == revealed[i].mesh) ++j;
+      instances.clear();
+      for (size_t k = i; k < j; ++k) {
+        Transform* t = revealed[k].renderer->transform();
+        Vector3 ls = t->lossyScale();
+        Matrix4x4 model = Matrix4x4::TRS(t->position(), t->rotation(), ls);
+        if (shell) {
+          // Grown about the mesh's centre by the outline width on every side, in metres.
+          const Bounds& b = revealed[k].mesh->bounds;
+          auto grow = [&](float ext, float sc) {
+            float size = std::fabs(ext * sc) * 2;
+            return size > 1e-4f ? 1 + 2 * width / size : 1.0f;
+          };
+          Vector3 g(grow(b.extents.x, ls.x), grow(b.extents.y, ls.y), grow(b.extents.z, ls.z));
+          model = model * Matrix4x4::Translate(b.center) * Matrix4x4::Scale(g) * Matrix4x4::Translate(-b.center);
+        }
+        instances.insert(instances.end(), model.m, model.m + 16);
+        instances.insert(instances.end(), {1, 0, 0, 0, 1, 0, 0, 0, 1, c.r, c.g, c.b, c.a});
+      }
+      Mesh& m = *revealed[i].mesh;
+      BindMesh(m);
+      glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(float)), instances.data(),
+                   GL_STREAM_DRAW);
+      glDrawElementsInstanced(GL_TRIANGLES, m.triangleCount() * 3, GL_UNSIGNED_INT, nullptr,
+                              static_cast<GLsizei>(j - i));
+      ++draws;
+      i = j;
+    }
+  };
+  if (width > 0) pass(true, RenderSettings::revealOutlineColor);
+  pass(false, RenderSettings::revealColor);
+  glUniform1i(sceneInstanced, 0);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glUniform1i(su.fogMode, !RenderSettings::fog ? 0 : (RenderSettings::fogMode == FogMode::Linear ? 1 : 2));
+  DrawOpaque(revealed);
+}
+
+void GlBackend::Impl::DrawOpaque(std::vector<DrawItem>& items) {
+  // Plain-coloured items first, grouped by mesh and mode for instancing; the rest near to far.
+  std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+    if (a.instanced != b.instanced) return a.instanced;
+    if (a.instanced) {
+      if (a.mesh != b.mesh) return a.mesh < b.mesh;
+      if (a.material->shader() != b.material->shader()) return a.material->shader() < b.material->shader();
+    }
+    // Near to far, within a batch too: on a CPU rasteriser every covered pixel that the depth
+    // test rejects early is a fragment shader not run.
+    return a.distance < b.distance;
+  });
+  for (size_t i = 0; i < items.size();) {
+    const DrawItem& it = items[i];
+    if (!it.instanced) {
+      DrawItemNow(it);
+      ++i;
+      continue;
+    }
+    size_t j = i + 1;
+    while (j < items.size() && items[j].instanced && items[j].mesh == it.mesh &&
+           items[j].material->shader() == it.material->shader())
+      ++j;
+    DrawInstanced(&items[i], &items[j], false);
+    i = j;
+  }
+}
+
 void GlBackend::Impl::FlushBatch(Texture2D* tex) {
   if (batch.empty()) return;
   BindTexture(tex, 0);
@@ -441,6 +539,8 @@ void GlBackend::DrawFrame(const std::vector<RenderSystem::TextCommand>& text, co
     float lodScale = cam->orthographic ? 0.0f : 1.0f / (tanHalf * tanHalf);
     g.opaque.clear();
     g.transparent.clear();
+    g.revealed.clear();
+    const uint32_t revealMask = RenderSettings::revealLayers;
     Vector3 camPos = cam->transform()->position();
     for (MeshRenderer* r : reg.meshRenderers) {
       if (r->shadowsOnly) continue;
@@ -462,21 +562,13 @@ void GlBackend::DrawFrame(const std::vector<RenderSystem::TextCommand>& text, co
           it.instanced = true;
           it.tint = c ? *c : Color::white();
         }
-        (mat->renderQueue >= 2500 ? g.transparent : g.opaque).push_back(it);
+        if (mat->renderQueue < 2500 && revealMask && OnRevealedLayer(r, revealMask))
+          g.revealed.push_back(it);
+        else
+          (mat->renderQueue >= 2500 ? g.transparent : g.opaque).push_back(it);
       }
     }
-    // Opaque front to front-ish by material to save state; transparent strictly back to front.
-    // Plain-coloured items first, grouped by mesh and mode for instancing; the rest near to far.
-    std::sort(g.opaque.begin(), g.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-      if (a.instanced != b.instanced) return a.instanced;
-      if (a.instanced) {
-        if (a.mesh != b.mesh) return a.mesh < b.mesh;
-        if (a.material->shader() != b.material->shader()) return a.material->shader() < b.material->shader();
-      }
-      // Near to far, within a batch too: on a CPU rasteriser every covered pixel that the depth
-      // test rejects early is a fragment shader not run.
-      return a.distance < b.distance;
-    });
+    // Opaque by mesh and near to far (DrawOpaque); transparent strictly back to front.
     std::sort(g.transparent.begin(), g.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
       if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
       return a.distance > b.distance;
@@ -486,20 +578,8 @@ void GlBackend::DrawFrame(const std::vector<RenderSystem::TextCommand>& text, co
     glFrontFace(GL_CW);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    for (size_t i = 0; i < g.opaque.size();) {
-      const DrawItem& it = g.opaque[i];
-      if (!it.instanced) {
-        g.DrawItemNow(it);
-        ++i;
-        continue;
-      }
-      size_t j = i + 1;
-      while (j < g.opaque.size() && g.opaque[j].instanced && g.opaque[j].mesh == it.mesh &&
-             g.opaque[j].material->shader() == it.material->shader())
-        ++j;
-      g.DrawInstanced(&g.opaque[i], &g.opaque[j], false);
-      i = j;
-    }
+    g.DrawOpaque(g.opaque);
+    if (!g.revealed.empty()) g.DrawRevealed();
     glDisable(GL_CULL_FACE);
     // The sky after the opaque pass, at the far plane: only uncovered pixels pay for it.
     g.DrawSky(*cam, vp, light);

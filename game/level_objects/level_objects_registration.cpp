@@ -2,6 +2,7 @@
 
 #include "engine/content/content.h"
 #include "engine/nav/nav_mesh_obstacle.h"
+#include "engine/render/render_settings.h"
 #include "game/level_objects/ambusher.h"
 #include "game/level_objects/breakable_object.h"
 #include "game/level_objects/fire.h"
@@ -23,6 +24,8 @@ void RegisterLevelObjectsContent() {
   ComponentRegistry::Register<Fire>("Fire");
   ComponentRegistry::Register<Ambusher>("Ambusher");
   ComponentRegistry::Register<Teaser>("Teaser");
+  if (!engine::AssetRegistry::Find("RenderSettingsAsset"))
+    engine::AssetRegistry::Register<engine::RenderSettingsAsset>("RenderSettingsAsset");
   ComponentRegistry::Register<engine::NavMeshObstacle>(
       "NavMeshObstacle", [](engine::NavMeshObstacle& o, engine::ContentReader& r) {
         r("center", o.center);

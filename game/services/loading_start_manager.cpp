@@ -48,7 +48,10 @@ void LoadingStartManager::LoadAppOpen() {
 
 void LoadingStartManager::Apply() {
   if (imgLoading) imgLoading->fillAmount = fill;
-  if (group) group->root().alpha = alpha;
+  if (!group) return;
+  group->root().alpha = alpha;
+  // Once the start scene is there the bar only finishes and fades: the lobby under it takes presses.
+  group->root().blocksRaycasts = phase == Phase::Loading || phase == Phase::WaitingForScene;
 }
 
 void LoadingStartManager::Update() {

@@ -18,6 +18,7 @@
 #include "game/ui/daily_gift_ui.h"
 #include "game/ui/lucky_wheel.h"
 #include "game/ui/popup_dialog_canvas.h"
+#include "game/ui/ui_bonus.h"
 #include "game/ui/rotation_joystick.h"
 #include "game/ui/swipe_manager.h"
 #include "game/ui/ui_tracker.h"
@@ -96,6 +97,7 @@ void UiController::Awake() {
   PopupDialog = Load<PopupDialogCanvas>("PopupDialogCanvas");
   Waiting = Load<WaitingCanvas>("WaitingCanvas");
   Setting = Load<UISetting>("UISetting");
+  UiBonusScreen = Load<UiBonus>("UiBonus");
   PopupShowRewardsScreen = Load<PopupShowRewards>("PopupShowRewards");
   PopupRewardEndGameScreen = Load<PopupRewardEndGame>("PopupRewardEndGame");
   PopupChestKeyScreen = Load<PopupChestKey>("PopupChestKey");
@@ -132,6 +134,8 @@ void UiController::Awake() {
 
 void UiController::Init() {
   isInitialised = true;
+  GameFSM* fsm = GameManager::Instance ? GameManager::Instance->GameStateController() : nullptr;
+  if (UiBonusScreen) UiBonusScreen->Setup(fsm);
   EnableJoystick(Constants::MAIN_JOINSTICK, false);
 }
 

@@ -23,6 +23,7 @@ class UiLose;
 class PopupDialogCanvas;
 class WaitingCanvas;
 class UISetting;
+class UiBonus;
 class PopupRewardEndGame;
 class PopupShowRewards;
 class PopupChestKey;
@@ -83,6 +84,7 @@ class UiController : public engine::Behaviour {
   PopupDialogCanvas* PopupDialog = nullptr;
   WaitingCanvas* Waiting = nullptr;
   UISetting* Setting = nullptr;
+  UiBonus* UiBonusScreen = nullptr;      ///< the bonus buttons of play
   PopupRewardEndGame* PopupRewardEndGameScreen = nullptr;
   PopupShowRewards* PopupShowRewardsScreen = nullptr;
   PopupChestKey* PopupChestKeyScreen = nullptr;

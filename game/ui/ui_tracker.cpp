@@ -12,6 +12,7 @@
 #include "game/game/game_fsm.h"
 #include "game/game/game_manager.h"
 #include "game/game/level_manager.h"
+#include "game/level_objects/tracker.h"
 
 namespace game {
 
@@ -56,18 +57,17 @@ bool UITracker::Tracks(const Character* player, const Character& c) {
 }
 
 bool UITracker::EdgePoint(engine::Vector3 v, float w, float h, float margin, engine::Vector2& at, int& edge) {
-  bool behind = v.z < 0;
-  if (!behind && v.x >= -0.1f && v.x <= 1.1f && v.y >= -0.1f && v.y <= 1.1f) return false;
-  // From the centre towards the target; a point behind comes back mirrored, so turn it round.
-  float dx = (v.x - 0.5f) * w, dy = (v.y - 0.5f) * h;
-  if (behind) dx = -dx, dy = -dy;
-  if (std::fabs(dx) < 1e-4f && std::fabs(dy) < 1e-4f) dy = -1;  // straight behind: point down
-  float hw = std::max(0.0f, w * 0.5f - margin), hh = std::max(0.0f, h * 0.5f - margin);
-  float tx = std::fabs(dx) > 1e-6f ? hw / std::fabs(dx) : 1e30f;
-  float ty = std::fabs(dy) > 1e-6f ? hh / std::fabs(dy) : 1e30f;
-  float t = std::min(tx, ty);
-  at = {w * 0.5f + dx * t, h * 0.5f + dy * t};
-  edge = tx < ty ? (dx > 0 ? 1 : 3) : (dy > 0 ? 0 : 2);
+  // The screen-edge arrow's layout (Tracker): the line from the middle of the inset area to
+  // the target's place on the screen, cut where it crosses the area's edge.
+  float m = std::max(0.0f, std::min(margin, std::min(w, h) * 0.5f));
+  engine::Vector2 area{w - 2 * m, h - 2 * m};
+  Tracker::Placement p = Tracker::Layout(v, {w, h}, {m, m}, area, {0, 0}, area * 0.5f);
+  if (!p.shown) return false;
+  at = {p.position.x + m, p.position.y + m};
+  // The edge it landed on; a corner counts as top or bottom, so straight behind points down.
+  float top = area.y - p.position.y, right = area.x - p.position.x, bottom = p.position.y, left = p.position.x;
+  float nearest = std::min({top, right, bottom, left});
+  edge = nearest == bottom ? 2 : nearest == top ? 0 : nearest == right ? 1 : 3;
   return true;
 }
 

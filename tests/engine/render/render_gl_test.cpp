@@ -301,6 +301,54 @@ TEST_F(OffscreenTest, TransparentCutOffSpritesAndParticlesDraw) {
   EXPECT_LT(yellow.b, 0.5f);
 }
 
+TEST_F(OffscreenTest, RevealedLayersShowThroughWallsWithAnOutlineAndLookThemselvesInView) {
+  Camera* cam = render_test::BuildLevel();
+  render_test::AddBox("Screen", {0, 1.5f, 0}, {5, 3, 0.3f}, render_test::WALL);
+  // Two figures on layer 9 (the layer set on the parent, as characters carry it): one behind
+  // the screen, one in plain view.
+  auto* hidden = GameObject::Create("Hidden");
+  hidden->layer = 9;
+  hidden->transform()->set_position({0, 1, 2});
+  render_test::AddBox("Body", {0, 0, 0}, {0.8f, 2, 0.8f}, {1, 0.1f, 0.1f, 1}, "Cube", hidden->transform());
+  auto* seen = GameObject::Create("Seen");
+  seen->layer = 9;
+  seen->transform()->set_position({6, 1, -4});
+  render_test::AddBox("Body", {0, 0, 0}, {0.8f, 2, 0.8f}, {1, 0.1f, 0.1f, 1}, "Cube", seen->transform());
+  auto pixel = [&](const Image& img, Vector3 world) {
+    Vector3 s = cam->WorldToScreenPoint(world);
+    return img.At(static_cast<int>(s.x), img.h - 1 - static_cast<int>(s.y));
+  };
+  const Color FILL{0, 0, 1, 1}, RIM{0, 1, 0, 1};
+  auto rimPixels = [&](const Image& img) {
+    int n = 0;
+    for (int y = 0; y < img.h; ++y)
+      for (int x = 0; x < img.w; ++x) n += Dist(img.At(x, y), RIM) < 0.3f;
+    return n;
+  };
+  Image plain = Render();
+  EXPECT_GT(pixel(plain, {0, 1, 2}).r, 0.5f) << "the screen hides the figure";
+  EXPECT_EQ(rimPixels(plain), 0);
+
+  RenderSettingsAsset eye = RenderSettingsAsset::Capture();
+  eye.revealLayers = {9};
+  eye.revealColor = FILL;
+  eye.revealOutlineColor = RIM;
+  eye.revealOutlineWidth = 0.1f;
+  eye.Apply();
+  Image revealed = Render();
+  Color through = pixel(revealed, {0, 1, 2});
+  EXPECT_LT(Dist(through, FILL), 0.2f) << through.r << " " << through.g << " " << through.b;
+  EXPECT_GT(rimPixels(revealed), 10) << "an outline round the hidden figure";
+  Color inView = pixel(revealed, {6, 1, -4});
+  EXPECT_GT(inView.r, inView.b + 0.3f) << "a figure in view keeps its own look";
+
+  // Back to the look captured before: nothing shows through any more.
+  RenderSettingsAsset normal = RenderSettingsAsset::Capture();
+  normal.revealLayers.clear();
+  normal.Apply();
+  EXPECT_EQ(rimPixels(Render()), 0);
+}
+
 }  // namespace
 
 TEST_F(OffscreenTest, ACameraWithAViewRectClearsAndDrawsOnlyItsPartOfTheFrame) {

@@ -57,7 +57,7 @@ inline engine::Camera* BuildLevel() {
 }
 
 /// A simple figure of six primitives (body, head, arms, legs).
-inline void AddFigure(engine::Vector3 at, engine::Color c) {
+inline engine::GameObject* AddFigure(engine::Vector3 at, engine::Color c) {
   using namespace engine;
   auto* root = GameObject::Create("Figure");
   root->transform()->set_position(at);
@@ -68,6 +68,7 @@ inline void AddFigure(engine::Vector3 at, engine::Color c) {
   AddBox("ArmR", {0.42f, 1.15f, 0}, {0.16f, 0.35f, 0.16f}, c, "Capsule", t);
   AddBox("LegL", {-0.15f, 0.35f, 0}, {0.2f, 0.7f, 0.2f}, {0.25f, 0.25f, 0.35f, 1}, "Cube", t);
   AddBox("LegR", {0.15f, 0.35f, 0}, {0.2f, 0.7f, 0.2f}, {0.25f, 0.25f, 0.35f, 1}, "Cube", t);
+  return root;
 }
 
 }  // namespace render_test

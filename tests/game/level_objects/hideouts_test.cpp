@@ -7,6 +7,8 @@
 #include "../collectibles/collectibles_fixture.h"
 #include "engine/core/transform.h"
 #include "game/game/collectible_container.h"
+#include "game/characters/skin_changer.h"
+#include "game/game/role_data.h"
 #include "game/level_objects/ambusher.h"
 #include "game/level_objects/portal_opener.h"
 #include "game/level_objects/teaser.h"
@@ -38,12 +40,46 @@ class CountingPrefab : public CharacterPrefab {
   }
 };
 
+/// A figure drawn as a hunter whatever it is renewed as, with a hand to hold a model in.
+class HunterCharacter : public CountingCharacter {
+ public:
+  void Renew(bool isResetCollector) override {
+    CountingCharacter::Renew(isResetCollector);
+    SetRole(Role::Hunter);
+  }
+};
+
+class HunterPrefab : public CharacterPrefab {
+ public:
+  using CharacterPrefab::CharacterPrefab;
+  engine::GameObject* Build(engine::Transform* parent) const override {
+    auto* go = engine::GameObject::Create(id(), parent);
+    auto* eye = engine::GameObject::Create("Eye", go->transform());
+    eye->transform()->set_localPosition({0, 1.6f, 0});
+    eye->AddComponent<PerspectiveCamera>();
+    auto* model = engine::GameObject::Create("Model", go->transform());
+    auto* arm = engine::GameObject::Create("ArmR", model->transform());
+    engine::GameObject::Create("HandR", arm->transform());
+    auto* c = go->AddComponent<HunterCharacter>();
+    c->skinChanger = model->AddComponent<SkinChanger>();
+    return go;
+  }
+};
+
+class ModelOnly : public engine::Prefab {
+ public:
+  explicit ModelOnly(std::string id) { id_ = std::move(id); }
+  engine::GameObject* Build(engine::Transform* parent) const override { return engine::GameObject::Create(id_, parent); }
+};
+
 class Hideouts : public LevelFixture {
  protected:
+  /// The pool's character templates.
+  virtual std::unique_ptr<CharacterPrefab> Template(int i) { return std::make_unique<CountingPrefab>("c" + std::to_string(i)); }
   void SetUp() override {
     LevelFixture::SetUp();
     prefabs.clear();
-    for (int i = 0; i < 4; ++i) prefabs.push_back(std::make_unique<CountingPrefab>("c" + std::to_string(i)));
+    for (int i = 0; i < 4; ++i) prefabs.push_back(Template(i));
     gold = MakeParameter({{CollectibleType::Gold, 10, -1, 0}});
     key = MakeParameter({{CollectibleType::Key, 1, -1, 0}});
     for (const CollectibleParameter* p : {&gold, &gold, &key})
@@ -168,6 +204,29 @@ TEST_F(Hideouts, TeaserSleepsWithNoChanceToShowUpAndCannotDieThere) {
   Advance(5.0f);
   EXPECT_EQ(teaser->CurrentState(), static_cast<int32_t>(Teaser::State::Sleeping));
   EXPECT_FALSE(teaser->GetCharacter()->Die(nullptr));
+}
+
+class HunterHideouts : public Hideouts {
+ protected:
+  std::unique_ptr<CharacterPrefab> Template(int i) override { return std::make_unique<HunterPrefab>("h" + std::to_string(i)); }
+  void SetUp() override {
+    Hideouts::SetUp();
+    for (auto& r : roles) gm->roleDatas.push_back(&r);
+    roles[static_cast<int>(Role::Hunter)].weapons = {&bow};
+    roles[static_cast<int>(Role::Sword)].weapons = {&sword};
+  }
+  RoleData roles[5];
+  ModelOnly bow{"bow"}, sword{"sword"};
+};
+
+TEST_F(HunterHideouts, ATeaserDrawnAsAHunterHoldsABow) {
+  Teaser* teaser = Hideout<Teaser>("Teaser", {20, 0, 20});
+  Step(2);
+  Character* c = teaser->GetCharacter();
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(c->GetRole(), Role::Hunter);
+  ASSERT_NE(c->skinChanger->weapon, nullptr);
+  EXPECT_EQ(c->skinChanger->weapon->sourcePrefab, &bow);
 }
 
 }  // namespace

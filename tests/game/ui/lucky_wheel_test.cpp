@@ -11,7 +11,6 @@
 #include "game/player_data/data_lucky_wheel.h"
 #include "game/player_data/data_texture.h"
 #include "game/services/ad_manager.h"
-#include "game/services/max_mediation_controller.h"
 #include "test_ads.h"
 #include "game/ui/lucky_wheel.h"
 #include "game/ui/popup_dialog_canvas.h"
@@ -259,9 +258,7 @@ TEST_F(LuckyWheelTest, AVideoSpinSpinsOnceTheVideoPaysAndNoVideoSaysSoAfterTwoSe
 
   ASSERT_EQ(ui.Tap("PopupDialogCanvas/btnClose"), Tap::Clicked);
   // A video fills from now on, and the next load is tried at once rather than after the back-off.
-  engine::Settings::Set("adNetwork", {{"fillRate", 1}, {"loadLatencySeconds", 0}, {"rewardedSeconds", 0.5}});
-  engine::LocalAdNetwork::Get().SetConfig(engine::AdNetworkConfig::FromSettings());
-  ads->MaxMediation->LoadRewardedAd();
+  SetTestVideos(ads, true);
   Run(0.1f);
   ASSERT_EQ(ui.Tap("LuckyWheel/btnVideoSpin"), Tap::Clicked);
   EXPECT_EQ(ui.Tap("LuckyWheel/btnVideoSpin"), Tap::NotInteractable);  // no second video meanwhile

@@ -9,6 +9,7 @@
 #include "engine/sdk/local_ad_network.h"
 #include "game/services/ad_manager.h"
 #include "game/services/ad_overlay.h"
+#include "game/services/max_mediation_controller.h"
 
 namespace game::testing {
 
@@ -28,6 +29,16 @@ inline AdManager* MakeTestAds(engine::Runtime& rt, const std::function<void()>& 
   ads->Init();
   for (int i = 0; i < 3; ++i) step();
   return ads;
+}
+
+/// Turns the network's videos on or off from now on, a load tried at once (no back-off wait).
+inline void SetTestVideos(AdManager* ads, bool available) {
+  engine::Settings::Set("adNetwork", {{"fillRate", available ? 1 : 0},
+                                      {"loadLatencySeconds", 0},
+                                      {"rewardedSeconds", 0.5},
+                                      {"interstitialSeconds", 0.5}});
+  engine::LocalAdNetwork::Get().SetConfig(engine::AdNetworkConfig::FromSettings());
+  if (ads && ads->MaxMediation) ads->MaxMediation->LoadRewardedAd();
 }
 
 inline void ResetTestAds() {
