@@ -44,6 +44,7 @@
 #include "game/player_data/player_data_manager.h"
 #include "game/services/ad_manager.h"
 #include "game/services/loading_start_manager.h"
+#include "game/services/game_service.h"
 #include "game/sound/sound_manager.h"
 #include "game/ui/ui_controller.h"
 
@@ -120,6 +121,7 @@ void RegisterGameContent() {
   ComponentRegistry::Register<CameraController>("CameraController");
   ComponentRegistry::Register<SoundManager>("SoundManager");
   ComponentRegistry::Register<AdManager>("AdManager");
+  ComponentRegistry::Register<GameService>("GameService");
   ComponentRegistry::Register<LevelManager>("LevelManager");
   ComponentRegistry::Register<LevelTutorialManager>("LevelTutorialManager");
   ComponentRegistry::Register<LevelCounterStrikeManager>("LevelCounterStrikeManager");
