@@ -1,7 +1,8 @@
 #include "game/services/notification_manager.h"
 
+#include <random>
+
 #include "engine/core/log.h"
-#include "engine/core/random.h"
 #include "engine/core/runtime.h"
 #include "engine/storage/player_prefs.h"
 #include "game/player_data/data_notification.h"
@@ -11,10 +12,13 @@ namespace {
 NotificationManager* g_instance = nullptr;
 constexpr int64_t FIRE_AFTER_SECONDS = 24 * 3600;
 
+// Texts are drawn from a generator of their own: taking from the run's seeded one would
+// shift every later draw of the game, and a seeded headless run would play differently.
 const std::string& Pick(const std::vector<std::string>& list) {
   static const std::string none;
+  static std::minstd_rand gen(static_cast<uint32_t>(engine::Clock::Now().ToSeconds()));
   if (list.empty()) return none;
-  return list[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(list.size())))];
+  return list[std::uniform_int_distribution<size_t>(0, list.size() - 1)(gen)];
 }
 }  // namespace
 
