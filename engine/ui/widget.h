@@ -45,6 +45,7 @@ struct PointerEventData {
 };
 
 class Canvas;
+class Texture2D;
 
 class Widget {
  public:
@@ -66,6 +67,8 @@ class Widget {
   float fillAmount = 1;     ///< [Limit: 0..1]
   bool fillFromEnd = false;  ///< fills from the right or the top
   bool raycastTarget = true;  ///< images and buttons catch pointers; texts never do
+  /// An image's picture (tinted by `color`), stretched over its rect; none draws the colour alone.
+  std::shared_ptr<Texture2D> texture;
 
   // Text.
   std::string text;

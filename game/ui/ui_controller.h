@@ -18,6 +18,7 @@ class UiTimeCountdown;
 class UiShowRole;
 class UiWin;
 class UiLose;
+class MoreGamePanel;
 class PopupDialogCanvas;
 class WaitingCanvas;
 class UISetting;
@@ -61,6 +62,7 @@ class UiController : public engine::Behaviour {
   UiShowRole* UiShowRoleScreen = nullptr;
   UiWin* UiWinScreen = nullptr;
   UiLose* UiLoseScreen = nullptr;
+  MoreGamePanel* MoreGames = nullptr;  ///< shows itself with the end-of-level screens
   PopupDialogCanvas* PopupDialog = nullptr;
   WaitingCanvas* Waiting = nullptr;
   UISetting* Setting = nullptr;
