@@ -20,6 +20,9 @@ void SetActive(engine::Widget* w, bool on) {
 
 }  // namespace
 
+double AppInfoItem::downloadTimeoutSeconds = 20;
+double AppInfoItem::readTimeoutSeconds = 10;
+
 AppInfoItem::AppInfoItem(engine::Widget& c) : card(&c) {
   // Names are unique within a screen, so each card's parts carry the card's name first.
   gAds = card->Find(card->name + "Ads");
@@ -116,7 +119,8 @@ void AppInfoItem::Download(bool isVideo) {
   engine::HttpRequest rq;
   rq.url = config->Creative;
   rq.maxBodyBytes = MAX_CREATIVE_BYTES;
-  rq.totalTimeoutSeconds = 20;
+  rq.totalTimeoutSeconds = downloadTimeoutSeconds;
+  rq.readTimeoutSeconds = readTimeoutSeconds;
   uint64_t gen = generation_;
   std::weak_ptr<bool> alive = alive_;
   engine::Http::Send(std::move(rq), [this, alive, gen, isVideo](const engine::HttpResponse& r) {

@@ -24,6 +24,9 @@ class AppInfoItem {
   static constexpr size_t MAX_CREATIVE_BYTES = 8u << 20;
   static constexpr int VIDEO_MAX_FRAMES = 90;
   static constexpr int VIDEO_WIDTH = 256, VIDEO_HEIGHT = 144;
+  /// Bounds of one creative's download, the whole of it and one silent read [Limit: > 0].
+  static double downloadTimeoutSeconds;
+  static double readTimeoutSeconds;
 
   /// Binds the card to its widgets: `card` (say "card0") holds "card0Ads" (the button face),
   /// and under it "card0Icon", "card0Name" and, when the card has one, "card0Des".

@@ -36,9 +36,12 @@ std::string MoreGamePanel::RequestUrl() {
 
 void MoreGamePanel::OnCreate() {
   random_.seed(static_cast<uint32_t>(engine::Clock::Now().ToSeconds()));
-  for (int i = 0; i < CARD_COUNT; ++i) {
-    engine::Widget& card = W("card" + std::to_string(i), engine::WidgetKind::Group);
-    listGames.push_back(std::make_unique<AppInfoItem>(card));
+  // As many cards as the layout has, card0 on; at least the first is required.
+  W("card0", engine::WidgetKind::Group);
+  for (int i = 0;; ++i) {
+    engine::Widget* card = canvas_->Find("card" + std::to_string(i));
+    if (!card) break;
+    listGames.push_back(std::make_unique<AppInfoItem>(*card));
   }
 }
 

@@ -19,7 +19,6 @@ namespace game {
 class MoreGamePanel : public UICanvas {
  public:
   static constexpr const char* CACHE_KEY = "ZarvoPromoJsonCache";
-  static constexpr int CARD_COUNT = 3;
 
   void OnCreate() override;
   void OnUpdate(float dt) override;
