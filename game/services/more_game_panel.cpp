@@ -92,6 +92,8 @@ void MoreGamePanel::Begin() {
     UseSaved();
     return;
   }
+  // The saved list fills the cards while the server is asked; its answer draws them anew.
+  UseSaved();
   requesting_ = true;
   engine::HttpRequest rq;
   rq.url = url;
@@ -102,16 +104,12 @@ void MoreGamePanel::Begin() {
     auto a = alive.lock();
     if (!a || !*a) return;
     requesting_ = false;
-    if (!r.ok) {
-      // A failed request is no news: the saved list stands in.
-      UseSaved();
-      return;
-    }
+    // A failed request is no news: the saved list already stands in.
+    if (!r.ok) return;
     // Checked before it is kept: a body that does not parse never replaces a good list.
     std::string why;
     if (!ParsePromotion(r.body, &why)) {
       engine::Log::Warning("more games: the promotion list was dropped (" + why + "); the saved one is used");
-      UseSaved();
       return;
     }
     engine::PlayerPrefs::SetString(CACHE_KEY, r.body);
