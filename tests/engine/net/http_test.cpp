@@ -166,6 +166,17 @@ TEST_F(HttpTest, ShutdownDropsWhatIsInFlightWithoutCallingBack) {
   EXPECT_EQ(Fetch(again).body, "hi there");
 }
 
+TEST_F(HttpTest, ShutdownDoesNotWaitOutAStalledServer) {
+  HttpRequest rq;
+  rq.url = srv.Url("/stall");
+  rq.readTimeoutSeconds = 30;
+  Http::Send(rq, [](const HttpResponse&) {});
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  auto start = std::chrono::steady_clock::now();
+  Http::Shutdown();
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 3.0);
+}
+
 TEST(UrlTest, ParsesHttpAndRefusesTheRest) {
   struct Case {
     const char* url;
