@@ -67,9 +67,11 @@ void AnalyticsQueue::Push(nlohmann::json event) {
   if (events_.size() > MAX_EVENTS) {
     if (!droppedWarned_) engine::Log::Warning("analytics: the queue is full; the oldest events are dropped");
     droppedWarned_ = true;
-    // While a batch is out its events must stay at the front: drop behind them instead.
-    size_t keep = inFlight_ ? std::min(BATCH_SIZE, events_.size() - 1) : 0;
-    events_.erase(events_.begin() + static_cast<long>(keep));
+    // A tenth goes at once, so the file is rewritten once per DROP_CHUNK events, not per event.
+    // While a batch is out its events must stay at the front: the drop starts behind them.
+    size_t keep = inFlight_ ? std::min(BATCH_SIZE, events_.size()) : 0;
+    size_t drop = std::min(DROP_CHUNK, events_.size() - keep);
+    events_.erase(events_.begin() + static_cast<long>(keep), events_.begin() + static_cast<long>(keep + drop));
     Rewrite();
     return;
   }

@@ -4,7 +4,7 @@
 // loses nothing that was logged; when a collector URL is set, batches are posted from a worker
 // thread and removed from the file only once the collector accepted them. A failed post waits
 // longer each time (2, 4, ... up to 300 s) and one post at most is in flight, so a dead
-// collector costs no frame time. The queue is bounded: past MAX_EVENTS the oldest events are
+// collector costs no frame time. The queue is bounded: past MAX_EVENTS the oldest tenth is
 // dropped, with a warning, so an installation that never goes online cannot fill the disk.
 #include <cstddef>
 #include <cstdio>
@@ -20,6 +20,7 @@ class AnalyticsQueue {
  public:
   static constexpr size_t MAX_EVENTS = 20000;  ///< kept on disk at most
   static constexpr size_t BATCH_SIZE = 100;    ///< events in one post
+  static constexpr size_t DROP_CHUNK = MAX_EVENTS / 10;  ///< dropped at once when full
   static constexpr double MAX_BACKOFF_SECONDS = 300;
 
   /// Reads what an earlier run left in `folder`/queue.jsonl (a torn last line from a crash is

@@ -226,28 +226,46 @@ TEST_F(QueueTest, AFailingCollectorIsRetriedLaterAndLaterWithNothingLost) {
   EXPECT_EQ(q.Failures(), 0);
 }
 
-TEST_F(QueueTest, ADeadCollectorNeverHoldsUpTheCaller) {
-  collector.Stop();
+TEST_F(QueueTest, AStalledOrDeadCollectorNeverHoldsUpTheCaller) {
+  collector.server().Post("/stall", [this](const httplib::Request&, httplib::Response&) { collector.WaitForRelease(); });
   AnalyticsQueue q;
   q.Open(Folder());
   q.Push(Event(0));
-  auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < 100; ++i) q.Update(collector.Url("/collect"), true, i * 0.1);
-  double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(took, 0.5);
-  EXPECT_TRUE(engine::Http::WaitAll(10));
-  EXPECT_EQ(q.Size(), 1u);
+  q.Update(collector.Url("/stall"), true, 0);
+  // The post is out and the caller is back: nothing waited for the collector.
+  EXPECT_TRUE(q.InFlight());
+  EXPECT_EQ(engine::Http::Pending(), 1);
+  for (int i = 1; i < 50; ++i) q.Update(collector.Url("/stall"), true, i * 0.1);
+  EXPECT_EQ(engine::Http::Pending(), 1) << "one post at a time";
+  collector.Release();
+  engine::Http::WaitAll(10);
+  q.Push(Event(1));
+  // A collector that is not there at all: a failure later, and the event is kept.
+  collector.Stop();
+  for (double t = 100; t < 101 && q.Failures() == 0; t += 0.1) {
+    q.Update(collector.Url("/collect"), true, t);
+    engine::Http::WaitAll(10);
+  }
   EXPECT_EQ(q.Failures(), 1);
+  EXPECT_EQ(q.Size(), 1u);
+  EXPECT_EQ(q.Events().front()["name"], "e1");
 }
 
 TEST_F(QueueTest, TheQueueIsBoundedDroppingTheOldest) {
   AnalyticsQueue q;
   q.Open(Folder());
   engine::LogCapture log;
-  for (size_t i = 0; i < AnalyticsQueue::MAX_EVENTS + 5; ++i) q.Push(Event(static_cast<int>(i)));
-  EXPECT_EQ(q.Size(), AnalyticsQueue::MAX_EVENTS);
-  EXPECT_EQ(q.Events().front()["name"], "e5");
+  const size_t max = AnalyticsQueue::MAX_EVENTS, chunk = AnalyticsQueue::DROP_CHUNK;
+  for (size_t i = 0; i <= max; ++i) q.Push(Event(static_cast<int>(i)));
+  EXPECT_EQ(q.Size(), max + 1 - chunk);
+  EXPECT_EQ(q.Events().front()["name"], "e" + std::to_string(chunk));
+  EXPECT_EQ(q.Events().back()["name"], "e" + std::to_string(max));
   EXPECT_EQ(log.Count(engine::LogSeverity::Warning), 1);
+  // What is on disk is what is held.
+  AnalyticsQueue reread;
+  q.Close();
+  reread.Open(Folder());
+  EXPECT_EQ(reread.Size(), max + 1 - chunk);
 }
 
 }  // namespace
