@@ -1,5 +1,7 @@
 #include "game/services/app_info_item.h"
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 #include "engine/device/url_opener.h"
 #include "engine/net/file_cache.h"
@@ -13,6 +15,33 @@ namespace game {
 namespace {
 
 engine::FileCache Cache() { return engine::FileCache(engine::FileCache::DataFolder() + "/AppPromotion"); }
+
+// Decoded creatives of this run by file and version: a new draw of the cards shows them again
+// without decoding the file again. A handful at most, the oldest let go first.
+struct Decoded {
+  std::string key;
+  std::shared_ptr<engine::Texture2D> image;
+  std::shared_ptr<DecodedVideo> video;
+};
+std::vector<Decoded>& Memory() {
+  static std::vector<Decoded> m;
+  return m;
+}
+constexpr size_t MEMORY_ENTRIES = 8;
+std::string MemoryKey(const std::string& file, int version) {
+  return engine::FileCache::DataFolder() + "/" + file + "#" + std::to_string(version);
+}
+const Decoded* Remembered(const std::string& key) {
+  for (const Decoded& d : Memory())
+    if (d.key == key) return &d;
+  return nullptr;
+}
+void Remember(Decoded d) {
+  auto& m = Memory();
+  m.erase(std::remove_if(m.begin(), m.end(), [&](const Decoded& e) { return e.key == d.key; }), m.end());
+  if (m.size() >= MEMORY_ENTRIES) m.erase(m.begin());
+  m.push_back(std::move(d));
+}
 
 void SetActive(engine::Widget* w, bool on) {
   if (w) w->SetActive(on);
@@ -76,11 +105,19 @@ void AppInfoItem::LoadImage() {
   engine::FileCache cache = Cache();
   std::string file = PromoImageFile(c);
   if (cache.Exists(file) && engine::PlayerPrefs::GetInt(PromoVersionKey(c.PackageName), -1) == c.Version) {
+    if (const Decoded* d = Remembered(MemoryKey(file, c.Version)); d && d->image) {
+      OnLoadImageComplete(d->image);
+      return;
+    }
     std::string why = "unreadable";
     auto bytes = cache.Read(file, MAX_CREATIVE_BYTES);
     std::shared_ptr<engine::Texture2D> tex = bytes ? DecodeImage(*bytes, &why) : nullptr;
-    if (tex) OnLoadImageComplete(std::move(tex));
-    else engine::Log::Warning("cache load error. " + why);
+    if (!tex) {
+      engine::Log::Warning("cache load error. " + why);
+      return;
+    }
+    Remember({MemoryKey(file, c.Version), tex, nullptr});
+    OnLoadImageComplete(std::move(tex));
     return;
   }
   if (c.Creative.empty()) {
@@ -100,12 +137,20 @@ void AppInfoItem::PlayVideo() {
   engine::FileCache cache = Cache();
   std::string file = PromoVideoFile(c);
   if (cache.Exists(file) && engine::PlayerPrefs::GetInt(PromoVersionKey(c.PackageName), -1) == c.Version) {
+    if (const Decoded* d = Remembered(MemoryKey(file, c.Version)); d && d->video) {
+      OnVideoReady(*d->video);
+      return;
+    }
     std::string why = "unreadable";
     auto bytes = cache.Read(file, MAX_CREATIVE_BYTES);
     DecodedVideo v;
     if (bytes) v = DecodeVideo(*bytes, VIDEO_MAX_FRAMES, VIDEO_WIDTH, VIDEO_HEIGHT, &why);
-    if (!v.frames.empty()) OnVideoReady(std::move(v));
-    else engine::Log::Warning("cache load error. " + why);
+    if (v.frames.empty()) {
+      engine::Log::Warning("cache load error. " + why);
+      return;
+    }
+    Remember({MemoryKey(file, c.Version), nullptr, std::make_shared<DecodedVideo>(v)});
+    OnVideoReady(std::move(v));
     return;
   }
   if (c.Creative.empty()) {

@@ -65,7 +65,28 @@ std::shared_ptr<engine::Texture2D> DecodeImage(std::string_view bytes, std::stri
     if (error) *error = std::string("the image does not decode: ") + (stbi_failure_reason() ? stbi_failure_reason() : "?");
     return nullptr;
   }
-  auto t = FromRgba(px, w, h, w * 4);
+  // A card shows a few hundred pixels: a large picture is scaled down (box filter) first, so it
+  // costs the texture no more than a small one.
+  std::shared_ptr<engine::Texture2D> t;
+  int step = 1;
+  while (w / step > MAX_IMAGE_TEXTURE_SIDE || h / step > MAX_IMAGE_TEXTURE_SIDE) ++step;
+  if (step == 1) {
+    t = FromRgba(px, w, h, w * 4);
+  } else {
+    int ow = std::max(1, w / step), oh = std::max(1, h / step);
+    std::vector<uint8_t> small(static_cast<size_t>(ow) * static_cast<size_t>(oh) * 4);
+    for (int y = 0; y < oh; ++y)
+      for (int x = 0; x < ow; ++x)
+        for (int ch = 0; ch < 4; ++ch) {
+          unsigned sum = 0;
+          for (int dy = 0; dy < step; ++dy)
+            for (int dx = 0; dx < step; ++dx)
+              sum += px[(static_cast<size_t>(y * step + dy) * static_cast<size_t>(w) + static_cast<size_t>(x * step + dx)) * 4 + static_cast<size_t>(ch)];
+          small[(static_cast<size_t>(y) * static_cast<size_t>(ow) + static_cast<size_t>(x)) * 4 + static_cast<size_t>(ch)] =
+              static_cast<uint8_t>(sum / static_cast<unsigned>(step * step));
+        }
+    t = FromRgba(small.data(), ow, oh, ow * 4);
+  }
   stbi_image_free(px);
   return t;
 }

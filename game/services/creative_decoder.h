@@ -20,8 +20,10 @@ struct DecodedVideo {
 };
 
 constexpr int MAX_CREATIVE_SIDE = 4096;  ///< pixels, either side of an image or a video
+constexpr int MAX_IMAGE_TEXTURE_SIDE = 512;  ///< a larger image is scaled down to within this
 
 /// None, with `error` set, for bytes that are not a picture stb_image reads or one too large.
+/// A picture larger than MAX_IMAGE_TEXTURE_SIDE is scaled down by a whole factor to fit.
 std::shared_ptr<engine::Texture2D> DecodeImage(std::string_view bytes, std::string* error);
 /// The first `maxFrames` frames, each scaled to fit `maxWidth` × `maxHeight`; no frames and
 /// `error` set when the bytes are not a video FFmpeg decodes.

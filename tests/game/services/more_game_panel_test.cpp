@@ -299,6 +299,24 @@ TEST_F(PanelTest, AHostileServerWritesNothingOutsideTheCacheAndLeavesTheSaveAlon
   }
 }
 
+TEST(CreativeDecoderTest, ImagesAreBoundedInSizeBeforeTheirPixelsAreRead) {
+  std::string error;
+  auto big = game::DecodeImage(Png(1200, 600, 0, 255, 0), &error);
+  ASSERT_TRUE(big) << error;
+  EXPECT_EQ(big->width(), 400);
+  EXPECT_EQ(big->height(), 200);
+  EXPECT_EQ(big->GetPixel(10, 10).g, 1.0f);
+  // A header that claims 100000 × 100000 pixels is refused from the header alone.
+  std::string liar = Png(4, 4, 1, 2, 3);
+  for (int i : {16, 20}) {
+    liar[static_cast<size_t>(i)] = 0, liar[static_cast<size_t>(i) + 1] = 1;
+    liar[static_cast<size_t>(i) + 2] = static_cast<char>(0x86), liar[static_cast<size_t>(i) + 3] = static_cast<char>(0xA0);
+  }
+  EXPECT_FALSE(game::DecodeImage(liar, &error));
+  EXPECT_FALSE(game::DecodeImage("GIF89a but not really", &error));
+  EXPECT_FALSE(game::DecodeImage("", &error));
+}
+
 TEST_F(PanelTest, ABrokenListIsDroppedAndTheSavedOneShown) {
   list = List({Entry("com.maker.a", 0, C("red.png"))});
   Open(1);
