@@ -232,12 +232,14 @@ void WorkerLoop() {
 uint64_t Http::Send(HttpRequest request, Callback done) {
   State& s = S();
   std::string why;
+  bool refused = !ParseUrl(request.url, nullptr, &why);
+  // Logged outside the lock: a log listener may well send a request of its own.
+  if (refused) Log::Warning("http: refused '" + request.url + "': " + why);
   std::lock_guard lock(s.mutex);
   uint64_t id = s.nextId++;
   ++s.pending;
-  if (!ParseUrl(request.url, nullptr, &why)) {
-    // Refused here, answered like any other failure so callers have one path.
-    Log::Warning("http: refused '" + request.url + "': " + why);
+  if (refused) {
+    // Answered like any other failure, so callers have one path.
     HttpResponse r;
     r.error = why;
     s.finished.push_back({id, std::move(r), std::move(done)});

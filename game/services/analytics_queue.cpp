@@ -1,6 +1,7 @@
 #include "game/services/analytics_queue.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 
 #include "engine/core/log.h"
@@ -15,6 +16,9 @@ void AnalyticsQueue::Open(const std::string& folder) {
   engine::FileCache cache(folder_);
   events_.clear();
   int torn = 0;
+  // Lines at the head of the file that the collector already took (see Acknowledge).
+  size_t skip = 0;
+  if (auto ack = cache.Read("queue.acked", 64)) skip = std::strtoull(ack->c_str(), nullptr, 10);
   if (auto text = cache.Read("queue.jsonl", size_t{256} << 20)) {
     size_t start = 0;
     while (start < text->size()) {
@@ -26,6 +30,10 @@ void AnalyticsQueue::Open(const std::string& folder) {
       auto j = nlohmann::json::parse(line, nullptr, false);
       if (j.is_discarded() || !j.is_object()) {
         ++torn;
+        continue;
+      }
+      if (skip > 0) {
+        --skip;
         continue;
       }
       events_.push_back(std::move(j));
@@ -48,8 +56,17 @@ void AnalyticsQueue::Close() {
   inFlight_ = false;
 }
 
+void AnalyticsQueue::WriteAcked(size_t n) {
+  std::string error;
+  if (!engine::FileCache(folder_).Write("queue.acked", std::to_string(n), &error)) engine::Log::Warning("analytics: " + error);
+}
+
 void AnalyticsQueue::Rewrite() {
   if (folder_.empty()) return;
+  // The count goes to 0 before the file loses its head: a crash in between sends some events
+  // twice rather than skipping ones the collector never had.
+  acked_ = 0;
+  WriteAcked(0);
   std::string text;
   for (const auto& e : events_) text += e.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
   engine::FileCache cache(folder_);
@@ -107,7 +124,11 @@ void AnalyticsQueue::Update(const std::string& collectorUrl, bool online, double
       failures_ = 0;
       nextAttempt_ = 0;
       for (size_t i = 0; i < n && !events_.empty(); ++i) events_.pop_front();
-      Rewrite();
+      // Only a count is written per batch; the file is compacted once most of it is sent, so
+      // draining a long backlog does not rewrite it for every batch.
+      acked_ += n;
+      if (events_.empty() || acked_ > events_.size()) Rewrite();
+      else WriteAcked(acked_);
       return;
     }
     ++failures_;

@@ -44,6 +44,8 @@ class AnalyticsQueue {
 
  private:
   void Rewrite();
+  void WriteAcked(size_t n);
+  size_t acked_ = 0;  ///< lines at the head of the file already taken by the collector
   std::string folder_;
   std::FILE* file_ = nullptr;
   std::deque<nlohmann::json> events_;

@@ -133,6 +133,11 @@ TEST_F(AnalyticsTest, AFailedDependencyCheckKeepsAnalyticsOffForTheRun) {
 
 // --- the queue and the collector -------------------------------------------------------------
 
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 struct QueueTest : servicestest::ServicesFixture {
   testsupport::LoopbackServer collector;
   std::mutex mutex;
@@ -203,6 +208,29 @@ TEST_F(QueueTest, BatchesReachTheCollectorAndLeaveTheQueueOnlyWhenAccepted) {
   q.Close();
   reopened.Open(Folder());
   EXPECT_EQ(reopened.Size(), 0u) << "what the collector took is gone from the file too";
+}
+
+TEST_F(QueueTest, APartlySentQueueResumesBehindWhatTheCollectorTook) {
+  {
+    AnalyticsQueue q;
+    q.Open(Folder());
+    for (int i = 0; i < 250; ++i) q.Push(Event(i));
+    q.Update(collector.Url("/collect"), true, 0);
+    ASSERT_TRUE(engine::Http::WaitAll(10));
+    EXPECT_EQ(q.Size(), 150u);
+    // One batch out of 250 only moves the count; the file keeps its lines until most are sent.
+    std::string text = ReadAll(Folder() + "/queue.jsonl");
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 250);
+  }
+  AnalyticsQueue again;
+  again.Open(Folder());
+  ASSERT_EQ(again.Size(), 150u);
+  EXPECT_EQ(again.Events().front()["name"], "e100");
+  Run(again, collector.Url("/collect"), 0, 1);
+  EXPECT_EQ(again.Size(), 0u);
+  ASSERT_EQ(received.size(), 250u);
+  EXPECT_EQ(received[100]["name"], "e100") << "nothing sent twice";
+  EXPECT_EQ(ReadAll(Folder() + "/queue.jsonl"), "");
 }
 
 TEST_F(QueueTest, AFailingCollectorIsRetriedLaterAndLaterWithNothingLost) {
