@@ -27,7 +27,7 @@ std::vector<Decoded>& Memory() {
   static std::vector<Decoded> m;
   return m;
 }
-constexpr size_t MEMORY_ENTRIES = 8;
+constexpr size_t MEMORY_ENTRIES = 6;
 std::string MemoryKey(const std::string& file, int version) {
   return engine::FileCache::DataFolder() + "/" + file + "#" + std::to_string(version);
 }

@@ -22,8 +22,10 @@ enum class AppInfoItemState { None = 0, Loading = 1, Playing = 2 };
 class AppInfoItem {
  public:
   static constexpr size_t MAX_CREATIVE_BYTES = 8u << 20;
-  static constexpr int VIDEO_MAX_FRAMES = 90;
-  static constexpr int VIDEO_WIDTH = 256, VIDEO_HEIGHT = 144;
+  // A card's video loops its first seconds at a small size: 60 frames of 224 × 126 are under
+  // 7 MB however long or large the file is.
+  static constexpr int VIDEO_MAX_FRAMES = 60;
+  static constexpr int VIDEO_WIDTH = 224, VIDEO_HEIGHT = 126;
   /// Bounds of one creative's download, the whole of it and one silent read [Limit: > 0].
   static double downloadTimeoutSeconds;
   static double readTimeoutSeconds;

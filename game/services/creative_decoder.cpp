@@ -149,6 +149,9 @@ DecodedVideo DecodeVideo(std::string_view bytes, int maxFrames, int maxWidth, in
     return out;
   };
   if (bytes.empty()) return fail("no video bytes");
+  // A hostile file makes FFmpeg complain on stderr; the failure is reported here instead.
+  static const bool quiet = (av_log_set_level(AV_LOG_FATAL), true);
+  (void)quiet;
   MemoryInput in{bytes, 0};
   Decoder d;
   constexpr int IO_BUFFER = 64 << 10;
