@@ -17,6 +17,8 @@
 #include "engine/core/random.h"
 #include "engine/core/runtime.h"
 #include "engine/diag/event_log.h"
+#include "engine/net/file_cache.h"
+#include "engine/net/http.h"
 #include "engine/input/input.h"
 #include "engine/render/render_system.h"
 #include "engine/sdk/local_ad_network.h"
@@ -491,6 +493,7 @@ int RunGame(const RunOptions& opt) {
     engine::NavMeshSystem* nav = engine::NavMeshSystem::Get();
     if (!opt.dataDir.empty()) nav->SetCacheDirectory(opt.dataDir + "/navcache");
     if (!opt.dataDir.empty()) game::SoundLibrary::SetCacheDirectory(opt.dataDir + "/musiccache");
+    engine::FileCache::SetDataFolder(opt.dataDir);
     engine::ContentDatabase db;
     game::RegisterGameContent();
     std::string error;
@@ -621,6 +624,7 @@ int RunGame(const RunOptions& opt) {
                    frameTimes.size(), frameTimes.size() / sum, median * 1e3, p95 * 1e3, renderer->rendererInfo().c_str());
     }
     rt.Quit();
+    engine::Http::Shutdown();
     renderer.reset();
     if (opt.summary) {
       auto state = CurrentState();

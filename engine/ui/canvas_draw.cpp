@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/render/render_system.h"
+#include "engine/render/texture.h"
 #include "engine/ui/canvas.h"
 
 namespace engine {
@@ -28,6 +29,23 @@ void Rect(DrawState& d, UiRect r, Color c) {
   }
   d.rs.SetOverlayLayer(d.layer);
   d.rs.DrawRect(r.x, r.y, r.w, r.h, c);
+}
+
+// The overlay draws solid rects only: a picture is laid down as a mosaic of cells a few pixels
+// wide, each sampled from the texture. The rects of one layer go out in one draw call.
+void Picture(DrawState& d, UiRect r, const Texture2D& tex, Color tint) {
+  if (tint.a <= 0 || r.w <= 0 || r.h <= 0) return;
+  constexpr float CELL_PX = 3;
+  int cols = std::clamp(static_cast<int>(r.w / CELL_PX), 1, 160);
+  int rows = std::clamp(static_cast<int>(r.h / CELL_PX), 1, 120);
+  float cw = r.w / static_cast<float>(cols), ch = r.h / static_cast<float>(rows);
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < cols; ++x) {
+      // Screen rows run down, texture rows up.
+      Color texel = tex.GetPixelBilinear((static_cast<float>(x) + 0.5f) / static_cast<float>(cols),
+                                         1.0f - (static_cast<float>(y) + 0.5f) / static_cast<float>(rows));
+      Rect(d, {r.x + static_cast<float>(x) * cw, r.y + static_cast<float>(y) * ch, cw + 0.5f, ch + 0.5f}, Times(texel, tint));
+    }
 }
 
 const char* FontPath(const std::string& font) { return font == "icons" ? UiSystem::ICON_FONT_PATH : ""; }
@@ -129,7 +147,8 @@ void DrawWidget(DrawState& d, const Widget& w, float alpha) {
         RadialFill(d, r, c, amount, w.fillFromEnd);
         break;
       }
-      Rect(d, f, c);
+      if (w.texture && w.kind == WidgetKind::Image) Picture(d, f, *w.texture, c);
+      else Rect(d, f, c);
       break;
     }
     case WidgetKind::Text: {

@@ -46,6 +46,7 @@ struct PointerEventData {
 };
 
 class Canvas;
+class Texture2D;
 
 class Widget {
  public:
@@ -67,6 +68,8 @@ class Widget {
   float fillAmount = 1;     ///< [Limit: 0..1]
   bool fillFromEnd = false;  ///< fills from the right or the top; radial: counter-clockwise
   bool raycastTarget = true;  ///< images and buttons catch pointers; texts never do
+  /// An image's picture (tinted by `color`), stretched over its rect; none draws the colour alone.
+  std::shared_ptr<Texture2D> texture;
 
   // Text.
   std::string text;

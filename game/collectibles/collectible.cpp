@@ -18,6 +18,7 @@
 #include "game/foundation/object_pool.h"
 #include "game/game/game_fsm.h"
 #include "game/game/game_manager.h"
+#include "game/services/analytics.h"
 #include "game/game/level_manager.h"
 
 namespace game {
@@ -183,6 +184,10 @@ void PanicCollectible::ChooseDestination() {
 
 void PanicCollectible::GetCollected(Collector* collector) {
   Collectible::GetCollected(collector);
+  if (GameManager* gm = GameManager::Instance) {
+    Analytics::LogLevelCollectLumoraTheFirst(gm->GetDataLevel().level);
+    Analytics::LogLevelCollectLumoraTheSecond(gm->GetDataLevel().level);
+  }
   if (navMeshAgent) navMeshAgent->set_enabled(false);
 }
 

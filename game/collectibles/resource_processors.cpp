@@ -13,6 +13,7 @@
 #include "game/characters/mover_fsm.h"
 #include "game/characters/skin_changer.h"
 #include "game/game/game_manager.h"
+#include "game/services/analytics.h"
 #include "game/player_data/profile.h"
 
 namespace game {
@@ -55,6 +56,8 @@ PlayerResourceProcessor::PlayerResourceProcessor(const CollectibleResource& r, C
   if (r.collectibleType == CollectibleType::Key) {
     profile->AddKey(n);
     gm->OnKeyCollected();
+    Analytics::LogLevelCollectKeyTheFirst(gm->GetDataLevel().level);
+    Analytics::LogLevelCollectKeyTheSecond(gm->GetDataLevel().level);
   } else if (r.collectibleType == CollectibleType::Gold) {
     profile->AddGold(n);
   }

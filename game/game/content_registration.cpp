@@ -45,6 +45,8 @@
 #include "game/services/ad_manager.h"
 #include "game/services/loading_start_manager.h"
 #include "game/services/max_mediation_controller.h"
+#include "game/services/game_service.h"
+#include "game/services/notification_manager.h"
 #include "game/sound/sound_manager.h"
 #include "game/ui/ui_controller.h"
 
@@ -122,6 +124,8 @@ void RegisterGameContent() {
   ComponentRegistry::Register<SoundManager>("SoundManager");
   ComponentRegistry::Register<AdManager>("AdManager");
   ComponentRegistry::Register<MaxMediationController>("MaxMediationController");
+  ComponentRegistry::Register<GameService>("GameService");
+  ComponentRegistry::Register<NotificationManager>("NotificationManager");
   ComponentRegistry::Register<LevelManager>("LevelManager");
   ComponentRegistry::Register<LevelTutorialManager>("LevelTutorialManager");
   ComponentRegistry::Register<LevelCounterStrikeManager>("LevelCounterStrikeManager");

@@ -3,6 +3,7 @@
 #include "engine/content/content.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "game/services/more_game_panel.h"
 #include "engine/ui/ui_layout.h"
 #include "game/foundation/constants.h"
 #include "game/game/game_fsm.h"
@@ -111,7 +112,7 @@ void UiController::Awake() {
       if (SoundManager* sm = SoundManager::Instance()) sm->PlaySoundButton();
       OpenLuckyWheel();
     }));
-  // The shop and the room come with their own screens; their buttons open nothing yet.
+  MoreGames = Load<MoreGamePanel>("MoreGamePanel");
   if (Setting && UiMainLobbyScreen) settingSubs_.push_back(UiMainLobbyScreen->btnSetting->onClick.Subscribe([this] { Setting->Open(); }));
   if (Setting && UiTopScreen) settingSubs_.push_back(UiTopScreen->btnSetting->onClick.Subscribe([this] { Setting->Open(); }));
   Shop = Load<ShopCharacter>("ShopCharacter");

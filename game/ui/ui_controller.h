@@ -20,6 +20,7 @@ class UiTimeCountdown;
 class UiShowRole;
 class UiWin;
 class UiLose;
+class MoreGamePanel;
 class PopupDialogCanvas;
 class WaitingCanvas;
 class UISetting;
@@ -81,6 +82,7 @@ class UiController : public engine::Behaviour {
   UiShowRole* UiShowRoleScreen = nullptr;
   UiWin* UiWinScreen = nullptr;
   UiLose* UiLoseScreen = nullptr;
+  MoreGamePanel* MoreGames = nullptr;  ///< shows itself with the end-of-level screens
   PopupDialogCanvas* PopupDialog = nullptr;
   WaitingCanvas* Waiting = nullptr;
   UISetting* Setting = nullptr;

@@ -20,6 +20,7 @@
 #include "engine/sdk/local_ad_network.h"
 #include "engine/storage/player_prefs.h"
 #include "game/services/ad_manager.h"
+#include "game/services/game_service.h"
 #include "game/services/ad_overlay.h"
 #include "game/services/app_open_ad_manager.h"
 #include "game/services/max_mediation_controller.h"
@@ -49,10 +50,12 @@ class AdsFixture : public ::testing::Test {
              ("ads_test_" + std::to_string(::getpid()) + "_" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".jsonl");
     engine::EventLog::Open(events.string());
+    GameService::AnalyticsInitialized = true;  // analytics is up, as it is once the game has started
     rt = std::make_unique<engine::Runtime>();
   }
   void TearDown() override {
     rt.reset();
+    GameService::AnalyticsInitialized = false;
     engine::EventLog::Close();
     std::filesystem::remove(events);
     engine::LocalAdNetwork::Reset();

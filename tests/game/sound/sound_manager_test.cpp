@@ -13,6 +13,7 @@
 #include "engine/core/runtime.h"
 #include "engine/diag/event_log.h"
 #include "engine/storage/player_prefs.h"
+#include "game/services/game_service.h"
 #include "game/player_data/player_data_manager.h"
 #include "game/sound/sound_library.h"
 #include "game/sound/sound_manager.h"
@@ -236,6 +237,8 @@ TEST_F(SoundManagerTest, CharacterSoundsFollowTheEffectsSetting) {
 
 TEST_F(SoundManagerTest, OneFootstepLoopAtATimeRestartableAfterAStop) {
   Make();
+  // Analytics drops every event until its service is up.
+  game::GameService::AnalyticsInitialized = true;
   sm->PlayFootStep();
   sm->PlayFootStep();
   EXPECT_EQ(sm->fxSoundFootStep->ActiveVoices(), 1);
@@ -251,6 +254,7 @@ TEST_F(SoundManagerTest, OneFootstepLoopAtATimeRestartableAfterAStop) {
   EXPECT_EQ(Sounds(), (std::vector<std::string>{"footstep footstep_human play", "footstep footstep_human stop",
                                                  "footstep footstep_human play"}));
   EXPECT_EQ(AnalyticsLines("first_use_joystik"), 1) << "logged the first time only";
+  game::GameService::AnalyticsInitialized = false;
 }
 
 TEST_F(SoundManagerTest, EveryListedClipExistsAndTheStingsAreRight) {

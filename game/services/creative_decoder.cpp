@@ -1,0 +1,216 @@
+#include "game/services/creative_decoder.h"
+
+#include <algorithm>
+#include <cstring>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+// Kept inside this file: the render module compiles other parts of stb already.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_NO_STDIO
+#define STBI_MAX_DIMENSIONS 4096
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#include "engine/render/texture.h"
+
+namespace game {
+
+namespace {
+
+std::shared_ptr<engine::Texture2D> FromRgba(const uint8_t* rgba, int w, int h, int stride) {
+  auto t = std::make_shared<engine::Texture2D>(w, h);
+  t->wrapMode = engine::TextureWrapMode::Clamp;
+  t->filterMode = engine::FilterMode::Bilinear;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint8_t* p = rgba + static_cast<size_t>(y) * static_cast<size_t>(stride) + static_cast<size_t>(x) * 4;
+      // Texture rows start at the bottom.
+      t->SetPixel(x, h - 1 - y, {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f});
+    }
+  t->Apply();
+  return t;
+}
+
+}  // namespace
+
+std::shared_ptr<engine::Texture2D> DecodeImage(std::string_view bytes, std::string* error) {
+  if (bytes.empty() || bytes.size() > (64u << 20)) {
+    if (error) *error = "no image bytes, or too many";
+    return nullptr;
+  }
+  int w = 0, h = 0, n = 0;
+  auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+  int len = static_cast<int>(bytes.size());
+  // The header is read first, so a huge declared size is refused before any pixel memory.
+  if (!stbi_info_from_memory(data, len, &w, &h, &n) || w <= 0 || h <= 0 || w > MAX_CREATIVE_SIDE || h > MAX_CREATIVE_SIDE) {
+    if (error) *error = std::string("not an image this game reads: ") + (stbi_failure_reason() ? stbi_failure_reason() : "too large");
+    return nullptr;
+  }
+  stbi_uc* px = stbi_load_from_memory(data, len, &w, &h, &n, 4);
+  if (!px) {
+    if (error) *error = std::string("the image does not decode: ") + (stbi_failure_reason() ? stbi_failure_reason() : "?");
+    return nullptr;
+  }
+  // A card shows a few hundred pixels: a large picture is scaled down (box filter) first, so it
+  // costs the texture no more than a small one.
+  std::shared_ptr<engine::Texture2D> t;
+  int step = 1;
+  while (w / step > MAX_IMAGE_TEXTURE_SIDE || h / step > MAX_IMAGE_TEXTURE_SIDE) ++step;
+  if (step == 1) {
+    t = FromRgba(px, w, h, w * 4);
+  } else {
+    int ow = std::max(1, w / step), oh = std::max(1, h / step);
+    std::vector<uint8_t> small(static_cast<size_t>(ow) * static_cast<size_t>(oh) * 4);
+    for (int y = 0; y < oh; ++y)
+      for (int x = 0; x < ow; ++x)
+        for (int ch = 0; ch < 4; ++ch) {
+          unsigned sum = 0;
+          for (int dy = 0; dy < step; ++dy)
+            for (int dx = 0; dx < step; ++dx)
+              sum += px[(static_cast<size_t>(y * step + dy) * static_cast<size_t>(w) + static_cast<size_t>(x * step + dx)) * 4 + static_cast<size_t>(ch)];
+          small[(static_cast<size_t>(y) * static_cast<size_t>(ow) + static_cast<size_t>(x)) * 4 + static_cast<size_t>(ch)] =
+              static_cast<uint8_t>(sum / static_cast<unsigned>(step * step));
+        }
+    t = FromRgba(small.data(), ow, oh, ow * 4);
+  }
+  stbi_image_free(px);
+  return t;
+}
+
+namespace {
+
+struct MemoryInput {
+  std::string_view bytes;
+  size_t pos = 0;
+};
+
+int ReadPacket(void* opaque, uint8_t* buf, int size) {
+  auto* in = static_cast<MemoryInput*>(opaque);
+  size_t left = in->bytes.size() - in->pos;
+  if (left == 0) return AVERROR_EOF;
+  size_t n = std::min(left, static_cast<size_t>(size));
+  std::memcpy(buf, in->bytes.data() + in->pos, n);
+  in->pos += n;
+  return static_cast<int>(n);
+}
+
+int64_t Seek(void* opaque, int64_t offset, int whence) {
+  auto* in = static_cast<MemoryInput*>(opaque);
+  if (whence == AVSEEK_SIZE) return static_cast<int64_t>(in->bytes.size());
+  int64_t base = whence == SEEK_CUR ? static_cast<int64_t>(in->pos) : whence == SEEK_END ? static_cast<int64_t>(in->bytes.size()) : 0;
+  int64_t to = base + offset;
+  if (to < 0 || to > static_cast<int64_t>(in->bytes.size())) return -1;
+  in->pos = static_cast<size_t>(to);
+  return to;
+}
+
+// Everything FFmpeg hands out, freed in one place whichever way decoding ends.
+struct Decoder {
+  AVIOContext* io = nullptr;
+  AVFormatContext* fmt = nullptr;
+  AVCodecContext* codec = nullptr;
+  AVFrame* frame = nullptr;
+  AVPacket* packet = nullptr;
+  SwsContext* sws = nullptr;
+  ~Decoder() {
+    sws_freeContext(sws);
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&codec);
+    if (fmt) avformat_close_input(&fmt);
+    if (io) {
+      av_freep(&io->buffer);
+      avio_context_free(&io);
+    }
+  }
+};
+
+}  // namespace
+
+DecodedVideo DecodeVideo(std::string_view bytes, int maxFrames, int maxWidth, int maxHeight, std::string* error) {
+  DecodedVideo out;
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    out.frames.clear();
+    return out;
+  };
+  if (bytes.empty()) return fail("no video bytes");
+  // A hostile file makes FFmpeg complain on stderr; the failure is reported here instead.
+  static const bool quiet = (av_log_set_level(AV_LOG_FATAL), true);
+  (void)quiet;
+  MemoryInput in{bytes, 0};
+  Decoder d;
+  constexpr int IO_BUFFER = 64 << 10;
+  auto* buffer = static_cast<unsigned char*>(av_malloc(IO_BUFFER));
+  d.io = avio_alloc_context(buffer, IO_BUFFER, 0, &in, ReadPacket, nullptr, Seek);
+  if (!d.io) {
+    av_free(buffer);
+    return fail("out of memory");
+  }
+  d.fmt = avformat_alloc_context();
+  d.fmt->pb = d.io;
+  d.fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
+  if (avformat_open_input(&d.fmt, nullptr, nullptr, nullptr) < 0) {
+    d.fmt = nullptr;  // freed by the failed open
+    return fail("not a video container FFmpeg reads");
+  }
+  if (avformat_find_stream_info(d.fmt, nullptr) < 0) return fail("the video has no readable streams");
+  const AVCodec* codec = nullptr;
+  int stream = av_find_best_stream(d.fmt, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+  if (stream < 0 || !codec) return fail("the file holds no video this game decodes");
+  AVStream* st = d.fmt->streams[stream];
+  d.codec = avcodec_alloc_context3(codec);
+  if (!d.codec || avcodec_parameters_to_context(d.codec, st->codecpar) < 0 || avcodec_open2(d.codec, codec, nullptr) < 0)
+    return fail("the video's codec does not open");
+  int w = d.codec->width, h = d.codec->height;
+  if (w <= 0 || h <= 0 || w > MAX_CREATIVE_SIDE || h > MAX_CREATIVE_SIDE) return fail("the video's size is out of bounds");
+  float scale = std::min({1.0f, static_cast<float>(maxWidth) / static_cast<float>(w), static_cast<float>(maxHeight) / static_cast<float>(h)});
+  int ow = std::max(1, static_cast<int>(static_cast<float>(w) * scale)), oh = std::max(1, static_cast<int>(static_cast<float>(h) * scale));
+  AVRational rate = av_guess_frame_rate(d.fmt, st, nullptr);
+  if (rate.num > 0 && rate.den > 0) out.framesPerSecond = std::clamp(static_cast<float>(av_q2d(rate)), 1.0f, 60.0f);
+  d.frame = av_frame_alloc();
+  d.packet = av_packet_alloc();
+  std::vector<uint8_t> rgba(static_cast<size_t>(ow) * static_cast<size_t>(oh) * 4);
+  auto take = [&]() {
+    while (avcodec_receive_frame(d.codec, d.frame) == 0 && static_cast<int>(out.frames.size()) < maxFrames) {
+      d.sws = sws_getCachedContext(d.sws, d.frame->width, d.frame->height, static_cast<AVPixelFormat>(d.frame->format), ow, oh,
+                                   AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+      if (!d.sws) return false;
+      uint8_t* dst[4] = {rgba.data(), nullptr, nullptr, nullptr};
+      int dstStride[4] = {ow * 4, 0, 0, 0};
+      sws_scale(d.sws, d.frame->data, d.frame->linesize, 0, d.frame->height, dst, dstStride);
+      out.frames.push_back(FromRgba(rgba.data(), ow, oh, ow * 4));
+    }
+    return true;
+  };
+  while (static_cast<int>(out.frames.size()) < maxFrames && av_read_frame(d.fmt, d.packet) >= 0) {
+    if (d.packet->stream_index == stream) {
+      if (avcodec_send_packet(d.codec, d.packet) < 0) {
+        av_packet_unref(d.packet);
+        break;
+      }
+      if (!take()) return fail("the video's frames cannot be converted");
+    }
+    av_packet_unref(d.packet);
+  }
+  avcodec_send_packet(d.codec, nullptr);  // flush what the decoder holds back
+  take();
+  if (out.frames.empty()) return fail("the video has no frame that decodes");
+  return out;
+}
+
+}  // namespace game
