@@ -16,6 +16,8 @@
 #include "game/ui/ui_time_countdown.h"
 #include "game/ui/ui_top.h"
 #include "game/ui/ui_setting.h"
+#include "game/ui/ui_room.h"
+#include "game/sound/sound_manager.h"
 #include "game/ui/ui_win.h"
 #include "game/ui/waiting_canvas.h"
 
@@ -84,6 +86,8 @@ void UiController::Awake() {
   // The wheel, the shop and the room come with their own screens; their buttons open nothing yet.
   if (Setting && UiMainLobbyScreen) settingSubs_.push_back(UiMainLobbyScreen->btnSetting->onClick.Subscribe([this] { Setting->Open(); }));
   if (Setting && UiTopScreen) settingSubs_.push_back(UiTopScreen->btnSetting->onClick.Subscribe([this] { Setting->Open(); }));
+  UiRoomScreen = Load<UiRoom>("UiRoom");
+  if (UiRoomScreen && UiMainLobbyScreen) settingSubs_.push_back(UiMainLobbyScreen->btnRoom->onClick.Subscribe([this] { OpenRoom(); }));
   Loading = LoadPlain("Loading");
   Hud = LoadPlain("Hud");
   if (Hud) {
@@ -179,5 +183,13 @@ void UiController::EnableJoystick(const std::string& name, bool enabled) {
 }
 
 void UiController::ShowRotationJoystick(bool shown) { rotationJoystickShown = shown; }
+
+void UiController::OpenRoom() {
+  if (!UiRoomScreen) return;
+  if (SoundManager* sm = SoundManager::Instance()) sm->PlaySoundButton();
+  if (UiMainLobbyScreen) UiMainLobbyScreen->Show(false, true);
+  mainLobbyOpen = false;
+  UiRoomScreen->Show(true, true);
+}
 
 }  // namespace game

@@ -21,6 +21,7 @@ class UiLose;
 class PopupDialogCanvas;
 class WaitingCanvas;
 class UISetting;
+class UiRoom;
 
 class UiController : public engine::Behaviour {
  public:
@@ -47,6 +48,8 @@ class UiController : public engine::Behaviour {
   void ShowHideButton(bool isShown);
   void EnableJoystick(const std::string& name, bool enabled);
   void ShowRotationJoystick(bool shown);
+  /// The lobby's room button: the lobby closes and the room opens.
+  void OpenRoom();
   void HideTutorialHand() { tutHandShown = false; }
   void ActiveTutHand(bool shown) { tutHandShown = shown; }
 
@@ -64,6 +67,7 @@ class UiController : public engine::Behaviour {
   PopupDialogCanvas* PopupDialog = nullptr;
   WaitingCanvas* Waiting = nullptr;
   UISetting* Setting = nullptr;
+  UiRoom* UiRoomScreen = nullptr;
   engine::Canvas* Loading = nullptr;
   engine::Canvas* Hud = nullptr;  ///< the joystick and the look area
 
