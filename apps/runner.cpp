@@ -23,6 +23,8 @@
 #include "game/characters/character.h"
 #include "game/characters/field_of_view.h"
 #include "game/ui/ui_controller.h"
+#include "game/ui/ui_random.h"
+#include "game/ui/ui_room.h"
 #include "engine/nav/nav_mesh_system.h"
 #include "engine/storage/player_prefs.h"
 #include "game/game/content_registration.h"
@@ -259,7 +261,12 @@ class AutoPlayer {
       TapAfter(ui, "PopupDialogCanvas/btnClose", rt, 0.3);
       return;
     }
-    if (*state == game::GameState::LOBBY && Shown(ui, "UiMainLobby/btnHide")) {
+    if (*state == game::GameState::LOBBY && RoomVisit(ui, rt, seed)) {
+      // Now and then the bot looks into the room first, and buys a piece it can afford.
+    } else if (*state == game::GameState::CHOOSE_ROLE && Shown(ui, "PopupChooseRole/btNoThanks")) {
+      bool video = (seed + transitions_) % 4 == 0;
+      TapAfter(ui, video ? "PopupChooseRole/roleCard1" : "PopupChooseRole/btNoThanks", rt, 0.8);
+    } else if (*state == game::GameState::LOBBY && Shown(ui, "UiMainLobby/btnHide")) {
       TapAfter(ui, "UiMainLobby/btnHide", rt, 0.5);
     } else if (*state == game::GameState::END_GAME) {
       engine::Input::FeedJoystick("Movement", {0, 0});
@@ -273,6 +280,35 @@ class AutoPlayer {
   }
 
  private:
+  /// In the lobby, one visit in three: open the room, buy one piece offered for coins when
+  /// there is one, and go back. Answers whether the visit is still going on.
+  bool RoomVisit(engine::UiSystem* ui, engine::Runtime& rt, uint64_t seed) {
+    if (roomVisitedAt_ == transitions_) return false;
+    if (Shown(ui, "UiRoom/btnBack")) {
+      if (!roomBought_) {
+        auto* room = game::GameManager::Instance->uiController ? game::GameManager::Instance->uiController->UiRoomScreen : nullptr;
+        for (int i = 0; room && i < game::UiRoom::ITEM_COUNT; ++i) {
+          const game::UIItem& item = room->UIItems[static_cast<size_t>(i)];
+          if (!item.CoinOffered() || !item.buyBtn->IsInteractable()) continue;
+          roomPath_ = "UiRoom/item" + std::to_string(i);
+          TapAfter(ui, roomPath_.c_str(), rt, 1.5);
+          if (pending_.empty()) roomBought_ = true;
+          return true;
+        }
+      }
+      TapAfter(ui, "UiRoom/btnBack", rt, 2.0);
+      if (pending_.empty()) roomVisitedAt_ = transitions_;
+      return true;
+    }
+    if ((seed + transitions_) % 3 != 1 || !Shown(ui, "UiMainLobby/btnRoom")) return false;
+    roomBought_ = false;
+    TapAfter(ui, "UiMainLobby/btnRoom", rt, 0.5);
+    return true;
+  }
+  uint64_t roomVisitedAt_ = ~uint64_t{0};
+  bool roomBought_ = false;
+  std::string roomPath_;
+
   static bool Shown(engine::UiSystem* ui, const char* path) {
     engine::Widget* w = ui->FindPath(path);
     engine::Canvas* c = ui->FindCanvas(std::string_view(path).substr(0, std::string_view(path).find('/')));
@@ -365,6 +401,7 @@ int RunGame(const RunOptions& opt) {
   {
     engine::Runtime& rt = session.StartRuntime();
     engine::Random::InitState(opt.seed);
+    game::UiRandom::InitState(opt.seed);
     session.SetLogListener(engine::Log::AddListener([](engine::LogSeverity s, std::string_view text) {
       if (s >= engine::LogSeverity::Warning)
         engine::EventLog::Emit("log", {{"severity", engine::LogSeverityName(s)}, {"text", std::string(text)}});

@@ -6,6 +6,7 @@
 #include "engine/core/runtime.h"
 #include "engine/core/transform.h"
 #include "engine/render/camera.h"
+#include "game/game/game_fsm.h"
 #include "game/game/game_manager.h"
 
 namespace game {
@@ -76,7 +77,9 @@ void TweenCam::Step(float dt) {
     Apply(time_ / duration_, true);
   } else if (phase_ == Phase::GoingOut) {
     // Play tapped while gliding back: the level's own camera moves take over from here.
-    if (GameManager::Instance && GameManager::Instance->IsLevelLoading()) {
+    GameManager* gm = GameManager::Instance;
+    if (gm && (gm->IsLevelLoading() ||
+               (gm->GameStateController() && gm->GameStateController()->CurrentGameState() != GameState::LOBBY))) {
       ResetToBegin();
       return;
     }

@@ -17,6 +17,10 @@
 #include "game/ui/ui_top.h"
 #include "game/ui/ui_setting.h"
 #include "game/ui/ui_room.h"
+#include "game/ui/popup_choose_role.h"
+#include "game/ui/popup_no_internet.h"
+#include "game/ui/popup_rate_game.h"
+#include "game/ui/ui_inter_show_popup.h"
 #include "game/sound/sound_manager.h"
 #include "game/ui/ui_win.h"
 #include "game/ui/waiting_canvas.h"
@@ -88,6 +92,10 @@ void UiController::Awake() {
   if (Setting && UiTopScreen) settingSubs_.push_back(UiTopScreen->btnSetting->onClick.Subscribe([this] { Setting->Open(); }));
   UiRoomScreen = Load<UiRoom>("UiRoom");
   if (UiRoomScreen && UiMainLobbyScreen) settingSubs_.push_back(UiMainLobbyScreen->btnRoom->onClick.Subscribe([this] { OpenRoom(); }));
+  PopupChooseRoleScreen = Load<PopupChooseRole>("PopupChooseRole");
+  NoInternet = Load<PopupNoInternet>("PopupNoInternet");
+  InterShowPopup = Load<UIInterShowPopup>("UIInterShowPopup");
+  RateGame = Load<PopupRateGame>("PopupRateGame");
   Loading = LoadPlain("Loading");
   Hud = LoadPlain("Hud");
   if (Hud) {
@@ -132,6 +140,10 @@ void UiController::OpenChestKey(int rewardIndex) { chestKeyOpenedFor = rewardInd
 
 void UiController::OpenRoleChoice(bool isOpen) {
   roleChoiceOpen = isOpen;
+  if (PopupChooseRoleScreen) {
+    PopupChooseRoleScreen->Show(isOpen, true);
+    return;
+  }
   // Until the role popup exists, the choice is declined at once, as closing the popup
   // without a choice does: the level draws the role.
   if (isOpen && GameManager::Instance && GameManager::Instance->GameStateController()) {
@@ -183,6 +195,10 @@ void UiController::EnableJoystick(const std::string& name, bool enabled) {
 }
 
 void UiController::ShowRotationJoystick(bool shown) { rotationJoystickShown = shown; }
+
+void UiController::OpenInterShowPopup() {
+  if (InterShowPopup) InterShowPopup->Show(true, true);
+}
 
 void UiController::OpenRoom() {
   if (!UiRoomScreen) return;

@@ -22,6 +22,10 @@ class PopupDialogCanvas;
 class WaitingCanvas;
 class UISetting;
 class UiRoom;
+class PopupChooseRole;
+class PopupNoInternet;
+class UIInterShowPopup;
+class PopupRateGame;
 
 class UiController : public engine::Behaviour {
  public:
@@ -50,6 +54,8 @@ class UiController : public engine::Behaviour {
   void ShowRotationJoystick(bool shown);
   /// The lobby's room button: the lobby closes and the room opens.
   void OpenRoom();
+  /// The notice that counts down to a mid-level interstitial.
+  void OpenInterShowPopup();
   void HideTutorialHand() { tutHandShown = false; }
   void ActiveTutHand(bool shown) { tutHandShown = shown; }
 
@@ -68,6 +74,10 @@ class UiController : public engine::Behaviour {
   WaitingCanvas* Waiting = nullptr;
   UISetting* Setting = nullptr;
   UiRoom* UiRoomScreen = nullptr;
+  PopupChooseRole* PopupChooseRoleScreen = nullptr;
+  PopupNoInternet* NoInternet = nullptr;
+  UIInterShowPopup* InterShowPopup = nullptr;
+  PopupRateGame* RateGame = nullptr;
   engine::Canvas* Loading = nullptr;
   engine::Canvas* Hud = nullptr;  ///< the joystick and the look area
 

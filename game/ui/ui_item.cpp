@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/core/random.h"
 #include "game/game/game_manager.h"
 #include "game/house/house_system.h"
 #include "game/house/house_system_data.h"
@@ -10,6 +9,7 @@
 #include "game/player_data/profile.h"
 #include "game/services/ad_manager.h"
 #include "game/ui/popup_dialog_canvas.h"
+#include "game/ui/ui_random.h"
 #include "game/ui/waiting_canvas.h"
 
 namespace game {
@@ -58,7 +58,7 @@ void UIItem::Init(int itemId) {
   videoText->text = "免费 0/1";
   buyBtn->interactable = true;
   Profile* p = PlayerProfile();
-  bool coin = p && p->GetGold() >= PRICE && engine::Random::value() >= 0.5f;
+  bool coin = p && p->GetGold() >= PRICE && UiRandom::value() >= 0.5f;
   if (tex && tex->UIBackground.size() >= 2) background->color = tex->UIBackground[coin ? 0 : 1];
   coinBtn->SetActive(coin);
   videoBtn->SetActive(!coin);
