@@ -1,6 +1,8 @@
 #include "game/ui/ui_controller.h"
 
 #include "engine/content/content.h"
+#include "engine/content/settings.h"
+#include "engine/storage/player_prefs.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/ui/ui_layout.h"
@@ -21,6 +23,7 @@
 #include "game/ui/popup_no_internet.h"
 #include "game/ui/popup_rate_game.h"
 #include "game/ui/ui_inter_show_popup.h"
+#include "game/ui/ui_tutorials.h"
 #include "game/sound/sound_manager.h"
 #include "game/ui/ui_win.h"
 #include "game/ui/waiting_canvas.h"
@@ -96,6 +99,7 @@ void UiController::Awake() {
   NoInternet = Load<PopupNoInternet>("PopupNoInternet");
   InterShowPopup = Load<UIInterShowPopup>("UIInterShowPopup");
   RateGame = Load<PopupRateGame>("PopupRateGame");
+  Tutorials = Load<UITutorials>("UITutorials");
   Loading = LoadPlain("Loading");
   Hud = LoadPlain("Hud");
   if (Hud) {
@@ -113,6 +117,7 @@ void UiController::Init() {
 void UiController::Update() {
   float dt = engine::Time::unscaledDeltaTime();
   for (auto& s : screens_) s->OnUpdate(dt);
+  if (rateIn_ > 0 && (rateIn_ -= dt) <= 0 && RateGame) RateGame->Show();
   UpdateHud();
 }
 
@@ -180,6 +185,7 @@ void UiController::OpenWin(int coins) {
   if (!UiWinScreen) return;
   UiWinScreen->Show(true, true);
   UiWinScreen->Init(coins);
+  OfferRating();
 }
 
 void UiController::OpenLose() {
@@ -195,6 +201,20 @@ void UiController::EnableJoystick(const std::string& name, bool enabled) {
 }
 
 void UiController::ShowRotationJoystick(bool shown) { rotationJoystickShown = shown; }
+
+void UiController::ActiveTutHand(bool shown) {
+  tutHandShown = shown;
+  if (Tutorials) Tutorials->ActiveTutHand(shown);
+}
+
+void UiController::OfferRating() {
+  // Once per installation, from the level the remote value names (5 until it answers).
+  GameManager* gm = GameManager::Instance;
+  if (!RateGame || !gm || engine::PlayerPrefs::GetInt("showRate", 0) != 0) return;
+  if (gm->GetDataLevel().displayLevel < engine::Settings::GetNumber("config_show_rate_game", 5)) return;
+  engine::PlayerPrefs::SetInt("showRate", 1);
+  rateIn_ = 0.5f;
+}
 
 void UiController::OpenInterShowPopup() {
   if (InterShowPopup) InterShowPopup->Show(true, true);

@@ -26,6 +26,7 @@ class PopupChooseRole;
 class PopupNoInternet;
 class UIInterShowPopup;
 class PopupRateGame;
+class UITutorials;
 
 class UiController : public engine::Behaviour {
  public:
@@ -56,8 +57,10 @@ class UiController : public engine::Behaviour {
   void OpenRoom();
   /// The notice that counts down to a mid-level interstitial.
   void OpenInterShowPopup();
-  void HideTutorialHand() { tutHandShown = false; }
-  void ActiveTutHand(bool shown) { tutHandShown = shown; }
+  /// After a win: the rating prompt, half a second later, once per installation.
+  void OfferRating();
+  void HideTutorialHand() { ActiveTutHand(false); }
+  void ActiveTutHand(bool shown);
 
   /// The layouts' folder: content/ui under the content root.
   static std::string LayoutFolder();
@@ -78,6 +81,7 @@ class UiController : public engine::Behaviour {
   PopupNoInternet* NoInternet = nullptr;
   UIInterShowPopup* InterShowPopup = nullptr;
   PopupRateGame* RateGame = nullptr;
+  UITutorials* Tutorials = nullptr;
   engine::Canvas* Loading = nullptr;
   engine::Canvas* Hud = nullptr;  ///< the joystick and the look area
 
@@ -111,6 +115,7 @@ class UiController : public engine::Behaviour {
   std::unique_ptr<engine::UiSystem> ownUi_;
   std::vector<std::unique_ptr<UICanvas>> screens_;
   std::vector<engine::Subscription> settingSubs_;
+  float rateIn_ = 0;  ///< seconds until the rating prompt opens, 0 none
 };
 
 }  // namespace game
