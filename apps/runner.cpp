@@ -257,6 +257,13 @@ class AutoPlayer {
     }
     if (*state == game::GameState::IN_GAME) Steer(gm);
     // A message box first: it covers everything under it.
+    if (Shown(ui, "PopupRateGame/btnNoThanks") || Shown(ui, "PopupRateGame/btnConfirm")) {
+      // The rating prompt: four stars on some seeds (which close it), else not now.
+      bool rate = seed % 2 == 0;
+      if (rate && Shown(ui, "PopupRateGame/btnNoThanks")) TapAfter(ui, "PopupRateGame/star3", rt, 0.5);
+      else TapAfter(ui, rate ? "PopupRateGame/btnConfirm" : "PopupRateGame/btnNoThanks", rt, 0.5);
+      return;
+    }
     if (Shown(ui, "PopupDialogCanvas/btnClose")) {
       TapAfter(ui, "PopupDialogCanvas/btnClose", rt, 0.3);
       return;
@@ -365,6 +372,8 @@ void DrawPaused(engine::RenderSystem& rs) {
   // The settings panel pauses the game and says so itself.
   engine::UiSystem* ui = engine::UiSystem::Instance();
   if (engine::Canvas* c = ui ? ui->FindCanvas("UISetting") : nullptr; c && c->shown()) return;
+  // So does the no-internet notice.
+  if (engine::Canvas* c = ui ? ui->FindCanvas("PopupNoInternet") : nullptr; c && c->shown()) return;
   rs.SetOverlayLayer(1000);
   rs.DrawText("Paused (Esc)", rs.width() * 0.5f, rs.height() * 0.45f, 36, engine::Color::white(),
               engine::TextAlignment::Center);

@@ -34,10 +34,16 @@ void TweenCam::StartTween() {
   time_ = std::min(0.3f, duration_);
   if (engine::Camera* c = Cam()) {
     c->orthographic = true;
-    c->orthographicSize = orthoSize;
+    c->orthographicSize = RoomViewSize();
   }
   phase_ = Phase::GoingIn;
   Apply(time_ / duration_, true);
+}
+
+float TweenCam::RoomViewSize() const {
+  engine::Camera* c = Cam();
+  float aspect = c ? c->aspect() : 16.0f / 9.0f;
+  return aspect > 0 ? std::max(orthoSize, minViewWidth * 0.5f / aspect) : orthoSize;
 }
 
 void TweenCam::StartTweenBack() {
@@ -70,6 +76,7 @@ void TweenCam::Step(float dt) {
       phase_ = Phase::InRoom;
       if (orthoCam) {
         orthoCam->SetActive(true);
+        if (engine::Camera* oc = orthoCam->GetComponent<engine::Camera>()) oc->orthographicSize = RoomViewSize();
         orthoCam->transform()->SetPositionAndRotation(transform()->position(), transform()->rotation());
       }
       return;

@@ -34,6 +34,9 @@ class TweenCam : public engine::Behaviour {
   float orthorFOV = 90;
   float orthoSize = 90;              ///< half the room view's height, metres
   engine::GameObject* orthoCam = nullptr;
+  float minViewWidth = 0;            ///< metres the room view shows across at least (tall windows); 0 off
+  /// The room view's half height for the window's shape.
+  float RoomViewSize() const;
 
   template <class V>
   void Fields(V& v) {
@@ -43,6 +46,7 @@ class TweenCam : public engine::Behaviour {
     v("orthorFOV", orthorFOV);
     v("orthoSize", orthoSize);
     v("orthoCam", orthoCam);
+    v("minViewWidth", minViewWidth);
   }
 
  private:

@@ -8,7 +8,8 @@ namespace game {
 
 void PopupNoInternet::OnCreate() {
   Text("txtNoInternet");
-  untilCheck_ = 0;  // the first check comes with the first frame
+  // The first check comes one interval in, once the game is under way.
+  untilCheck_ = interval;
 }
 
 void PopupNoInternet::OnUpdate(float unscaledDt) {

@@ -148,7 +148,7 @@ TEST_F(Prompts, TheNoInternetWatcherLiftsOnlyTheFreezeItMade) {
     watcher.Attach(*uiSystem.Add(std::make_unique<engine::Canvas>("PopupNoInternet")));
     watcher.Rect()->root().AddChild(std::make_unique<engine::Widget>(engine::WidgetKind::Text))->name = "txtNoInternet";
     engine::Time::set_timeScale(c.scaleBefore);
-    watcher.OnUpdate(0);  // the first check: online
+    watcher.OnUpdate(10);  // the first check, one interval in: online
     EXPECT_FALSE(watcher.IsShow()) << c.name;
     engine::Settings::Set("internetReachable", false);
     watcher.OnUpdate(9.5f);
@@ -173,7 +173,7 @@ TEST_F(Prompts, TheRemoteSwitchStopsTheWatcherForTheRun) {
   watcher.Attach(*Load("PopupNoInternet"));
   engine::Settings::Set("config_check_internet", false);
   engine::Settings::Set("internetReachable", false);
-  watcher.OnUpdate(0);
+  watcher.OnUpdate(10);
   EXPECT_FALSE(watcher.watching);
   engine::Settings::Set("config_check_internet", true);
   watcher.OnUpdate(30);
