@@ -30,6 +30,8 @@
 #include "game/ui/rotation_joystick.h"
 #include "game/ui/ui_controller.h"
 #include "game/ui/popup_chest_key.h"
+#include "game/ui/ui_random.h"
+#include "game/ui/ui_room.h"
 #include "engine/nav/nav_mesh_system.h"
 #include "engine/storage/player_prefs.h"
 #include "game/game/content_registration.h"
@@ -282,7 +284,11 @@ class AutoPlayer {
       since_ = rt.time;
       ++transitions_;
       if (*state == game::GameState::IN_GAME) ++plays_;
-      if (*state == game::GameState::LOBBY) ++lobbyVisits_;
+      if (*state == game::GameState::LOBBY) {
+        ++lobbyVisits_;
+        revives_ = 0;
+      }
+      if (*state == game::GameState::REVIVE) ++revives_;
     }
     // An ad on screen covers everything: a rewarded one is watched to its end, any other is
     // closed after a look; nobody steers meanwhile.
@@ -293,6 +299,13 @@ class AutoPlayer {
     }
     if (*state == game::GameState::IN_GAME) Steer(gm);
     // A message box first: it covers everything under it.
+    if (Shown(ui, "PopupRateGame/btnNoThanks") || Shown(ui, "PopupRateGame/btnConfirm")) {
+      // The rating prompt: four stars on some seeds (which close it), else not now.
+      bool rate = seed % 2 == 0;
+      if (rate && Shown(ui, "PopupRateGame/btnNoThanks")) TapAfter(ui, "PopupRateGame/star3", rt, 0.5);
+      else TapAfter(ui, rate ? "PopupRateGame/btnConfirm" : "PopupRateGame/btnNoThanks", rt, 0.5);
+      return;
+    }
     if (Shown(ui, "PopupDialogCanvas/btnClose")) {
       TapAfter(ui, "PopupDialogCanvas/btnClose", rt, 0.3);
       return;
@@ -313,7 +326,12 @@ class AutoPlayer {
       }
       return;
     }
-    if (*state == game::GameState::LOBBY && Shown(ui, "UiMainLobby/btnHide")) {
+    if (*state == game::GameState::LOBBY && RoomVisit(ui, rt, seed)) {
+      // Now and then the bot looks into the room first, and buys a piece it can afford.
+    } else if (*state == game::GameState::CHOOSE_ROLE && Shown(ui, "PopupChooseRole/btNoThanks")) {
+      bool video = (seed + transitions_) % 4 == 0;
+      TapAfter(ui, video ? "PopupChooseRole/roleCard1" : "PopupChooseRole/btNoThanks", rt, 0.8);
+    } else if (*state == game::GameState::LOBBY && Shown(ui, "UiMainLobby/btnHide")) {
       // On some visits an affordable upgrade first, once a visit (the stat by the seed).
       const char* upgrade = (seed + transitions_) % 2 == 0 ? "UIUpgrade/itemSpeed_btnAction" : "UIUpgrade/itemAtkSpeed_btnAction";
       if (upgradedOn_ != transitions_ && (seed + transitions_) % 3 != 1 && Shown(ui, upgrade)) {
@@ -330,7 +348,10 @@ class AutoPlayer {
       if (Shown(ui, "UiWin/btnCollectGold"))
         TapAfter(ui, video && Shown(ui, "UiWin/btnX3Coin") ? "UiWin/btnX3Coin" : "UiWin/btnCollectGold", rt, 1.0);
       else if (Shown(ui, "UiLose/btnRetry"))
-        TapAfter(ui, video && Shown(ui, "UiLose/btnSkipLevel") ? "UiLose/btnSkipLevel" : "UiLose/btnRetry", rt, 1.0);
+        // At most one revive a level: a revive, its play and its loss are three transitions, so the
+        // seed's choice alone would take the video every time.
+        TapAfter(ui, video && revives_ == 0 && Shown(ui, "UiLose/btnSkipLevel") ? "UiLose/btnSkipLevel" : "UiLose/btnRetry",
+                 rt, 1.0);
     }
   }
 
@@ -385,6 +406,35 @@ class AutoPlayer {
     }
     return false;
   }
+  /// In the lobby, one visit in three: open the room, buy one piece offered for coins when
+  /// there is one, and go back. Answers whether the visit is still going on.
+  bool RoomVisit(engine::UiSystem* ui, engine::Runtime& rt, uint64_t seed) {
+    if (roomVisitedAt_ == transitions_) return false;
+    if (Shown(ui, "UiRoom/btnBack")) {
+      if (!roomBought_) {
+        auto* room = game::GameManager::Instance->uiController ? game::GameManager::Instance->uiController->UiRoomScreen : nullptr;
+        for (int i = 0; room && i < game::UiRoom::ITEM_COUNT; ++i) {
+          const game::UIItem& item = room->UIItems[static_cast<size_t>(i)];
+          if (!item.CoinOffered() || !item.buyBtn->IsInteractable()) continue;
+          roomPath_ = "UiRoom/item" + std::to_string(i);
+          TapAfter(ui, roomPath_.c_str(), rt, 1.5);
+          if (pending_.empty()) roomBought_ = true;
+          return true;
+        }
+      }
+      TapAfter(ui, "UiRoom/btnBack", rt, 2.0);
+      if (pending_.empty()) roomVisitedAt_ = transitions_;
+      return true;
+    }
+    if ((seed + transitions_) % 3 != 1 || !Shown(ui, "UiMainLobby/btnRoom")) return false;
+    roomBought_ = false;
+    TapAfter(ui, "UiMainLobby/btnRoom", rt, 0.5);
+    return true;
+  }
+  uint64_t roomVisitedAt_ = ~uint64_t{0};
+  bool roomBought_ = false;
+  std::string roomPath_;
+
   static bool Shown(engine::UiSystem* ui, const char* path) {
     engine::Widget* w = ui->FindPath(path);
     engine::Canvas* c = ui->FindCanvas(std::string_view(path).substr(0, std::string_view(path).find('/')));
@@ -410,6 +460,7 @@ class AutoPlayer {
   uint64_t transitions_ = 0;
   static constexpr uint64_t LOBBY_REWARD_VISIT_EVERY = 4;
   uint64_t lobbyVisits_ = 0;
+  int revives_ = 0;  ///< revives since the last lobby
   uint64_t upgradedOn_ = ~uint64_t{0};  ///< the lobby visit (transition count) of the last upgrade
   bool hasLast_ = false;
   engine::Vector3 lastPosition_;
@@ -447,6 +498,8 @@ void DrawPaused(engine::RenderSystem& rs) {
   // The settings panel pauses the game and says so itself.
   engine::UiSystem* ui = engine::UiSystem::Instance();
   if (engine::Canvas* c = ui ? ui->FindCanvas("UISetting") : nullptr; c && c->shown()) return;
+  // So does the no-internet notice.
+  if (engine::Canvas* c = ui ? ui->FindCanvas("PopupNoInternet") : nullptr; c && c->shown()) return;
   rs.SetOverlayLayer(1000);
   rs.DrawText("Paused (Esc)", rs.width() * 0.5f, rs.height() * 0.45f, 36, engine::Color::white(),
               engine::TextAlignment::Center);
@@ -483,6 +536,7 @@ int RunGame(const RunOptions& opt) {
   {
     engine::Runtime& rt = session.StartRuntime();
     engine::Random::InitState(opt.seed);
+    game::UiRandom::InitState(opt.seed);
     session.SetLogListener(engine::Log::AddListener([](engine::LogSeverity s, std::string_view text) {
       if (s >= engine::LogSeverity::Warning)
         engine::EventLog::Emit("log", {{"severity", engine::LogSeverityName(s)}, {"text", std::string(text)}});

@@ -25,6 +25,8 @@
 #include "engine/input/input.h"
 #include "engine/storage/json_utility.h"
 #include "engine/storage/player_prefs.h"
+#include "game/ui/popup_choose_role.h"
+#include "game/ui/ui_controller.h"
 #include "game/characters/camera_controller.h"
 #include "game/characters/character.h"
 #include "game/characters/field_of_view.h"
@@ -207,6 +209,9 @@ class LevelRun {
           if (ui_) ui_->Tap("UiMainLobby/btnHide");
           else gm->StartCurrentLevel();
         }
+        // A level that lets the player choose a role asks first: the level's own role is played.
+        if (*state == game::GameState::CHOOSE_ROLE && gm->uiController && gm->uiController->PopupChooseRoleScreen)
+          gm->uiController->PopupChooseRoleScreen->OnClickBtnNoThanks();
         if (*state == game::GameState::END_GAME) {
           engine::Input::FeedJoystick("Movement", {0, 0});
           gm->LoadLevel();

@@ -28,6 +28,7 @@
 #include "game/game/level_tutorial_manager.h"
 #include "game/game/level_marker.h"
 #include "game/characters/camera_controller.h"
+#include "game/house/house_registration.h"
 #include "game/characters/character.h"
 #include "game/collectibles/collectibles_registration.h"
 #include "game/level_objects/level_objects_registration.h"
@@ -136,6 +137,7 @@ void RegisterGameContent() {
   RegisterWeaponPickerContent();
   RegisterCollectiblesContent();
   RegisterLevelObjectsContent();
+  RegisterHouseContent();
   AssetRegistry::Register<RoleData>("RoleData");
   AssetRegistry::Register<LevelDifficulty>("LevelDifficulty");
   AssetRegistry::Register<DataTexture>("DataTexture");

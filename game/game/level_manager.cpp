@@ -1,5 +1,7 @@
 #include "game/game/level_manager.h"
 
+#include "engine/content/settings.h"
+
 #include "game/level_objects/breakable_object.h"
 
 #include <algorithm>
@@ -372,7 +374,12 @@ void LevelManager::CheckTimeShowAdInter() {
   // The mid-level interstitial arrives with the ad services; the count is kept.
   if (!adsInMiddle) return;
   timeShowAd += engine::Time::deltaTime();
-  if (timeShowAd > 20) timeShowAd = -1000;
+  if (timeShowAd > 20) {
+    timeShowAd = -1000;
+    // The remote switch, read through the run's settings until the remote configuration answers.
+    GameManager* gm = GameManager::Instance;
+    if (engine::Settings::GetBool("config_show_ads_inter", true) && gm && gm->uiController) gm->uiController->OpenInterShowPopup();
+  }
 }
 
 }  // namespace game

@@ -1,6 +1,8 @@
 #include "game/ui/ui_controller.h"
 
 #include "engine/content/content.h"
+#include "engine/content/settings.h"
+#include "engine/storage/player_prefs.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "game/services/more_game_panel.h"
@@ -33,6 +35,13 @@
 #include "game/ui/ui_setting.h"
 #include "game/ui/shop_character.h"
 #include "game/ui/ui_upgrade.h"
+#include "game/ui/ui_room.h"
+#include "game/ui/popup_choose_role.h"
+#include "game/ui/popup_no_internet.h"
+#include "game/ui/popup_rate_game.h"
+#include "game/ui/ui_inter_show_popup.h"
+#include "game/ui/ui_tutorials.h"
+#include "game/sound/sound_manager.h"
 #include "game/ui/ui_win.h"
 #include "game/ui/waiting_canvas.h"
 
@@ -118,6 +127,13 @@ void UiController::Awake() {
   Shop = Load<ShopCharacter>("ShopCharacter");
   Upgrade = Load<UIUpgrade>("UIUpgrade");
   if (Shop && UiMainLobbyScreen) settingSubs_.push_back(UiMainLobbyScreen->btnSkin->onClick.Subscribe([this] { OpenShop(); }));
+  UiRoomScreen = Load<UiRoom>("UiRoom");
+  if (UiRoomScreen && UiMainLobbyScreen) settingSubs_.push_back(UiMainLobbyScreen->btnRoom->onClick.Subscribe([this] { OpenRoom(); }));
+  PopupChooseRoleScreen = Load<PopupChooseRole>("PopupChooseRole");
+  NoInternet = Load<PopupNoInternet>("PopupNoInternet");
+  InterShowPopup = Load<UIInterShowPopup>("UIInterShowPopup");
+  RateGame = Load<PopupRateGame>("PopupRateGame");
+  Tutorials = Load<UITutorials>("UITutorials");
   Loading = LoadPlain("Loading");
   Hud = LoadPlain("Hud");
   if (Hud) {
@@ -143,6 +159,7 @@ void UiController::Init() {
 void UiController::Update() {
   float dt = engine::Time::unscaledDeltaTime();
   for (auto& s : screens_) s->OnUpdate(dt);
+  if (rateIn_ > 0 && (rateIn_ -= dt) <= 0 && RateGame) RateGame->Show();
   UpdateHud();
   if (engine::UiSystem* ui = engine::UiSystem::Instance(); ui && rotationJoystick_)
     rotationJoystick_->Tick(dt, ui->screenWidth(), ui->screenHeight());
@@ -218,6 +235,10 @@ void UiController::OpenShop() {
 
 void UiController::OpenRoleChoice(bool isOpen) {
   roleChoiceOpen = isOpen;
+  if (PopupChooseRoleScreen) {
+    PopupChooseRoleScreen->Show(isOpen, true);
+    return;
+  }
   // Until the role popup exists, the choice is declined at once, as closing the popup
   // without a choice does: the level draws the role.
   if (isOpen && GameManager::Instance && GameManager::Instance->GameStateController()) {
@@ -259,6 +280,7 @@ void UiController::OpenWin(int coins) {
     PopupShowRewardsScreen->Show(true, true);
     UiWinScreen->SetActionClose([this] { PopupShowRewardsScreen->Show(false, true); });
   }
+  OfferRating();
 }
 
 void UiController::OpenLose() {
@@ -278,5 +300,31 @@ void UiController::EnableJoystick(const std::string& name, bool enabled) {
 }
 
 void UiController::ShowRotationJoystick(bool shown) { rotationJoystickShown = shown; }
+
+void UiController::ActiveTutHand(bool shown) {
+  tutHandShown = shown;
+  if (Tutorials) Tutorials->ActiveTutHand(shown);
+}
+
+void UiController::OfferRating() {
+  // Once per installation, from the level the remote value names (5 until it answers).
+  GameManager* gm = GameManager::Instance;
+  if (!RateGame || !gm || engine::PlayerPrefs::GetInt("showRate", 0) != 0) return;
+  if (gm->GetDataLevel().displayLevel < engine::Settings::GetNumber("config_show_rate_game", 5)) return;
+  engine::PlayerPrefs::SetInt("showRate", 1);
+  rateIn_ = 0.5f;
+}
+
+void UiController::OpenInterShowPopup() {
+  if (InterShowPopup) InterShowPopup->Show(true, true);
+}
+
+void UiController::OpenRoom() {
+  if (!UiRoomScreen) return;
+  if (SoundManager* sm = SoundManager::Instance()) sm->PlaySoundButton();
+  if (UiMainLobbyScreen) UiMainLobbyScreen->Show(false, true);
+  mainLobbyOpen = false;
+  UiRoomScreen->Show(true, true);
+}
 
 }  // namespace game

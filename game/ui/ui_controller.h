@@ -36,6 +36,12 @@ class SwipeManager;
 class UITracker;
 class ShopCharacter;
 class UIUpgrade;
+class UiRoom;
+class PopupChooseRole;
+class PopupNoInternet;
+class UIInterShowPopup;
+class PopupRateGame;
+class UITutorials;
 
 class UiController : public engine::Behaviour {
  public:
@@ -67,9 +73,15 @@ class UiController : public engine::Behaviour {
   void ShowHideButton(bool isShown);
   void EnableJoystick(const std::string& name, bool enabled);
   void ShowRotationJoystick(bool shown);
-  void HideTutorialHand() { tutHandShown = false; }
-  void ActiveTutHand(bool shown) { tutHandShown = shown; }
   void OpenLuckyWheel();
+  /// The lobby's room button: the lobby closes and the room opens.
+  void OpenRoom();
+  /// The notice that counts down to a mid-level interstitial.
+  void OpenInterShowPopup();
+  /// After a win: the rating prompt, half a second later, once per installation.
+  void OfferRating();
+  void HideTutorialHand() { ActiveTutHand(false); }
+  void ActiveTutHand(bool shown);
 
   /// The layouts' folder: content/ui under the content root.
   static std::string LayoutFolder();
@@ -94,6 +106,12 @@ class UiController : public engine::Behaviour {
   DailyGiftUI* DailyGift = nullptr;
   ShopCharacter* Shop = nullptr;
   UIUpgrade* Upgrade = nullptr;
+  UiRoom* UiRoomScreen = nullptr;
+  PopupChooseRole* PopupChooseRoleScreen = nullptr;
+  PopupNoInternet* NoInternet = nullptr;
+  UIInterShowPopup* InterShowPopup = nullptr;
+  PopupRateGame* RateGame = nullptr;
+  UITutorials* Tutorials = nullptr;
   engine::Canvas* Loading = nullptr;
   engine::Canvas* Hud = nullptr;  ///< the joystick and the look area
   RotationJoystick* LookArea() const { return rotationJoystick_.get(); }
@@ -135,6 +153,7 @@ class UiController : public engine::Behaviour {
   bool lookAreaShown_ = false;
   std::vector<std::unique_ptr<UICanvas>> screens_;
   std::vector<engine::Subscription> settingSubs_;
+  float rateIn_ = 0;  ///< seconds until the rating prompt opens, 0 none
 };
 
 }  // namespace game

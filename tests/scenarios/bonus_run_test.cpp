@@ -15,7 +15,7 @@ TEST(BonusRuns, TheFirstTapEverIsFreeAndTheNextRunsTapAsksForAVideo) {
   fs::path dir = fs::temp_directory_path() / ("hh_bonus_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
-  std::ofstream(dir / "script") << "until LOBBY 20\nwait 1\ntap UiMainLobby/btnHide\nuntil IN_GAME 20\nwait 1\n"
+  std::ofstream(dir / "script") << "until LOBBY 20\nwait 1\ntap UiMainLobby/btnHide\nwait 1\ntap PopupChooseRole/btNoThanks\nuntil IN_GAME 20\nwait 1\n"
                                    "tap UiBonus/btnStealth\nwait 1\nquit\n";
   auto videos = [&] {
     int n = 0;

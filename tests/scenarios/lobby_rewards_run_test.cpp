@@ -18,21 +18,21 @@ TEST(LobbyRewardsRun, EveryFourthLobbyTheBotTakesTheDailyGiftAndAFreeSpin) {
   fs::path dir = fs::temp_directory_path() / ("hidehunt-rewards-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
-  auto r = scenario::RunGame("--headless --autoplay --seed 4 --levels 4 --data-dir " + (dir / "data").string() +
+  auto r = scenario::RunGame("--headless --autoplay --seed 4 --levels 8 --data-dir " + (dir / "data").string() +
                              " --events " + (dir / "ev").string());
   ASSERT_EQ(r.status, 0) << r.out;
-  int levelsEnded = 0, wheelOpenedAfter = -1;
+  int lobbies = 0, wheelOpenedIn = -1;
   bool spunWhileOpen = false, open = false, closed = false;
   for (auto& e : scenario::Events(dir / "ev")) {
-    if (e["type"] == "level_end") ++levelsEnded;
+    if (e["type"] == "state" && e["state"] == "LOBBY") ++lobbies;
     if (e["type"] == "screen" && e["screen"] == "LuckyWheel") {
       open = e["shown"].get<bool>();
-      if (open && wheelOpenedAfter < 0) wheelOpenedAfter = levelsEnded;
+      if (open && wheelOpenedIn < 0) wheelOpenedIn = lobbies;
       if (!open) closed = true;
     }
     if (e["type"] == "sound" && e["clip"] == "spin_wheel" && open) spunWhileOpen = true;
   }
-  EXPECT_EQ(wheelOpenedAfter, 3);  // the fourth lobby
+  EXPECT_EQ(wheelOpenedIn, 4);  // the fourth lobby
   EXPECT_TRUE(spunWhileOpen);
   EXPECT_TRUE(closed);  // and it closed the wheel again to play
   auto freeSpin = scenario::RunGame("--data-dir " + (dir / "data").string() + " prefs get FreeSpin");

@@ -310,3 +310,39 @@ TEST_F(Screenshot, TheShopPreviewWearsTheTappedSkinWithItsPetBeside) {
   EXPECT_LT(Count(p, 558, 92, 713, 158, lit), 155 * 66 / 4);
   EXPECT_GT(Count(p, 607, 248, 891, 372, White), 300) << "skin 0's icon on its picture";
 }
+
+TEST_F(Screenshot, TheRoomOpensFromTheLobbyAndAnUpgradeChangesItsFloor) {
+  fs::path before = dir / "room_before.png", after = dir / "room_after.png", script = dir / "room.txt";
+  {
+    FILE* f = std::fopen(script.c_str(), "w");
+    ASSERT_TRUE(f);
+    // No coins: the floor's button offers the video, which the stand-in pays half a second on.
+    std::fprintf(f, "until LOBBY 30\nwait 1.5\ntap UiMainLobby/btnRoom\nwait 2\nscreenshot %s\ntap UiRoom/item1\nwait 1.5\nscreenshot %s\nquit\n",
+                 before.c_str(), after.c_str());
+    std::fclose(f);
+  }
+  std::string out;
+  int st = RunHidehunt("--headless --seed 4 --data-dir " + (dir / "d").string() + " --script " + script.string(), out);
+  if (st == 2 && out.find("cannot open the renderer") != std::string::npos) GTEST_SKIP() << out;
+  if (st == 1 && out.find("no renderer") != std::string::npos) GTEST_SKIP() << out;
+  ASSERT_EQ(st, 0) << out;
+  Picture b(before.string()), a(after.string());
+  ASSERT_TRUE(b.ok() && a.ok());
+  // The room's back wall, blue-grey paint, fills the upper left (in the lobby that is sky and buttons).
+  for (const Picture* p : {&b, &a}) {
+    Pixel wall = p->Mean(0.15f, 0.3f, 0.4f, 0.45f);
+    EXPECT_GT(wall.r, 150);
+    EXPECT_GT(wall.b, wall.r);
+    EXPECT_LT(wall.b - wall.r, 40);
+  }
+  // The floor right of the stool: light checked boards before, dark warm planks after.
+  Pixel f0 = b.Mean(0.72f, 0.58f, 0.80f, 0.72f), f1 = a.Mean(0.72f, 0.58f, 0.80f, 0.72f);
+  EXPECT_GT(f0.b, 70) << f0.r << "," << f0.g << "," << f0.b;
+  EXPECT_GT(f0.r - f0.b, 20);
+  EXPECT_LT(f1.b, f0.b - 25) << f1.r << "," << f1.g << "," << f1.b;
+  EXPECT_GT(f1.r - f1.b, f0.r - f0.b + 25);
+  // And the save holds the new look.
+  std::string level;
+  ASSERT_EQ(RunHidehunt("--data-dir " + (dir / "d").string() + " prefs get ItemRoom1", level), 0) << level;
+  EXPECT_EQ(level.substr(0, 1), "1");
+}

@@ -14,6 +14,8 @@
 #include "engine/input/input.h"
 #include "engine/storage/json_utility.h"
 #include "engine/storage/player_prefs.h"
+#include "game/ui/popup_choose_role.h"
+#include "game/ui/ui_controller.h"
 #include "game/characters/character.h"
 #include "game/characters/field_of_view.h"
 #include "game/game/content_registration.h"
@@ -88,6 +90,9 @@ TEST_P(SightSweep, SkippingEmptyConesFindsTheSameTargetsAsCastingEveryRay) {
     auto state = State();
     if (!gm || !state || !gm->CurrentLevelManager() || gm->IsLevelLoading()) continue;
     if (*state == GameState::LOBBY) gm->StartCurrentLevel();
+    // The role chooser of a choosable level is declined: the level's own role is played.
+    if (*state == GameState::CHOOSE_ROLE && gm->uiController && gm->uiController->PopupChooseRoleScreen)
+      gm->uiController->PopupChooseRoleScreen->OnClickBtnNoThanks();
     if (*state == GameState::END_GAME) {
       ++levels;
       gm->LoadLevel();

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace game {
+
+/// Registers the room's component and data-asset types with the content reader.
+void RegisterHouseContent();
+
+}  // namespace game
