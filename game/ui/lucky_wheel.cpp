@@ -14,6 +14,7 @@
 #include "game/player_data/player_data_manager.h"
 #include "game/player_data/profile.h"
 #include "game/sound/sound_manager.h"
+#include "game/services/notification_manager.h"
 #include "game/ui/reward_claim.h"
 #include "game/ui/ui_controller.h"
 
@@ -232,6 +233,8 @@ void LuckyWheel::OnClickFreeSpin() {
   objClockFreeSpin->SetActive(true);
   txtFreeSpin->SetActive(false);
   txtClockFreeSpin->text = ClockText(totalTimeReset);
+  // The player hears when the next free spin is there.
+  if (NotificationManager* n = NotificationManager::Instance()) n->SendNotiLuckyWheel();
 }
 
 void LuckyWheel::OnClickVideoSpin() {

@@ -67,6 +67,9 @@ TEST(LobbyRewardsRun, AScriptMovesTheClockToTheNextFreeSpinAndTheNextGift) {
   EXPECT_EQ(spins, 2);
   auto gift = scenario::RunGame("--data-dir " + (dir / "data").string() + " prefs get DailyGift");
   EXPECT_NE(gift.out.find("\"OpenTime\":2"), std::string::npos) << gift.out;
+  // A free spin leaves the reminder of the next one scheduled, on the wheel's channel.
+  auto reminders = scenario::RunGame("--data-dir " + (dir / "data").string() + " prefs get LocalNotifications");
+  EXPECT_NE(reminders.out.find("channel_lucky"), std::string::npos) << reminders.out;
   // A bad step says what is wrong instead of running.
   std::ofstream(script) << "clock soon\n";
   auto bad = scenario::RunGame("--headless --data-dir " + (dir / "data").string() + " --script " + script);
