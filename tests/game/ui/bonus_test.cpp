@@ -13,7 +13,7 @@
 #include "game/ui/rotation_joystick.h"
 #include "game/ui/ui_bonus.h"
 #include "level_fixture.h"
-#include "test_ads.h"
+#include "screen_test_support.h"
 
 namespace game::testing {
 namespace {
@@ -34,11 +34,9 @@ class Bonuses : public LevelFixture {
     LevelFixture::TearDown();
   }
   engine::Canvas* Load(const std::string& screen) {
-    std::string e;
-    auto c = engine::LoadCanvasFile(std::string(HH_CONTENT_DIR) + "/ui/" + screen + ".json", e);
-    EXPECT_TRUE(c) << e;
-    EXPECT_TRUE(c->errors.empty());
-    return ui.Add(std::move(c));
+    engine::Canvas* c = LoadScreenLayout(ui, screen);
+    EXPECT_TRUE(c && c->errors.empty());
+    return c;
   }
   /// A level with the bonus screen attached to its states, then the ad stand-in.
   void Make(Role playerRole = Role::Human, bool videos = true) {

@@ -13,6 +13,7 @@
 #include "game/ui/waiting_canvas.h"
 #include "game/ui/ui_win.h"
 #include "level_fixture.h"
+#include "screen_test_support.h"
 
 namespace game::testing {
 namespace {
@@ -26,36 +27,13 @@ class EndScreens : public LevelFixture {
     win.Attach(*Load("UiWin"));
     lose.Attach(*Load("UiLose"));
   }
-  engine::Canvas* Load(const std::string& screen) {
-    std::string e;
-    auto c = engine::LoadCanvasFile(std::string(HH_CONTENT_DIR) + "/ui/" + screen + ".json", e);
-    EXPECT_TRUE(c) << e;
-    return ui.Add(std::move(c));
-  }
+  engine::Canvas* Load(const std::string& screen) { return LoadScreenLayout(ui, screen); }
   void TearDown() override {
-    engine::LocalAdNetwork::Reset();
-    AdOverlay::Reset();
-    engine::Settings::Reset();
+    ResetTestAds();
     LevelFixture::TearDown();
   }
-  /// An ad network that fills every load, or none, at once; a rewarded video lasts 0.5 s.
-  /// `interstitialOnly`: no video fills, interstitials (of 0.5 s) do.
   AdManager* MakeAds(bool available, bool interstitialOnly = false) {
-    engine::Settings::Set("adNetwork", {{"fillRate", available ? 1 : 0},
-                                        {"fillRateRewarded", interstitialOnly ? 0 : -1},
-                                        {"loadLatencySeconds", 0},
-                                        {"rewardedSeconds", 0.5},
-                                        {"interstitialSeconds", 0.5}});
-    engine::Settings::Set("ads", {{"rewardedAdUnitId", "00000000000000a2"}, {"interstitialAdUnitId", "00000000000000a1"}});
-    engine::LocalAdNetwork::Reset();
-    AdOverlay::Reset();
-    rt->BeginBuild();
-    auto* go = engine::GameObject::Create("Ads");
-    auto* ads = go->AddComponent<AdManager>();
-    rt->EndBuild(go);
-    ads->Init();
-    for (int i = 0; i < 3; ++i) Step();
-    return ads;
+    return MakeTestAds(*rt, [this] { Step(); }, available, interstitialOnly);
   }
   /// Steps the game and the screens together, `seconds` of frames.
   void Run(float seconds) {

@@ -9,6 +9,7 @@
 #include "game/ui/ui_controller.h"
 #include "game/ui/ui_main_lobby.h"
 #include "level_fixture.h"
+#include "screen_test_support.h"
 
 namespace game::testing {
 namespace {
@@ -27,12 +28,7 @@ class LobbyGifts : public LevelFixture {
     engine::Clock::UseSystem();
     LevelFixture::TearDown();
   }
-  engine::Canvas* Load(const std::string& screen) {
-    std::string e;
-    auto c = engine::LoadCanvasFile(std::string(HH_CONTENT_DIR) + "/ui/" + screen + ".json", e);
-    EXPECT_TRUE(c) << e;
-    return ui.Add(std::move(c));
-  }
+  engine::Canvas* Load(const std::string& screen) { return LoadScreenLayout(ui, screen); }
   int Gold() { return gm->GetProfile()->GetGold(); }
   engine::DateTime start{2026, 7, 1, 10, 0, 0};
   engine::UiSystem ui;

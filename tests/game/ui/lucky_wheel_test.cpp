@@ -11,7 +11,7 @@
 #include "game/player_data/data_lucky_wheel.h"
 #include "game/player_data/data_texture.h"
 #include "game/services/ad_manager.h"
-#include "test_ads.h"
+#include "screen_test_support.h"
 #include "game/ui/lucky_wheel.h"
 #include "game/ui/popup_dialog_canvas.h"
 #include "game/ui/ui_controller.h"
@@ -49,12 +49,7 @@ class LuckyWheelTest : public LevelFixture {
     ResetTestAds();
     LevelFixture::TearDown();
   }
-  engine::Canvas* Load(const std::string& screen) {
-    std::string e;
-    auto c = engine::LoadCanvasFile(std::string(HH_CONTENT_DIR) + "/ui/" + screen + ".json", e);
-    EXPECT_TRUE(c) << e;
-    return ui.Add(std::move(c));
-  }
+  engine::Canvas* Load(const std::string& screen) { return LoadScreenLayout(ui, screen); }
   AdManager* MakeAds(bool available) { return MakeTestAds(*rt, [this] { Step(); }, available); }
   /// Frames of the game and the wheel, the wheel fed real (unscaled) time as the controller does.
   void Run(float seconds) {

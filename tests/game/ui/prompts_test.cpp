@@ -14,7 +14,7 @@
 #include "game/ui/ui_inter_show_popup.h"
 #include "game/ui/ui_random.h"
 #include "level_fixture.h"
-#include "test_ads.h"
+#include "screen_test_support.h"
 
 namespace game::testing {
 namespace {
@@ -33,12 +33,7 @@ class Prompts : public LevelFixture {
     ResetTestAds();
     LevelFixture::TearDown();
   }
-  engine::Canvas* Load(const std::string& screen) {
-    std::string e;
-    auto c = engine::LoadCanvasFile(std::string(HH_CONTENT_DIR) + "/ui/" + screen + ".json", e);
-    EXPECT_TRUE(c) << e;
-    return uiSystem.Add(std::move(c));
-  }
+  engine::Canvas* Load(const std::string& screen) { return LoadScreenLayout(uiSystem, screen); }
   engine::UiSystem uiSystem;
 };
 

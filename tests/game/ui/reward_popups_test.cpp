@@ -19,6 +19,7 @@
 #include "game/ui/popup_reward_end_game.h"
 #include "game/ui/popup_show_rewards.h"
 #include "level_fixture.h"
+#include "screen_test_support.h"
 
 namespace game::testing {
 namespace {
@@ -47,34 +48,11 @@ class RewardPopups : public LevelFixture {
     ads = MakeAds(videosAvailable);
   }
   void TearDown() override {
-    engine::LocalAdNetwork::Reset();
-    AdOverlay::Reset();
-    engine::Settings::Reset();
+    ResetTestAds();
     LevelFixture::TearDown();
   }
-  engine::Canvas* Load(const std::string& screen) {
-    std::string e;
-    auto c = engine::LoadCanvasFile(std::string(HH_CONTENT_DIR) + "/ui/" + screen + ".json", e);
-    EXPECT_TRUE(c) << e;
-    return ui.Add(std::move(c));
-  }
-  /// An ad network that fills every load at once, or none; a rewarded video lasts 0.5 s.
-  AdManager* MakeAds(bool available) {
-    engine::Settings::Set("adNetwork", {{"fillRate", available ? 1 : 0},
-                                        {"loadLatencySeconds", 0},
-                                        {"rewardedSeconds", 0.5},
-                                        {"interstitialSeconds", 0.5}});
-    engine::Settings::Set("ads", {{"rewardedAdUnitId", "00000000000000a2"}, {"interstitialAdUnitId", "00000000000000a1"}});
-    engine::LocalAdNetwork::Reset();
-    AdOverlay::Reset();
-    rt->BeginBuild();
-    auto* go = engine::GameObject::Create("Ads");
-    auto* a = go->AddComponent<AdManager>();
-    rt->EndBuild(go);
-    a->Init();
-    for (int i = 0; i < 3; ++i) Step();
-    return a;
-  }
+  engine::Canvas* Load(const std::string& screen) { return LoadScreenLayout(ui, screen); }
+  AdManager* MakeAds(bool available) { return MakeTestAds(*rt, [this] { Step(); }, available); }
   void Run(float seconds) {
     for (float t = 0; t < seconds; t += 1.0f / 60) {
       Step();

@@ -8,7 +8,7 @@
 #include "game/player_data/data_texture.h"
 #include "game/player_data/player_data_manager.h"
 #include "game/services/ad_manager.h"
-#include "test_ads.h"
+#include "screen_test_support.h"
 #include "game/ui/popup_dialog_canvas.h"
 #include "game/ui/shop_character.h"
 #include "game/ui/ui_upgrade.h"
@@ -50,12 +50,7 @@ class Shop : public LevelFixture {
     shop.dataShopSkin = &catalogue;
     shop.dataTexture = &icons;
   }
-  engine::Canvas* Load(const std::string& screen) {
-    std::string e;
-    auto c = engine::LoadCanvasFile(std::string(HH_CONTENT_DIR) + "/ui/" + screen + ".json", e);
-    EXPECT_TRUE(c) << e;
-    return ui.Add(std::move(c));
-  }
+  engine::Canvas* Load(const std::string& screen) { return LoadScreenLayout(ui, screen); }
   AdManager* MakeAds(bool available) { return MakeTestAds(*rt, [this] { Step(); }, available); }
   void TearDown() override {
     ResetTestAds();
