@@ -63,13 +63,15 @@ echo "sanitize: soak played $played levels"
 # The save's ledger: a profile's keys are exactly what its player picked up over every run
 # on that data dir (fewer once a chest has opened, which spends them), and so are its coins
 # (each pick-up rounded half to even, as the profile takes it) where none of those runs won
-# a level, once the upgrades bought are added back; a won level's screen pays on top, which
-# the log does not itemise, so there the coins may only exceed the pick-ups.
+# a level or opened a screen that pays or sells (the reward popup, the chest popup, the wheel,
+# the shop, the room), once the upgrades bought are added back; a won level's screen pays on
+# top, which the log does not itemise, so there the coins may only exceed the pick-ups; and
+# where a screen paid or sold, the coins are not itemised at all.
 for ((d = 0; d < dirs && d < runs; d++)); do
   data="$soak/data$d"
   evs=()
   for ((i = d; i < runs; i += dirs)); do evs+=("$soak/run$i.events"); done
-  read -r wantGold wantKeys wins chests < <(cat "${evs[@]}" 2>/dev/null | awk '
+  read -r wantGold wantKeys wins chests traded < <(cat "${evs[@]}" 2>/dev/null | awk '
     /"type":"pickup"/ && /"character":"Player"/ {
       match($0, /"amount":[-0-9.eE+]+/); a = substr($0, RSTART + 9, RLENGTH - 9)
       n = sprintf("%.0f", a) + 0
@@ -78,7 +80,8 @@ for ((d = 0; d < dirs && d < runs; d++)); do
     }
     /"type":"level_end"/ && /"result":"Win"/ { w++ }
     /"type":"screen"/ && /"screen":"PopupChestKey"/ && /"shown":true/ { c++ }
-    END { printf "%d %d %d %d\n", g, k, w, c }')
+    /"type":"screen"/ && /"screen":"(PopupRewardEndGame|PopupChestKey|LuckyWheel|ShopCharacter|UiRoom)"/ && /"shown":true/ { t++ }
+    END { printf "%d %d %d %d %d\n", g, k, w, c, t }')
   gold=$("$build/hidehunt" --data-dir "$data" prefs get GOLD 2>/dev/null || echo 0)
   # The bot buys upgrades in the lobby: level n of a stat cost 50 + 50·n, spent from the pick-ups.
   stats=$("$build/hidehunt" --data-dir "$data" prefs get Stats 2>/dev/null || echo '{}')
@@ -88,7 +91,8 @@ for ((d = 0; d < dirs && d < runs; d++)); do
     gold=$((gold + 50 * n + 25 * n * (n - 1)))
   done
   keys=$("$build/hidehunt" --data-dir "$data" prefs get KEY 2>/dev/null || echo 0)
-  if [ "$keys" -gt "$wantKeys" ] || { [ "$chests" -eq 0 ] && [ "$keys" != "$wantKeys" ]; } || [ "$gold" -lt "$wantGold" ] || { [ "$wins" -eq 0 ] && [ "$gold" != "$wantGold" ]; }; then
+  if [ "$keys" -gt "$wantKeys" ] || { [ "$chests" -eq 0 ] && [ "$keys" != "$wantKeys" ]; } ||
+     { [ "$traded" -eq 0 ] && { [ "$gold" -lt "$wantGold" ] || { [ "$wins" -eq 0 ] && [ "$gold" != "$wantGold" ]; }; }; }; then
     failed+=("ledger of $data: the save holds $gold coins and $keys keys, the logs' pick-ups make $wantGold and $wantKeys ($wins levels won)")
   fi
 done
