@@ -186,6 +186,17 @@ TEST_F(EndScreens, SettingsSwitchAndStoreMusicAndSoundAndPauseWhileOpen) {
   EXPECT_FALSE(setting.IsShow());
 }
 
+TEST_F(EndScreens, TheSettingsRateButtonAsksForTheStorePage) {
+  UISetting setting;
+  setting.Attach(*Load("UISetting"));
+  setting.Open();
+  engine::LogCapture log;
+  EXPECT_EQ(ui.Tap("UISetting/btnRateUs"), engine::UiSystem::TapResult::Clicked);
+  EXPECT_TRUE(log.Contains(engine::LogSeverity::Info, "review:"));
+  EXPECT_TRUE(setting.IsShow()) << "rating leaves the panel open";
+  setting.Close();
+}
+
 }  // namespace
 }  // namespace game::testing
 
