@@ -147,6 +147,14 @@ TEST_F(EndScreens, AfterTenSecondsTheReviveIsGoneAndRefused) {
   Run(10.1f);
   EXPECT_FLOAT_EQ(lose.imgSkipLevelBg->fillAmount, 1);
   EXPECT_EQ(ui.Tap("UiLose/btnSkipLevel"), engine::UiSystem::TapResult::Hidden);
+  // Its clock and the hint offering the video leave with it, and all come back on the next loss.
+  EXPECT_FALSE(lose.reviveBar->activeInHierarchy());
+  EXPECT_FALSE(lose.txtHint->activeInHierarchy());
+  lose.Show(false, true);
+  lose.Show(true, true);
+  EXPECT_TRUE(lose.reviveBar->activeInHierarchy());
+  EXPECT_TRUE(lose.txtHint->activeInHierarchy());
+  Run(10.1f);
   bool revived = false;
   auto sub = gm->OnRevive.Subscribe([&] { revived = true; });
   lose.OnClickBtnRevive();  // refused at a full bar
