@@ -93,6 +93,12 @@ TEST_F(EndScreens, TheVideoPaysTheZoneTimesTheGold) {
   win.Init(100);
   win.forceBar.handle->rect.anchoredPosition.x = 250;  // the middle zone: x6
   win.forceBar.StopRunning();
+  Run(0.02f);
+  // The amount the player reads on the video button is the amount the video pays.
+  std::vector<std::string> offered;
+  for (const auto& child : win.btnX3Coin->children())
+    if (child->activeInHierarchy() && child->text.rfind('+', 0) == 0) offered.push_back(child->text);
+  EXPECT_EQ(offered, std::vector<std::string>{"+600"});
   int before = Gold();
   ASSERT_EQ(ui.Tap("UiWin/btnX3Coin"), engine::UiSystem::TapResult::Clicked);
   EXPECT_EQ(ui.Tap("UiWin/btnCollectGold"), engine::UiSystem::TapResult::NotInteractable);
