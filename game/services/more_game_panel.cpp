@@ -43,6 +43,7 @@ void MoreGamePanel::OnCreate() {
     if (!card) break;
     listGames.push_back(std::make_unique<AppInfoItem>(*card));
   }
+  title = canvas_->Find("title");
 }
 
 bool MoreGamePanel::EndGameShown() const {
@@ -66,6 +67,12 @@ void MoreGamePanel::OnUpdate(float dt) {
   if (want != IsShow()) Show(want, false);
   if (!IsShow()) return;
   for (auto& card : listGames) card->Update(dt);
+  // Offline, or before a creative has arrived, a heading over no cards is all a player sees.
+  if (title) {
+    bool any = false;
+    for (auto& card : listGames) any = any || (card->card->activeSelf() && card->gAds->activeInHierarchy());
+    title->SetActive(any);
+  }
   sinceDraw_ += dt;
   if (timeToLoadPromo > 0 && sinceDraw_ >= timeToLoadPromo) {
     sinceDraw_ = 0;

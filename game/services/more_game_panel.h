@@ -43,6 +43,7 @@ class MoreGamePanel : public UICanvas {
   TypeMoreGamePanel type = TypeMoreGamePanel::EndGame_SceneLevel;
   float timeToLoadPromo = 10;  ///< real seconds between draws [Limit: > 0]
   std::vector<std::unique_ptr<AppInfoItem>> listGames;
+  engine::Widget* title = nullptr;  ///< may be absent; shown only over a card that shows
 
  private:
   bool EndGameShown() const;

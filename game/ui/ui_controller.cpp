@@ -215,8 +215,9 @@ void UiController::OpenPopupChestKey(const RewardEndGame& reward) {
 }
 void UiController::ShowUpgradePanel(bool isShown) {
   upgradePanelShown = isShown;
-  // The panel waits under the shop while the shop is open.
-  if (Upgrade) Upgrade->Show(isShown && !(Shop && Shop->IsShow()), true);
+  // The panel waits under the shop and the room while they are open.
+  bool covered = (Shop && Shop->IsShow()) || (UiRoomScreen && UiRoomScreen->IsShow());
+  if (Upgrade) Upgrade->Show(isShown && !covered, true);
 }
 
 void UiController::OpenShop() {
@@ -324,6 +325,7 @@ void UiController::OpenRoom() {
   if (SoundManager* sm = SoundManager::Instance()) sm->PlaySoundButton();
   if (UiMainLobbyScreen) UiMainLobbyScreen->Show(false, true);
   mainLobbyOpen = false;
+  if (Upgrade) Upgrade->Show(false, true);
   UiRoomScreen->Show(true, true);
 }
 

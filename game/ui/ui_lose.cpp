@@ -13,6 +13,8 @@ void UiLose::OnCreate() {
   btnRetry = &Button("btnRetry");
   btnSkipLevel = &Button("btnSkipLevel");
   imgSkipLevelBg = &Image("imgSkipLevelBg");
+  reviveBar = &Image("reviveBar");
+  txtHint = &Text("txtHint");
   OnClick(*btnRetry, [this] { OnClickBtnRetry(); });
   OnClick(*btnSkipLevel, [this] { OnClickBtnRevive(); });
 }
@@ -20,12 +22,20 @@ void UiLose::OnCreate() {
 void UiLose::Show(bool isShown, bool isHideMain) {
   UICanvas::Show(isShown, isHideMain);
   if (!isShow) return;
-  btnSkipLevel->SetActive(true);
+  SetReviveOffered(true);
   imgSkipLevelBg->fillAmount = 0;
   elapsed_ = 0;
   filling_ = true;
   reviving_ = false;
   reviveIn_ = -1;
+}
+
+// The window's clock and the hint that offers the video go with the button: left alone they
+// read as an offer that is no longer there.
+void UiLose::SetReviveOffered(bool offered) {
+  btnSkipLevel->SetActive(offered);
+  reviveBar->SetActive(offered);
+  txtHint->SetActive(offered);
 }
 
 void UiLose::OnClickBtnRetry() {
@@ -63,7 +73,7 @@ void UiLose::OnUpdate(float dt) {
     imgSkipLevelBg->fillAmount = std::min(1.0f, elapsed_ / REVIVE_WINDOW_SECONDS);
     if (imgSkipLevelBg->fillAmount >= 1) {
       filling_ = false;
-      btnSkipLevel->SetActive(false);
+      SetReviveOffered(false);
     }
   }
   if (reviveIn_ > 0 && (reviveIn_ -= dt) <= 0) {

@@ -16,8 +16,11 @@ class UiLose : public UICanvas {
   engine::Widget* btnRetry = nullptr;
   engine::Widget* btnSkipLevel = nullptr;
   engine::Widget* imgSkipLevelBg = nullptr;
+  engine::Widget* reviveBar = nullptr;
+  engine::Widget* txtHint = nullptr;
 
  private:
+  void SetReviveOffered(bool offered);
   float elapsed_ = 0;
   bool filling_ = false;
   bool reviving_ = false;

@@ -67,6 +67,7 @@ void UiRoom::OnClickBtnBack() {
   if (ui) ui->OpenMainLobby(true);
   if (ui && ui->UiTopScreen) ui->UiTopScreen->Show(true, true);
   Show(false, true);
+  if (ui) ui->ShowUpgradePanel(ui->upgradePanelShown);
 }
 
 void UiRoom::OnUpdate(float) {

@@ -1,7 +1,10 @@
 #include "game/ui/ui_setting.h"
 
 #include "game/game/game_manager.h"
+#include "engine/content/settings.h"
 #include "game/player_data/player_data_manager.h"
+#include "game/sound/sound_manager.h"
+#include "game/ui/popup_rate_game.h"
 
 namespace game {
 
@@ -16,7 +19,7 @@ void UISetting::OnCreate() {
   btnCloseSetting = &Button("btnCloseSetting");
   OnClick(*btnMusic, [this] { ToggleMusic(); });
   OnClick(*btnSound, [this] { ToggleSound(); });
-  // The store page opens through the services' link, which comes with them.
+  OnClick(*btnRateUs, [this] { Rate(); });
   OnClick(*btnCloseSetting, [this] { Close(); });
   RestoreSettings();
 }
@@ -42,6 +45,11 @@ void UISetting::SetSound(bool isOn) {
   if (GameManager::Instance) GameManager::Instance->ToggleSound(isOn);
   else PlayerDataManager::SetSoundSetting(isOn);
   RestoreSettings();
+}
+
+bool UISetting::Rate() {
+  if (SoundManager* sm = SoundManager::Instance()) sm->PlaySoundButton();
+  return OpenReview(engine::Settings::GetString("reviewUrl", ""));
 }
 
 void UISetting::Open() {

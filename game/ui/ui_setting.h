@@ -12,6 +12,8 @@ class UISetting : public UICanvas {
   void ToggleSound();
   void SetMusic(bool isOn);
   void SetSound(bool isOn);
+  /// Opens the store's review page; answers whether one was asked for.
+  bool Rate();
   /// Shows the panel and pauses the game; Close undoes both.
   void Open();
   void Close();

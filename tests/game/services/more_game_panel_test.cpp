@@ -125,6 +125,7 @@ struct PanelTest : servicestest::ServicesFixture {
       widgets.push_back({{"name", n}, {"type", "group"}, {"children", {{{"name", n + "Ads"}, {"type", "button"}, {"children", {
           {{"name", n + "Icon"}, {"type", "image"}}, {{"name", n + "Name"}, {"type", "text"}}, {{"name", n + "Des"}, {"type", "text"}}}}}}}});
     }
+    widgets.push_back({{"name", "title"}, {"type", "text"}, {"text", "more"}});
     nlohmann::json layout = {{"screen", "MoreGamePanel" + std::to_string(panels.size())}, {"widgets", widgets}};
     std::string error;
     auto canvas = engine::LoadCanvas(layout, "test", error);
@@ -213,6 +214,27 @@ TEST_F(PanelTest, InstalledAppsAreLeftOutAndCardsNeverRepeat) {
       engine::Color px = c->Icon->texture->GetPixel(0, 0);
       EXPECT_EQ(c->config->PackageName == "com.maker.a" ? px.r : px.b, 1.0f);
     }
+}
+
+TEST_F(PanelTest, TheHeadingShowsOnlyOverACardThatShows) {
+  std::string error;
+  auto lose = engine::LoadCanvas(nlohmann::json{{"screen", "UiLose"}, {"widgets", nlohmann::json::array()}}, "test", error);
+  ASSERT_TRUE(lose) << error;
+  engine::Canvas* endScreen = ui->Add(std::move(lose));
+  ui->Show(*endScreen, true);
+  struct Case {
+    const char* creative;
+    bool heading;
+  } cases[] = {{"missing.png", false}, {"red.png", true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.creative);
+    MoreGamePanel::data.reset();
+    list = List({Entry("com.maker.a", 0, C(k.creative))});
+    MoreGamePanel& p = Open(2);
+    p.OnUpdate(0.1f);
+    ASSERT_TRUE(p.IsShow());
+    EXPECT_EQ(p.title->activeSelf(), k.heading);
+  }
 }
 
 TEST_F(PanelTest, AGifEntryTakesACardThatNeverShows) {

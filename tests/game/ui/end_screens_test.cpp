@@ -71,6 +71,12 @@ TEST_F(EndScreens, TheVideoPaysTheZoneTimesTheGold) {
   win.Init(100);
   win.forceBar.handle->rect.anchoredPosition.x = 250;  // the middle zone: x6
   win.forceBar.StopRunning();
+  Run(0.02f);
+  // The amount the player reads on the video button is the amount the video pays.
+  std::vector<std::string> offered;
+  for (const auto& child : win.btnX3Coin->children())
+    if (child->activeInHierarchy() && child->text.rfind('+', 0) == 0) offered.push_back(child->text);
+  EXPECT_EQ(offered, std::vector<std::string>{"+600"});
   int before = Gold();
   ASSERT_EQ(ui.Tap("UiWin/btnX3Coin"), engine::UiSystem::TapResult::Clicked);
   EXPECT_EQ(ui.Tap("UiWin/btnCollectGold"), engine::UiSystem::TapResult::NotInteractable);
@@ -125,6 +131,14 @@ TEST_F(EndScreens, AfterTenSecondsTheReviveIsGoneAndRefused) {
   Run(10.1f);
   EXPECT_FLOAT_EQ(lose.imgSkipLevelBg->fillAmount, 1);
   EXPECT_EQ(ui.Tap("UiLose/btnSkipLevel"), engine::UiSystem::TapResult::Hidden);
+  // Its clock and the hint offering the video leave with it, and all come back on the next loss.
+  EXPECT_FALSE(lose.reviveBar->activeInHierarchy());
+  EXPECT_FALSE(lose.txtHint->activeInHierarchy());
+  lose.Show(false, true);
+  lose.Show(true, true);
+  EXPECT_TRUE(lose.reviveBar->activeInHierarchy());
+  EXPECT_TRUE(lose.txtHint->activeInHierarchy());
+  Run(10.1f);
   bool revived = false;
   auto sub = gm->OnRevive.Subscribe([&] { revived = true; });
   lose.OnClickBtnRevive();  // refused at a full bar
@@ -162,6 +176,17 @@ TEST_F(EndScreens, SettingsSwitchAndStoreMusicAndSoundAndPauseWhileOpen) {
   EXPECT_EQ(ui.Tap("UISetting/btnCloseSetting"), engine::UiSystem::TapResult::Clicked);
   EXPECT_EQ(engine::Time::timeScale(), 1);
   EXPECT_FALSE(setting.IsShow());
+}
+
+TEST_F(EndScreens, TheSettingsRateButtonAsksForTheStorePage) {
+  UISetting setting;
+  setting.Attach(*Load("UISetting"));
+  setting.Open();
+  engine::LogCapture log;
+  EXPECT_EQ(ui.Tap("UISetting/btnRateUs"), engine::UiSystem::TapResult::Clicked);
+  EXPECT_TRUE(log.Contains(engine::LogSeverity::Info, "review:"));
+  EXPECT_TRUE(setting.IsShow()) << "rating leaves the panel open";
+  setting.Close();
 }
 
 }  // namespace
