@@ -133,6 +133,7 @@ void Runtime::RunUpdates(UpdatePass pass) {
       if (behaviours_[i] != b || !b->isActiveAndEnabled()) continue;
     }
     if (pass == UpdatePass::LateUpdate && !b->started_) continue;
+    if (b->basePasses_ & (1u << static_cast<unsigned>(pass))) continue;
     switch (pass) {
       case UpdatePass::Update: b->Update(); break;
       case UpdatePass::LateUpdate: b->LateUpdate(); break;
