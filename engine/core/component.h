@@ -68,9 +68,10 @@ class Behaviour : public Component {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
-  virtual void FixedUpdate() {}
+  // The base passes note that this type has none of its own, so the frame skips them after.
+  virtual void Update() { basePasses_ |= 1u << 0; }
+  virtual void LateUpdate() { basePasses_ |= 1u << 1; }
+  virtual void FixedUpdate() { basePasses_ |= 1u << 2; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnApplicationPause(bool) {}
@@ -99,6 +100,7 @@ class Behaviour : public Component {
   bool started_ = false;
   bool onEnableCalled_ = false;
   int updateSlot_ = -1;
+  uint8_t basePasses_ = 0;  ///< bit per pass (Update, LateUpdate, FixedUpdate) not overridden
 };
 
 }  // namespace engine

@@ -38,12 +38,18 @@ class Object {
 
   virtual std::string ToString() const;
 
+  /// Changes whenever a parent link, a component list or a destroy request changes anywhere:
+  /// what was found by walking the hierarchy (GetComponentInParent) still holds while it stays.
+  static uint64_t StructureEpoch() { return structureEpoch_; }
+  static void StructureChanged() { ++structureEpoch_; }
+
  protected:
   friend class Runtime;
   bool destroyRequested_ = false;
 
  private:
   Handle handle_;
+  static inline uint64_t structureEpoch_ = 1;
 };
 
 /// A weak handle: reads as nullptr once the object is destroyed. This is how anything that

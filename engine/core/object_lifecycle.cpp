@@ -16,6 +16,7 @@ GameObject* Runtime::CreateGameObject(std::string name, Transform* parent, Scene
   raw->alive_ = true;
   if (parent) {
     raw->transform_->parent_ = parent;
+    Object::StructureChanged();
     parent->children_.push_back(raw->transform_);
     Transform::AssignScene(raw, parent->gameObject()->scene());
   } else {
@@ -97,6 +98,7 @@ void Runtime::RequestDestroy(Object* o, float delay) {
   }
   if (o->destroyRequested_) return;
   o->destroyRequested_ = true;
+  Object::StructureChanged();
   destroyQueue_.push_back(o->GetHandle());
 }
 
@@ -118,6 +120,7 @@ void Runtime::DestroyComponent(Component* c) {
   if (!go || c == go->transform_) {
     Log::Error("Destroying a transform is not allowed; destroy its GameObject instead");
     c->destroyRequested_ = false;
+    Object::StructureChanged();
     return;
   }
   // Already on its way out (its own OnDestroy, or its object is being destroyed and will take
@@ -130,6 +133,7 @@ void Runtime::DestroyComponent(Component* c) {
   for (auto it = list.begin(); it != list.end(); ++it)
     if (it->get() == c) {
       list.erase(it);
+      Object::StructureChanged();
       break;
     }
 }
@@ -151,6 +155,7 @@ void Runtime::DestroyGameObjectTree(GameObject* root) {
     g->destroyRequested_ = true;
     g->alive_ = false;
   }
+  Object::StructureChanged();
   // Disable, then destroy calls; the objects stay resolvable while these run.
   for (GameObject* g : tree) {
     if (!g->activeInHierarchy_) continue;
@@ -182,6 +187,7 @@ void Runtime::DestroyGameObjectTree(GameObject* root) {
     auto& list = p->children_;
     list.erase(std::remove(list.begin(), list.end(), root->transform_), list.end());
     root->transform_->parent_ = nullptr;
+    Object::StructureChanged();
   } else {
     RemoveRoot(root);
   }

@@ -254,6 +254,7 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
     rt->RemoveRoot(go);
   }
   parent_ = p;
+  Object::StructureChanged();
   if (p) {
     p->children_.push_back(this);
     AssignScene(go, p->gameObject()->scene());
@@ -288,6 +289,7 @@ GameObject::~GameObject() {
   // Components go first (they may read their object while unregistering), the transform last.
   while (components_.size() > 1) components_.pop_back();
   components_.clear();
+  Object::StructureChanged();
 }
 
 GameObject* GameObject::Create(std::string name, Transform* parent) {
@@ -300,6 +302,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->gameObject_ = this;
   components_.push_back(std::move(c));
+  Object::StructureChanged();
   auto* rt = Runtime::Current();
   if (rt->building()) {
     rt->QueueAttached(this);

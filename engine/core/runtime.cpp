@@ -125,7 +125,10 @@ void Runtime::RunUpdates(UpdatePass pass) {
   size_t n = behaviours_.size();
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = behaviours_[i];
-    if (!b || b->destroyRequested_ || !b->isActiveAndEnabled()) continue;
+    const unsigned bit = 1u << static_cast<unsigned>(pass);
+    // Started and without this pass of its own: nothing to run whatever its state.
+    if (!b || (b->started_ && (b->basePasses_ & bit))) continue;
+    if (b->destroyRequested_ || !b->isActiveAndEnabled()) continue;
     // Start runs before a behaviour's first Update or FixedUpdate; LateUpdate waits for it.
     if (pass != UpdatePass::LateUpdate && !b->started_) {
       b->started_ = true;
@@ -133,6 +136,7 @@ void Runtime::RunUpdates(UpdatePass pass) {
       if (behaviours_[i] != b || !b->isActiveAndEnabled()) continue;
     }
     if (pass == UpdatePass::LateUpdate && !b->started_) continue;
+    if (b->basePasses_ & bit) continue;
     switch (pass) {
       case UpdatePass::Update: b->Update(); break;
       case UpdatePass::LateUpdate: b->LateUpdate(); break;

@@ -55,7 +55,11 @@ void Collider::ShapeChanged() {
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
-  return gameObject_ ? gameObject_->GetComponentInParent<Rigidbody>() : nullptr;
+  if (attachedEpoch_ != StructureEpoch()) {
+    attachedCache_ = gameObject_ ? gameObject_->GetComponentInParent<Rigidbody>() : nullptr;
+    attachedEpoch_ = StructureEpoch();
+  }
+  return attachedCache_;
 }
 
 void Collider::WorldPose(Vector3& pos, Quaternion& rot) const {

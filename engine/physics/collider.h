@@ -73,6 +73,9 @@ class Collider : public Component {
   uint32_t shapeVersion_ = 0;
   std::unique_ptr<btCollisionObject> object_;  ///< set while standalone (not a body part)
   Rigidbody* bodyOwner_ = nullptr;            ///< set while part of a rigidbody's shape
+  // attachedRigidbody as last found; the contact filter asks for it on every pair each step.
+  mutable Rigidbody* attachedCache_ = nullptr;
+  mutable uint64_t attachedEpoch_ = 0;
   // Pose last pushed into Bullet, to see moves.
   Vector3 syncedPos_{};
   Quaternion syncedRot_{};

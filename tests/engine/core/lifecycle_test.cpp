@@ -98,6 +98,43 @@ TEST_F(Lifecycle, StartRunsBeforeTheFirstFixedUpdateEvenWithoutAnUpdate) {
   EXPECT_EQ(j.Join(), "a.Start a.FixedUpdate a.FixedUpdate a.Update a.LateUpdate");
 }
 
+// Behaviours with only some passes of their own: the frame skips the passes they leave to the
+// base, and never the ones they (or a type between) override.
+struct PassJournal : Behaviour {
+  Journal* j = nullptr;
+  std::string label;
+  void Note(const char* what) { j->Add(label + "." + what); }
+};
+struct LateOnly : PassJournal {
+  void Start() override { Note("Start"); }
+  void LateUpdate() override { Note("LateUpdate"); }
+};
+struct FixedOnly : PassJournal {
+  void FixedUpdate() override { Note("FixedUpdate"); }
+};
+struct FixedThenUpdate : FixedOnly {
+  void Update() override { Note("Update"); }
+};
+
+TEST_F(Lifecycle, PassesLeftToTheBaseAreSkippedAndOwnOnesStillRun) {
+  auto add = [&](auto* b, const char* label) {
+    b->j = &j;
+    b->label = label;
+  };
+  add(GameObject::Create("l")->AddComponent<LateOnly>(), "l");
+  add(GameObject::Create("f")->AddComponent<FixedOnly>(), "f");
+  add(GameObject::Create("u")->AddComponent<FixedThenUpdate>(), "u");
+  auto* plain = GameObject::Create("p")->AddComponent<Behaviour>();
+  plain->Update();  // a direct call to a base pass does nothing, as before
+  for (int frame = 0; frame < 3; ++frame) {
+    j.Clear();
+    rt.Step(FIXED);
+    EXPECT_EQ(j.Join(), frame == 0 ? "l.Start f.FixedUpdate u.FixedUpdate u.Update l.LateUpdate"
+                                   : "f.FixedUpdate u.FixedUpdate u.Update l.LateUpdate")
+        << "frame " << frame;
+  }
+}
+
 TEST_F(Lifecycle, BuildDefersAwakeUntilFieldsAreSet) {
   rt.BeginBuild();
   auto* root = GameObject::Create("root");

@@ -196,6 +196,43 @@ TEST(RigidbodyTest, ColliderAddedLaterJoinsTheBody) {
   EXPECT_EQ(hit.rigidbody(), nullptr);
 }
 
+// The owner is remembered between calls: every change to the chain above the collider (a
+// body added, asked to go, gone; a new parent; a parent dropped) must show at the next call.
+TEST(RigidbodyTest, AttachedRigidbodyFollowsTheHierarchy) {
+  Runtime rt;
+  Physics::set_gravity({0, 0, 0});
+  auto* root = GameObject::Create("Root");
+  auto* mid = GameObject::Create("Mid", root->transform());
+  auto* leaf = GameObject::Create("Leaf", mid->transform());
+  auto* col = leaf->AddComponent<SphereCollider>();
+  auto* other = GameObject::Create("Other");
+  Rigidbody* otherRb = other->AddComponent<Rigidbody>();
+  EXPECT_EQ(col->attachedRigidbody(), nullptr);
+  Rigidbody* rootRb = root->AddComponent<Rigidbody>();
+  EXPECT_EQ(col->attachedRigidbody(), rootRb);
+  Rigidbody* midRb = mid->AddComponent<Rigidbody>();
+  EXPECT_EQ(col->attachedRigidbody(), midRb);  // the nearest one
+  Object::Destroy(midRb);
+  EXPECT_EQ(col->attachedRigidbody(), rootRb);  // asked to go: no longer counted
+  rt.Step(DT);
+  EXPECT_EQ(col->attachedRigidbody(), rootRb);
+  leaf->transform()->SetParent(other->transform());
+  EXPECT_EQ(col->attachedRigidbody(), otherRb);
+  leaf->transform()->SetParent(nullptr);
+  EXPECT_EQ(col->attachedRigidbody(), nullptr);
+  leaf->transform()->SetParent(mid->transform());
+  EXPECT_EQ(col->attachedRigidbody(), rootRb);
+  Object::Destroy(root);
+  rt.Step(DT);
+  auto* lone = GameObject::Create("Lone");
+  auto* loneCol = lone->AddComponent<BoxCollider>();
+  EXPECT_EQ(loneCol->attachedRigidbody(), nullptr);
+  Rigidbody* loneRb = lone->AddComponent<Rigidbody>();
+  EXPECT_EQ(loneCol->attachedRigidbody(), loneRb);
+  rt.DestroyImmediate(loneRb);
+  EXPECT_EQ(loneCol->attachedRigidbody(), nullptr);
+}
+
 std::vector<Vector3> RunPile() {
   Runtime rt;
   Floor();
