@@ -79,10 +79,11 @@ std::vector<std::unique_ptr<MoveBehaviour>> MoverFSM::GetMoveBehaviours(Characte
     listed = 1;
     return out;
   }
+  // The hole the player carved round itself goes before its agent looks for the mesh there (a
+  // player turned zombie): placed inside its own hole, the agent would find itself off the mesh.
+  if (auto* obstacle = owner->GetComponent<engine::NavMeshObstacle>()) obstacle->set_enabled(false);
   engine::NavMeshAgent* agent = owner->NavMeshAgent();
   agent->updateRotation = true;
-  // An agent standing in its own carved hole would be off the mesh (a player turned zombie).
-  if (auto* obstacle = owner->GetComponent<engine::NavMeshObstacle>()) obstacle->set_enabled(false);
   auto patroller = std::make_unique<AIPatroller>(owner);
   if (zombie) {
     patroller->RestTime = 1.0f;

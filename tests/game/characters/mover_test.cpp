@@ -7,7 +7,11 @@
 #include "character_world.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/animator_controller.h"
+#include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "engine/nav/nav_mesh.h"
+#include "engine/nav/nav_mesh_agent.h"
+#include "engine/nav/nav_mesh_obstacle.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/collider.h"
 #include "game/characters/ai_movers.h"
@@ -102,6 +106,28 @@ TEST_F(CharacterWorld, BehaviourSetsFollowRoleAndPlayer) {
   EXPECT_FLOAT_EQ(patroller->RestTime, 1.0f);
   EXPECT_TRUE(patroller->IsRandomRestTime);
   EXPECT_EQ(static_cast<MoverFSM*>(ai->Mover())->MoveBehaviours().size(), 2u);
+}
+
+TEST_F(CharacterWorld, APlayerTurnedZombieIsPlacedWhereItsOwnCarvingStood) {
+  // The human player carves a hole round itself for the AI to walk round; the agent it gets
+  // when it turns must not look for the mesh inside that hole (made wide here, as a hole by a
+  // wall is, so nothing of the mesh is within the agent's reach).
+  MakeWorld();
+  BakeFloor();
+  level->playerRole = Role::Human;
+  Character* player = Make("P", {3, 0, 3}, Role::Human, true);
+  auto* obstacle = player->GetComponent<engine::NavMeshObstacle>();
+  ASSERT_NE(obstacle, nullptr);
+  obstacle->radius = 2.5f;
+  StepSeconds(0.2f);
+  engine::NavMeshHit hit;
+  ASSERT_FALSE(engine::NavMesh::SamplePosition({3, 0, 3}, hit, 1.5f, engine::NavMesh::AllAreas)) << "carved";
+  engine::LogCapture log;
+  player->SetRole(Role::Monster);
+  EXPECT_FALSE(log.Contains(engine::LogSeverity::Warning, "not close enough")) << log.Lines().size();
+  EXPECT_FALSE(obstacle->enabled());
+  ASSERT_NE(player->ExistingNavMeshAgent(), nullptr);
+  EXPECT_TRUE(player->ExistingNavMeshAgent()->isOnNavMesh());
 }
 
 TEST_F(CharacterWorld, ReplacedMachinesStopListeningForDeaths) {
