@@ -28,6 +28,7 @@
 #include "game/characters/field_of_view.h"
 #include "game/ui/lucky_wheel.h"
 #include "game/ui/rotation_joystick.h"
+#include "game/game/autoplay_steering.h"
 #include "game/ui/ui_controller.h"
 #include "game/ui/popup_chest_key.h"
 #include "game/ui/ui_random.h"
@@ -239,37 +240,6 @@ class RunSession {
 /// sight then strikes.
 class AutoPlayer {
  public:
-  void Steer(game::GameManager* gm) {
-    game::LevelManager* level = gm->CurrentLevelManager();
-    game::Character* me = level ? level->Player() : nullptr;
-    if (!me || !me->IsAlive() || !gm->mainCamera) return;
-    bool hunting = me->GetRole() == game::Role::Monster;
-    engine::Vector3 p = me->transform()->position();
-    game::Character* nearest = nullptr;
-    float best = 1e30f;
-    for (game::Character* c : level->Characters()) {
-      if (!c || c == me || !c->IsAlive()) continue;
-      if ((c->GetRole() == game::Role::Monster) == hunting) continue;
-      float d = (c->transform()->position() - p).sqrMagnitude();
-      if (d < best) best = d, nearest = c;
-    }
-    engine::Vector2 stick;
-    if (nearest) {
-      engine::Vector3 dir = nearest->transform()->position() - p;
-      dir.y = 0;
-      if (!hunting) dir = -dir;
-      engine::Transform* cam = gm->mainCamera->transform();
-      engine::Vector3 f = cam->forward(), r = cam->right();
-      f.y = r.y = 0;
-      dir = dir.normalized();
-      stick = {engine::Vector3::Dot(dir, r.normalized()), engine::Vector3::Dot(dir, f.normalized())};
-      // A chased human that has been cornered turns along the wall.
-      if (!hunting && (p - lastPosition_).sqrMagnitude() < 1e-4f) stick = {stick.y, -stick.x};
-    }
-    lastPosition_ = p;
-    engine::Input::FeedJoystick("Movement", stick);
-  }
-
   void Step(engine::Runtime& rt, uint64_t seed) {
     auto* gm = game::GameManager::Instance;
     auto state = CurrentState();
@@ -297,7 +267,7 @@ class AutoPlayer {
       if (Shown(ui, "AdOverlay/btnClose")) TapAfter(ui, "AdOverlay/btnClose", rt, 1.0);
       return;
     }
-    if (*state == game::GameState::IN_GAME) Steer(gm);
+    if (*state == game::GameState::IN_GAME) steering_.Steer();
     // A message box first: it covers everything under it.
     if (Shown(ui, "PopupRateGame/btnNoThanks") || Shown(ui, "PopupRateGame/btnConfirm")) {
       // The rating prompt: four stars on some seeds (which close it), else not now.
@@ -463,7 +433,7 @@ class AutoPlayer {
   int revives_ = 0;  ///< revives since the last lobby
   uint64_t upgradedOn_ = ~uint64_t{0};  ///< the lobby visit (transition count) of the last upgrade
   bool hasLast_ = false;
-  engine::Vector3 lastPosition_;
+  game::AutoplaySteering steering_;
   game::GameState last_ = game::GameState::LOBBY;
   double since_ = 0;
 };

@@ -30,6 +30,7 @@
 #include "game/characters/camera_controller.h"
 #include "game/characters/character.h"
 #include "game/characters/field_of_view.h"
+#include "game/game/autoplay_steering.h"
 #include "game/game/content_registration.h"
 #include "game/game/data_level.h"
 #include "game/game/game_fsm.h"
@@ -90,44 +91,6 @@ std::optional<game::GameState> State() {
   return fsm->CurrentGameState();
 }
 
-/// The built-in autoplay's steering: a human runs from the nearest monster, a monster at the
-/// nearest human, turning along a wall when cornered.
-class Steering {
- public:
-  void Steer() {
-    auto* gm = game::GameManager::Instance;
-    game::LevelManager* level = gm->CurrentLevelManager();
-    game::Character* me = level ? level->Player() : nullptr;
-    if (!me || !me->IsAlive() || !gm->mainCamera) return;
-    bool hunting = me->GetRole() == game::Role::Monster;
-    engine::Vector3 p = me->transform()->position();
-    game::Character* nearest = nullptr;
-    float best = 1e30f;
-    for (game::Character* c : level->Characters()) {
-      if (!c || c == me || !c->IsAlive()) continue;
-      if ((c->GetRole() == game::Role::Monster) == hunting) continue;
-      float d = (c->transform()->position() - p).sqrMagnitude();
-      if (d < best) best = d, nearest = c;
-    }
-    engine::Vector2 stick;
-    if (nearest) {
-      engine::Vector3 dir = nearest->transform()->position() - p;
-      dir.y = 0;
-      if (!hunting) dir = -dir;
-      engine::Transform* cam = gm->mainCamera->transform();
-      engine::Vector3 f = cam->forward(), r = cam->right();
-      f.y = r.y = 0;
-      dir = dir.normalized();
-      stick = {engine::Vector3::Dot(dir, r.normalized()), engine::Vector3::Dot(dir, f.normalized())};
-      if (!hunting && (p - last_).sqrMagnitude() < 1e-4f) stick = {stick.y, -stick.x};
-    }
-    last_ = p;
-    engine::Input::FeedJoystick("Movement", stick);
-  }
-
- private:
-  engine::Vector3 last_;
-};
 
 class LevelRun {
  public:
@@ -237,7 +200,7 @@ class LevelRun {
   std::unique_ptr<engine::RenderSystem> renderer_;
   std::optional<engine::UiSystem> ui_;
   engine::ContentDatabase db_;
-  Steering steering_;
+  game::AutoplaySteering steering_;  // the executable's autoplay steering
   bool ok_ = false;
   std::string error_;
 };
