@@ -16,6 +16,7 @@
 #include "game/game/game_fsm.h"
 #include "game/game/game_manager.h"
 #include "game/game/level_manager.h"
+#include "game/level_objects/borrowed_character.h"
 #include "game/level_objects/portal_opener.h"
 
 namespace game {
@@ -172,10 +173,7 @@ class AmbusherAttack : public FSMAction {
           }
         })
         .SetLink(c);
-    if (owner->portalOpener) {
-      owner->portalOpener->Open();
-      owner->portalOpener->Close(owner->portalOpener->OpenTime() + 0.1f);
-    }
+    if (owner->portalOpener) owner->portalOpener->OpenAndClose();
   }
   void OnUpdate() override {
     Character* c = owner->GetCharacter();
@@ -283,14 +281,13 @@ void Ambusher::SetUp() {
   ambushing->AddAction(ambushAction.get());
   attacking->AddAction(attackAction.get());
 
-  GameManager* gm = GameManager::Instance;
-  FSMState* inGame = gm && gm->GameStateController() ? gm->GameStateController()->inGameState : nullptr;
+  FSMState* inGame = InGameState();
   if (!inGame) return;
   ambusherAction = std::make_unique<AmbusherPlay>(inGame, this);
   inGame->AddAction(ambusherAction.get());
   attachedTo = inGame;
   // Play may be running already (a level restarted in play): join it.
-  if (gm->GameStateController()->CurrentGameState() == GameState::IN_GAME) ambusherAction->OnEnter();
+  if (InPlay()) ambusherAction->OnEnter();
 }
 
 void Ambusher::Detach() {
@@ -303,12 +300,7 @@ void Ambusher::OnDestroy() {
   engine::Runtime* rt = engine::Runtime::Current();
   if (rt && rt->isQuitting()) return;
   Detach();
-  GameManager* gm = GameManager::Instance;
-  if (Character* c = character.Get()) {
-    c->EndReTransform();
-    if (gm && gm->CharacterPool()) gm->CharacterPool()->ReturnCharacter(c);
-  }
-  character.Reset();
+  ReturnBorrowedCharacter(character);
 }
 
 }  // namespace game

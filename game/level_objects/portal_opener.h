@@ -25,6 +25,11 @@ class PortalOpener : public engine::Behaviour {
   /// Closes after `time` seconds (dropped when the portal is disabled first). Arriving while
   /// the doors open, the close waits for the opening to end.
   void Close(float time);
+  /// Swings open now and shut again 0.1 s after it is fully open (a performer jumping through).
+  void OpenAndClose() {
+    Open();
+    Close(OpenTime() + 0.1f);
+  }
   bool IsOpenning() const;
   bool IsOpen() const { return isOpen; }
   bool IsClosePending() const { return closePending; }

@@ -11,6 +11,7 @@
 #include "game/collectibles/collectible_parameter.h"
 #include "game/foundation/fsm_action.h"
 #include "game/foundation/fsm_state.h"
+#include "game/level_objects/borrowed_character.h"
 #include "game/foundation/vector_ulti.h"
 #include "game/game/characters_container.h"
 #include "game/game/collectible_container.h"
@@ -75,10 +76,7 @@ class TeaserTaunt : public FSMAction {
           }
         })
         .SetLink(c);
-    if (owner->portalOpener) {
-      owner->portalOpener->Open();
-      owner->portalOpener->Close(owner->portalOpener->OpenTime() + 0.1f);
-    }
+    if (owner->portalOpener) owner->portalOpener->OpenAndClose();
   }
   void OnUpdate() override {
     float t = Now() - start;
@@ -195,13 +193,12 @@ void Teaser::SetUp() {
   sleeping->AddAction(sleepAction.get());
   taunt->AddAction(tauntAction.get());
 
-  GameManager* gm = GameManager::Instance;
-  FSMState* inGame = gm && gm->GameStateController() ? gm->GameStateController()->inGameState : nullptr;
+  FSMState* inGame = InGameState();
   if (!inGame) return;
   teaserAction = std::make_unique<TeaserPlay>(inGame, this);
   inGame->AddAction(teaserAction.get());
   attachedTo = inGame;
-  if (gm->GameStateController()->CurrentGameState() == GameState::IN_GAME) teaserAction->OnEnter();
+  if (InPlay()) teaserAction->OnEnter();
 }
 
 void Teaser::OnCharacterDie(Character* c) {
@@ -255,12 +252,7 @@ void Teaser::OnDestroy() {
   if (attachedTo && teaserAction) attachedTo->RemoveAction(teaserAction.get());
   attachedTo = nullptr;
   teaserAction.reset();
-  GameManager* gm = GameManager::Instance;
-  if (Character* c = character.Get()) {
-    c->EndReTransform();
-    if (gm && gm->CharacterPool()) gm->CharacterPool()->ReturnCharacter(c);
-  }
-  character.Reset();
+  ReturnBorrowedCharacter(character);
 }
 
 }  // namespace game
