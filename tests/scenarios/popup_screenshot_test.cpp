@@ -11,47 +11,15 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+#include "picture.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Pixel {
-  int r, g, b;
-};
-
-class Picture {
- public:
-  explicit Picture(const std::string& path) { data_ = stbi_load(path.c_str(), &w_, &h_, &n_, 3); }
-  ~Picture() { stbi_image_free(data_); }
-  bool ok() const { return data_ != nullptr; }
-  int w() const { return w_; }
-  int h() const { return h_; }
-  Pixel At(int x, int y) const {
-    const unsigned char* p = data_ + (static_cast<size_t>(y) * w_ + x) * 3;
-    return {p[0], p[1], p[2]};
-  }
-  /// Pixels in a box (pixels from the top-left) that pass `pred`.
-  template <class P>
-  int Count(int x0, int y0, int x1, int y1, P pred) const {
-    int n = 0;
-    for (int y = std::max(0, y0); y < std::min(h_, y1); ++y)
-      for (int x = std::max(0, x0); x < std::min(w_, x1); ++x) n += pred(At(x, y));
-    return n;
-  }
-
- private:
-  unsigned char* data_ = nullptr;
-  int w_ = 0, h_ = 0, n_ = 0;
-};
-
-int RunHidehunt(const std::string& args, std::string& out) {
-  std::string cmd = std::string(HH_BINARY_DIR) + "/hidehunt " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  int st = pclose(p);
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
+using scenario::Picture;
+using scenario::Pixel;
+using scenario::RunHidehunt;
 
 bool Near(Pixel c, int r, int g, int b, int tol = 20) {
   return std::abs(c.r - r) < tol && std::abs(c.g - g) < tol && std::abs(c.b - b) < tol;

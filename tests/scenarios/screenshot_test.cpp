@@ -13,49 +13,15 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+#include "picture.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Pixel {
-  int r, g, b;
-};
-
-class Picture {
- public:
-  explicit Picture(const std::string& path) { data_ = stbi_load(path.c_str(), &w_, &h_, &n_, 3); }
-  ~Picture() { stbi_image_free(data_); }
-  bool ok() const { return data_ != nullptr; }
-  int w() const { return w_; }
-  int h() const { return h_; }
-  Pixel At(int x, int y) const {
-    const unsigned char* p = data_ + (static_cast<size_t>(y) * w_ + x) * 3;
-    return {p[0], p[1], p[2]};
-  }
-  /// Average over a box given in fractions of the image.
-  Pixel Mean(float x0, float y0, float x1, float y1) const {
-    long r = 0, g = 0, b = 0, n = 0;
-    for (int y = static_cast<int>(y0 * h_); y < static_cast<int>(y1 * h_); ++y)
-      for (int x = static_cast<int>(x0 * w_); x < static_cast<int>(x1 * w_); ++x) {
-        Pixel p = At(x, y);
-        r += p.r, g += p.g, b += p.b, ++n;
-      }
-    return n ? Pixel{static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n)} : Pixel{0, 0, 0};
-  }
-
- private:
-  unsigned char* data_ = nullptr;
-  int w_ = 0, h_ = 0, n_ = 0;
-};
-
-int RunHidehunt(const std::string& args, std::string& out) {
-  std::string cmd = std::string(HH_BINARY_DIR) + "/hidehunt " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  int st = pclose(p);
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
+using scenario::Picture;
+using scenario::Pixel;
+using scenario::RunHidehunt;
 
 class Screenshot : public ::testing::Test {
  protected:
