@@ -44,17 +44,24 @@ void PopupRewardEndGame::Init(const RewardEndGame& r, TypeDialogReward type) {
   ActiveReward();
 }
 
-void PopupRewardEndGame::ShowWhatClaimGives() {
+bool PopupRewardEndGame::ClaimGivesCoins() const {
   // Coins when the claim pays coins; an item the caller has just given with no coin value (the
   // wheel's and the gift box's) stays on show as the item won, never as "+0".
-  bool coins = reward_items::Owned(reward, true) && (reward.Type == TypeEquipment::COIN || reward.NumberCoinReplace > 0);
+  return reward_items::Owned(reward, true) && (reward.Type == TypeEquipment::COIN || reward.NumberCoinReplace > 0);
+}
+
+void PopupRewardEndGame::ShowWhatClaimGives() {
+  bool coins = ClaimGivesCoins();
+  shownCoins_ = coins;
   imgIcon->text = coins ? reward_items::CoinIcon() : reward_items::ItemIcon(reward.Type, reward.Id);
   txtCoinReplace->text = "+" + std::to_string(reward.NumberCoinReplace);
   txtCoinReplace->SetActive(coins);
 }
 
 void PopupRewardEndGame::OnUpdate(float) {
-  if (isShow && !claimed_) ShowWhatClaimGives();
+  // The item may become the player's while the popup is up (a wheel milestone unlocks it): the
+  // display follows, rewritten only when what a claim gives changes.
+  if (isShow && !claimed_ && ClaimGivesCoins() != shownCoins_) ShowWhatClaimGives();
 }
 
 void PopupRewardEndGame::ActiveReward() {

@@ -38,6 +38,8 @@ class PopupRewardEndGame : public UICanvas {
   /// Shows what a claim gives now: the item, or its coins once it is owned (a caller may unlock
   /// the item after opening the popup, as the wheel's free rewards do).
   void ShowWhatClaimGives();
+  bool ClaimGivesCoins() const;
+  bool shownCoins_ = false;  ///< what the display last showed: coins, or the item
   bool claimed_ = false;  ///< this opening's reward is paid: a late second claim pays nothing
 };
 
