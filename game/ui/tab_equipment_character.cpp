@@ -16,6 +16,8 @@ void TabEquipmentCharacter::BindWidgets(engine::Canvas& canvas, const std::strin
   subs_.push_back(scrollViewController.pageChanged.Subscribe([this](int page) { ChangeTab(page); }));
   engine::Widget& prev = canvas.Require("btnPrev" + tabName, engine::WidgetKind::Button);
   engine::Widget& next = canvas.Require("btnNext" + tabName, engine::WidgetKind::Button);
+  btnPrev_ = &prev;
+  btnNext_ = &next;
   subs_.push_back(prev.onClick.Subscribe([this] { scrollViewController.Previous(); }));
   subs_.push_back(next.onClick.Subscribe([this] { scrollViewController.Next(); }));
 }
@@ -28,6 +30,9 @@ void TabEquipmentCharacter::Init(const std::vector<DataShop>& listData, bool isR
   entries_ = static_cast<int>(n);
   maxIndex = std::max(1, (entries_ + ITEMS_PER_PAGE - 1) / ITEMS_PER_PAGE);
   scrollViewController.SetPageCount(maxIndex);
+  // Arrows on a tab of one page would lead nowhere.
+  if (btnPrev_) btnPrev_->SetActive(maxIndex > 1);
+  if (btnNext_) btnNext_->SetActive(maxIndex > 1);
   if (isRestPosTab) {
     scrollViewController.ResetPosition();
     currentIndex = 0;

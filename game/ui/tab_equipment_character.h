@@ -50,6 +50,8 @@ class TabEquipmentCharacter {
  private:
   void BindWidgets(engine::Canvas& canvas, const std::string& tabName, ShopCharacter* shop);
   ShopCharacter* shop_ = nullptr;
+  engine::Widget* btnPrev_ = nullptr;
+  engine::Widget* btnNext_ = nullptr;
   int entries_ = 0;
   std::vector<engine::Subscription> subs_;
 };

@@ -200,7 +200,7 @@ TEST_F(Shop, PagesMoveTheDotsAndATabOpensOnItsFirstPage) {
   EXPECT_TRUE(dot(0)->activeSelf() && dot(1)->activeSelf());
   EXPECT_FALSE(dot(2)->activeSelf());
   EXPECT_EQ(dot(0)->color, ElementTabBottom::SELECTED);
-  ASSERT_EQ(Tap("btnNextSkin"), engine::UiSystem::TapResult::Clicked);
+  ASSERT_EQ(Tap("btnNextSkin"), engine::UiSystem::TapResult::Clicked);  // two pages of skins
   EXPECT_EQ(shop.listContents[1]->currentIndex, 1);
   EXPECT_EQ(dot(1)->color, ElementTabBottom::SELECTED);
   EXPECT_EQ(dot(0)->color, ElementTabBottom::UNSELECTED);
@@ -210,6 +210,8 @@ TEST_F(Shop, PagesMoveTheDotsAndATabOpensOnItsFirstPage) {
   Tap("tabHat");
   EXPECT_TRUE(dot(0)->activeSelf());
   EXPECT_FALSE(dot(1)->activeSelf());  // one page of hats
+  EXPECT_EQ(Tap("btnNextHat"), engine::UiSystem::TapResult::Hidden);  // and no arrows to a second
+  EXPECT_EQ(Tap("btnPrevHat"), engine::UiSystem::TapResult::Hidden);
   Tap("tabSkin");
   EXPECT_EQ(shop.listContents[1]->currentIndex, 0);
   EXPECT_FALSE(shop.listContents[0]->IsActive());
