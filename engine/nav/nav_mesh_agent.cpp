@@ -232,7 +232,9 @@ bool NavMeshSystem::AddToCrowd(NavMeshAgent* a, bool reportOffMesh) {
   if (!m.query) return false;
   if (a->crowdIndex_ >= 0) return true;
   if (!m.crowd && !GrowCrowd()) return false;
-  const float r = std::max(1.0f, 2.0f * NonNegative(a->radius));
+  // As far round as a warp looks: an agent enabled where a carved hole is (a character getting
+  // up beside the player) stands at the hole's edge, as the warp that follows would put it.
+  const float r = std::max(DESTINATION_SNAP[0], 2.0f * NonNegative(a->radius));
   const float extents[3] = {r, std::max(1.0f, NonNegative(a->height)), r};
   float p[3], snapped[3];
   ToDt(a->transform()->position() - Vector3(0, a->baseOffset, 0), p);
