@@ -158,6 +158,30 @@ TEST_F(CharacterWorld, ACharacterFreedInsideThePlayersHoleIsPlacedAtItsEdgeWitho
   EXPECT_NEAR(off.magnitude(), 3.0f, 0.3f);  // at the hole's edge
 }
 
+TEST_F(CharacterWorld, ARevivedPlayerIsNotDraggedByTheAgentOfItsZombieTime) {
+  MakeWorld();
+  BakeFloor();
+  level->playerRole = Role::Human;
+  Character* player = Make("P", {3, 0, 3}, Role::Human, true);
+  StepSeconds(0.2f);
+  player->SetRole(Role::Monster);  // turned: it walks by itself with an agent
+  player->SetCanMove(true);
+  engine::NavMeshAgent* agent = player->ExistingNavMeshAgent();
+  ASSERT_NE(agent, nullptr);
+  EXPECT_TRUE(agent->enabled());
+  StepSeconds(0.2f);
+  const engine::Vector3 at = player->transform()->position();
+  // Revived as the player: back on the joystick, with its hole carved round it again.
+  player->SetRole(Role::Human);
+  player->SetCanMove(true);
+  StepSeconds(0.5f);
+  EXPECT_FALSE(agent->enabled());
+  EXPECT_TRUE(player->GetComponent<engine::NavMeshObstacle>()->isCarved());
+  engine::Vector3 moved = player->transform()->position() - at;
+  moved.y = 0;
+  EXPECT_LT(moved.magnitude(), 0.05f) << player->transform()->position().ToString();
+}
+
 TEST_F(CharacterWorld, ReplacedMachinesStopListeningForDeaths) {
   MakeWorld();
   size_t before = Character::OnDie.SubscriberCount();
