@@ -128,6 +128,7 @@ int NavMeshSystem::tileCount() const { return impl_->tiles; }
 int NavMeshSystem::crowdCapacity() const { return impl_->capacity; }
 dtNavMesh* NavMeshSystem::detourNavMesh() const { return impl_->mesh; }
 int NavMeshSystem::pathSearchCount() const { return impl_->pathSearches; }
+int NavMeshSystem::carveCount() const { return impl_->carves; }
 
 int NavMeshSystem::agentsInCrowd() const {
   int n = 0;
@@ -414,7 +415,7 @@ bool NavMeshSystem::CalculatePath(Vector3 source, Vector3 target, int areaMask, 
 }
 
 void NavMeshSystem::AfterRoutines() {
-  SyncObstacles(true);
+  SyncObstacles(true, Time::deltaTime());
   if (impl_->tilesDirty) FlushTiles();
   UpdateAgents(Time::deltaTime());
 }

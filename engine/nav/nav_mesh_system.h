@@ -53,6 +53,8 @@ class NavMeshSystem final : public EngineSystem {
   int agentsInCrowd() const;
   /// Path searches run for agents' destinations so far (tests, benchmarks).
   int pathSearchCount() const;
+  /// Obstacle holes cut into or taken out of the mesh so far; each rebuilds the tiles under it.
+  int carveCount() const;
   int crowdCapacity() const;
   /// The Detour mesh itself (tools and benchmarks), nullptr without a mesh.
   dtNavMesh* detourNavMesh() const;
@@ -101,7 +103,7 @@ class NavMeshSystem final : public EngineSystem {
   void UnregisterObstacle(NavMeshObstacle* o);
   void Uncarve(NavMeshObstacle* o);
   /// Re-carves obstacles that moved or changed, then rebuilds the touched tiles.
-  void SyncObstacles(bool checkMoves);
+  void SyncObstacles(bool checkMoves, float dt = 0);
   void FlushTiles();
 
   bool Install(const BakedNavData& data);

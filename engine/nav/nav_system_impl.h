@@ -20,6 +20,7 @@ namespace engine {
 struct NavMeshSystem::Impl {
   Runtime* runtime = nullptr;
   int pathSearches = 0;  ///< findPath calls for agents' corridors
+  int carves = 0;        ///< obstacles added to or removed from the tile cache
   NavMeshBuildSettings settings;
   std::string cacheDir;
   // Recent bakes by key, newest last.

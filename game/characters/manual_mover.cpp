@@ -19,6 +19,11 @@
 
 namespace game {
 
+namespace {
+constexpr float PLAYER_CARVE_STEP = 0.5f;         // metres
+constexpr float PLAYER_CARVE_SETTLE_TIME = 0.5f;  // seconds
+}  // namespace
+
 engine::Vector2 ManualMover::joystickOverride;
 engine::Vector2 ManualMover::lookDelta;
 
@@ -32,6 +37,12 @@ ManualMover::ManualMover(Character* owner)
   if (!obstacle) obstacle = owner->gameObject()->AddComponent<engine::NavMeshObstacle>();
   obstacle->shape = engine::NavMeshObstacleShape::Capsule;
   obstacle->radius = 1.0f;
+  // The hole is the radius plus the agents' own 0.5 m. Each re-cut rebuilds the tiles under it
+  // and sends every agent whose path crosses them searching again, so a running player re-cuts
+  // every half metre: a hole that far behind still keeps agents' centres a metre off, clear of
+  // the player's body (0.4) and their own. Standing still, it is re-cut where the player stands.
+  obstacle->carvingMoveThreshold = PLAYER_CARVE_STEP;
+  obstacle->carvingTimeToStationary = PLAYER_CARVE_SETTLE_TIME;
   obstacle->set_enabled(true);
   if (GameManager::Instance && GameManager::Instance->mainCamera)
     CamTransform = GameManager::Instance->mainCamera->transform();

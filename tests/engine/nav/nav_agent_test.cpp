@@ -336,6 +336,72 @@ TEST_F(OpenLevel, CapsuleObstaclesCarveACircleAndFollowMoves) {
   EXPECT_TRUE(NavMesh::SamplePosition({5, 0, 5}, hit, 0.3f, NavMesh::AllAreas));
 }
 
+// A running obstacle re-cuts the mesh only each threshold it covers, and the hole it leaves
+// behind still reaches round it by the rest of its radius.
+TEST_F(OpenLevel, ARunningObstacleRecutsOncePerThreshold) {
+  NavMeshSystem* nav = NavMeshSystem::Get();
+  GameObject* go = GameObject::Create("Runner");
+  go->transform()->set_position({-5, 1, 0});
+  auto* ob = go->AddComponent<NavMeshObstacle>();
+  ob->radius = 1.0f;
+  ob->carvingMoveThreshold = 0.5f;
+  rt.Step(1.0f / 60);
+  const int start = nav->carveCount();
+  NavMeshHit hit;
+  float x = -5;
+  for (int i = 0; i < 60; ++i) {  // 6 m at 6 m/s
+    x += 0.1f;
+    go->transform()->set_position({x, 1, 0});
+    rt.Step(1.0f / 60);
+    // The hole (1 + 0.5 m) is at most 0.5 m behind: a metre round the obstacle is still cut.
+    ASSERT_FALSE(NavMesh::SamplePosition({x, 0, 0}, hit, 0.9f, NavMesh::AllAreas)) << "x " << x;
+  }
+  // A re-cut is a removal and an addition: about 6 / 0.5 of them, where every 0.1 m made 60.
+  const int carves = nav->carveCount() - start;
+  EXPECT_GE(carves, 2 * 9);
+  EXPECT_LE(carves, 2 * 12);
+}
+
+// A hole left behind by less than the threshold is re-cut where the obstacle stands once it
+// has stood still long enough; without a time to stationary it stays where it was.
+TEST_F(OpenLevel, AnObstacleThatComesToRestIsRecutWhereItStands) {
+  NavMeshSystem* nav = NavMeshSystem::Get();
+  for (float settle : {0.5f, 0.0f}) {
+    SCOPED_TRACE(settle);
+    GameObject* go = GameObject::Create("Walker");
+    go->transform()->set_position({0, 1, 0});
+    auto* ob = go->AddComponent<NavMeshObstacle>();
+    ob->radius = 1.0f;
+    ob->carvingMoveThreshold = 0.5f;
+    ob->carvingTimeToStationary = settle;
+    rt.Step(1.0f / 60);
+    ASSERT_TRUE(ob->isCarved());
+    const int start = nav->carveCount();
+    for (int i = 1; i <= 9; ++i) {  // 0.45 m, under the threshold
+      go->transform()->set_position({0.05f * static_cast<float>(i), 1, 0});
+      rt.Step(1.0f / 60);
+    }
+    const Vector3 rest{0.45f, 0, 0};
+    // Nearest mesh from where it stands: 1.5 m off when the hole is round it, 1.05 m when the
+    // hole is still round the old place.
+    auto edge = [&] {
+      NavMeshHit hit;
+      return NavMesh::SamplePosition(rest, hit, 3.0f, NavMesh::AllAreas) ? hit.distance : -1.0f;
+    };
+    rt.Run(0.2f);
+    EXPECT_NEAR(edge(), 1.05f, 0.2f);
+    EXPECT_EQ(nav->carveCount(), start);
+    rt.Run(0.5f);
+    EXPECT_NEAR(edge(), settle > 0 ? 1.5f : 1.05f, 0.2f);
+    EXPECT_EQ(nav->carveCount(), start + (settle > 0 ? 2 : 0));
+    // At rest, nothing more.
+    rt.Run(1.0f);
+    EXPECT_EQ(nav->carveCount(), start + (settle > 0 ? 2 : 0));
+    Object::Destroy(go);
+    rt.Step(1.0f / 60);
+  }
+}
+
 TEST_F(OpenLevel, TurnedBoxObstaclesCarveTheirOwnFootprint) {
   // A long box turned 45°: +z toward +x, so it covers (2, 2) and not (2, -2).
   GameObject* go = GameObject::Create("Beam");
