@@ -295,10 +295,25 @@ bool NavMeshSystem::AgentSetDestination(NavMeshAgent* a, Vector3 target) {
 bool NavMeshSystem::FollowTarget(NavMeshAgent* a, const float* goal, unsigned int goalRef) {
   Impl& m = *impl_;
   dtCrowdAgent* ag = m.crowd->getEditableAgent(a->crowdIndex_);
-  // Only a whole path that reaches its target, planned here (not one the crowd still waits on).
-  if (ag->targetState != DT_CROWDAGENT_TARGET_VALID || a->pathTruncated_ || ag->partial ||
-      ag->corridor.getPathCount() <= 0 || ag->targetRef != ag->corridor.getLastPoly())
+  // Only a path planned here (not one the crowd still waits on), and not one cut short.
+  if (ag->targetState != DT_CROWDAGENT_TARGET_VALID || a->pathTruncated_ || ag->corridor.getPathCount() <= 0)
     return false;
+  if (ag->partial) {
+    // Out of reach (a pet whose owner stands by a crate top, a goal cut off by a hole): the
+    // search walked all the agent can reach to find the nearest it can get. For a goal in the
+    // same polygon, near the one searched for, that path still ends as near as it gets: only
+    // its end moves, to the point of its last polygon nearest the goal.
+    float planned[3], end[3];
+    ToDt(a->plannedGoal_, planned);
+    if (goalRef != ag->targetRef || dtVdist2DSqr(goal, planned) > FOLLOW_SLIDE * FOLLOW_SLIDE) return false;
+    if (dtStatusFailed(m.query->closestPointOnPoly(ag->corridor.getLastPoly(), goal, end, nullptr))) return false;
+    const int n = ag->corridor.getPathCount();
+    m.polys.assign(ag->corridor.getPath(), ag->corridor.getPath() + n);
+    ag->corridor.setCorridor(end, m.polys.data(), n);
+    dtVcopy(ag->targetPos, goal);
+    return true;
+  }
+  if (ag->targetRef != ag->corridor.getLastPoly()) return false;
   // A chaser asks for its moving target every frame. When the new goal lies in the polygon
   // the path ends in, or a short slide along the surface from the old goal reaches it, the
   // path's end moves there (what dtPathCorridor::moveTargetPosition is for) and the path
@@ -341,6 +356,7 @@ bool NavMeshSystem::PlanCorridor(NavMeshAgent* a, const float* goal, unsigned in
   ag->partial = partial && !a->pathTruncated_;
   ag->targetRef = goalRef;
   dtVcopy(ag->targetPos, goal);
+  a->plannedGoal_ = FromDt(goal);
   ag->targetPathqRef = DT_PATHQ_INVALID;
   ag->targetReplan = false;
   ag->targetState = DT_CROWDAGENT_TARGET_VALID;

@@ -218,6 +218,40 @@ TEST_F(AgentLevel, UnreachableDestinationGivesAPartialPath) {
   EXPECT_LT(path.corners.back().z, 10.0f);
 }
 
+// A goal out of reach that drifts a little (a pet's owner by a crate top) keeps the partial
+// path it has; its end follows the goal along its last polygon, never a longer way than a
+// fresh search's, and the agent ends at least as near the goal as a fresh search would take it.
+TEST_F(AgentLevel, ADriftingGoalOutOfReachKeepsItsPartialPath) {
+  AddBox("Island", {0, -0.5f, 16}, {4, 1, 4}, true);
+  ASSERT_TRUE(NavMeshSystem::Get()->Bake());
+  NavMeshSystem* nav = NavMeshSystem::Get();
+  NavMeshAgent* a = SpawnAgent({-5, 0, 5});
+  Vector3 goal{-1.5f, 0, 16};
+  ASSERT_TRUE(a->SetDestination(goal));
+  const int searches = nav->pathSearchCount();
+  for (int i = 0; i < 60 * 6; ++i) {
+    goal.x = std::min(1.5f, -1.5f + 0.01f * static_cast<float>(i));
+    ASSERT_TRUE(a->SetDestination(goal));
+    ASSERT_EQ(a->pathStatus(), NavMeshPathStatus::PathPartial);
+    NavMeshPath path;
+    ASSERT_TRUE(NavMesh::CalculatePath(a->transform()->position(), goal, NavMesh::AllAreas, path));
+    ASSERT_EQ(path.status, NavMeshPathStatus::PathPartial);
+    ASSERT_LE(a->remainingDistance(), path.Length() + 0.3f) << "frame " << i;
+    ASSERT_GT(a->remainingDistance(), 0.0f) << "frame " << i;
+    rt.Step(1.0f / 60);
+  }
+  EXPECT_LT(nav->pathSearchCount() - searches, 20) << "3 m of drift";
+  rt.Run(2.0f);
+  NavMeshPath fresh;
+  ASSERT_TRUE(NavMesh::CalculatePath({-5, 0, 5}, goal, NavMesh::AllAreas, fresh));
+  EXPECT_LE(FlatDistance(a->transform()->position(), goal), FlatDistance(fresh.corners.back(), goal) + 0.1f);
+  EXPECT_GT(a->transform()->position().z, 9.0f);  // at the floor's edge
+  // A jump of more than half a metre is searched again.
+  const int before = nav->pathSearchCount();
+  ASSERT_TRUE(a->SetDestination({-1.5f, 0, 16}));
+  EXPECT_EQ(nav->pathSearchCount(), before + 1);
+}
+
 TEST_F(AgentLevel, VelocityAndMoveOverrideSteering) {
   NavMeshAgent* a = SpawnAgent({-5, 0, -3});
   a->set_velocity({0, 0, -3});
