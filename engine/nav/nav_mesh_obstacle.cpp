@@ -69,8 +69,14 @@ void NavMeshSystem::SyncObstacles(bool checkMoves, float dt) {
     Vector3 dims = o->shape == NavMeshObstacleShape::Box
                        ? Vector3::Scale(o->size, s)
                        : Vector3(std::fabs(o->radius) * std::max(s.x, s.z), std::fabs(o->height) * s.y, 0);
+    const float threshold = std::max(0.0f, o->carvingMoveThreshold);
+    Vector3 lead;  // where the hole goes from the obstacle
+    if (checkMoves && o->carveAhead && o->ref_) {
+      Vector3 step = at - o->lastSeenAt_;
+      step.y = 0;
+      if (step.magnitude() > STILL_STEP) lead = step.normalized() * threshold;
+    }
     if (o->ref_) {
-      const float threshold = std::max(0.0f, o->carvingMoveThreshold);
       const float moved = (at - o->carvedAt_).magnitude();
       if (checkMoves) {
         o->stillFor_ = (at - o->lastSeenAt_).magnitude() > STILL_STEP ? 0.0f : o->stillFor_ + std::max(0.0f, dt);
@@ -85,10 +91,14 @@ void NavMeshSystem::SyncObstacles(bool checkMoves, float dt) {
       Uncarve(o);
     }
     if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z) || dims.x <= 0 || dims.y <= 0) continue;
+    const Vector3 seen = at;
+    at += lead;
     dtObstacleRef ref = 0;
     // The baked mesh keeps an agent radius from walls; carve the same margin round obstacles,
     // and reach down a step so the floor they stand on is cut despite voxel rounding.
-    const float pad = m.settings.agentRadius;
+    // Cut ahead, the hole also grows by the threshold: until the next re-cut it holds the
+    // obstacle's own hole wherever the obstacle is.
+    const float pad = m.settings.agentRadius + (o->carveAhead ? threshold : 0.0f);
     const float below = m.settings.agentClimb;
     auto add = [&]() -> dtStatus {
       if (o->shape == NavMeshObstacleShape::Box) {
@@ -112,7 +122,7 @@ void NavMeshSystem::SyncObstacles(bool checkMoves, float dt) {
     ++m.carves;
     o->ref_ = ref;
     o->carvedAt_ = at;
-    o->lastSeenAt_ = at;
+    o->lastSeenAt_ = seen;
     o->stillFor_ = 0;
     o->carvedDims_ = dims;
     o->carvedYaw_ = yaw;

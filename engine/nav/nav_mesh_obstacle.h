@@ -6,7 +6,7 @@
 // new references: every agent whose path or surroundings touch them searches again. A moving
 // obstacle therefore re-cuts only as often as its threshold asks, and one that lags behind by
 // less than that is brought up to where it stands once it has stood still for
-// carvingTimeToStationary.
+// carvingTimeToStationary; carveAhead cuts a running obstacle's hole where it is going.
 #include <cstdint>
 
 #include "engine/core/component.h"
@@ -28,6 +28,10 @@ class NavMeshObstacle final : public Behaviour {
   /// [Limit: >= 0] seconds standing still after which a hole left behind (by less than the
   /// threshold) is re-cut where the obstacle stands; 0 leaves it where it is.
   float carvingTimeToStationary = 0.0f;
+  /// Cut a moving obstacle's hole carvingMoveThreshold ahead along its motion and that much
+  /// wider: until the next re-cut the hole holds the one it would cut where it is, and a
+  /// straight run re-cuts it every twice the threshold.
+  bool carveAhead = false;
 
   /// True while the obstacle is cut into the mesh.
   bool isCarved() const { return ref_ != 0; }
@@ -39,7 +43,7 @@ class NavMeshObstacle final : public Behaviour {
  private:
   friend class NavMeshSystem;
   uint32_t ref_ = 0;          // tile-cache obstacle, 0 when none
-  Vector3 carvedAt_;          // world centre when last carved
+  Vector3 carvedAt_;          // world centre of the hole last cut
   float carvedYaw_ = 0;       // degrees
   Vector3 carvedDims_;        // shape dimensions when last carved (world)
   NavMeshObstacleShape carvedShape_ = NavMeshObstacleShape::Capsule;

@@ -20,7 +20,7 @@
 namespace game {
 
 namespace {
-constexpr float PLAYER_CARVE_STEP = 0.5f;         // metres
+constexpr float PLAYER_CARVE_STEP = 0.25f;        // metres
 constexpr float PLAYER_CARVE_SETTLE_TIME = 0.5f;  // seconds
 }  // namespace
 
@@ -38,10 +38,12 @@ ManualMover::ManualMover(Character* owner)
   obstacle->shape = engine::NavMeshObstacleShape::Capsule;
   obstacle->radius = 1.0f;
   // The hole is the radius plus the agents' own 0.5 m. Each re-cut rebuilds the tiles under it
-  // and sends every agent whose path crosses them searching again, so a running player re-cuts
-  // every half metre: a hole that far behind still keeps agents' centres a metre off, clear of
-  // the player's body (0.4) and their own. Standing still, it is re-cut where the player stands.
+  // and sends every agent whose path crosses them searching again, so a running player's hole
+  // is cut a quarter metre ahead of it and re-cut each half metre: off by at most a quarter
+  // either way (re-cut each 0.1 m, it lagged up to 0.1 behind), so agents keep about as far
+  // from the player as before. Standing still, it is re-cut where the player stands.
   obstacle->carvingMoveThreshold = PLAYER_CARVE_STEP;
+  obstacle->carveAhead = true;
   obstacle->carvingTimeToStationary = PLAYER_CARVE_SETTLE_TIME;
   obstacle->set_enabled(true);
   if (GameManager::Instance && GameManager::Instance->mainCamera)

@@ -370,30 +370,45 @@ TEST_F(OpenLevel, CapsuleObstaclesCarveACircleAndFollowMoves) {
   EXPECT_TRUE(NavMesh::SamplePosition({5, 0, 5}, hit, 0.3f, NavMesh::AllAreas));
 }
 
-// A running obstacle re-cuts the mesh only each threshold it covers, and the hole it leaves
-// behind still reaches round it by the rest of its radius.
+// A running obstacle re-cuts the mesh only each threshold it covers (each twice the threshold
+// when cut ahead), and its hole still reaches round it by the rest of its radius: behind it
+// by up to the threshold, or either way by up to the threshold when cut ahead.
 TEST_F(OpenLevel, ARunningObstacleRecutsOncePerThreshold) {
   NavMeshSystem* nav = NavMeshSystem::Get();
-  GameObject* go = GameObject::Create("Runner");
-  go->transform()->set_position({-5, 1, 0});
-  auto* ob = go->AddComponent<NavMeshObstacle>();
-  ob->radius = 1.0f;
-  ob->carvingMoveThreshold = 0.5f;
-  rt.Step(1.0f / 60);
-  const int start = nav->carveCount();
-  NavMeshHit hit;
-  float x = -5;
-  for (int i = 0; i < 60; ++i) {  // 6 m at 6 m/s
-    x += 0.1f;
-    go->transform()->set_position({x, 1, 0});
+  struct Case {
+    float threshold;
+    bool ahead;
+  };
+  for (Case c : {Case{0.5f, false}, Case{0.25f, true}}) {
+    SCOPED_TRACE(c.ahead);
+    GameObject* go = GameObject::Create("Runner");
+    go->transform()->set_position({-5, 1, 0});
+    auto* ob = go->AddComponent<NavMeshObstacle>();
+    ob->radius = 1.0f;
+    ob->carvingMoveThreshold = c.threshold;
+    ob->carveAhead = c.ahead;
     rt.Step(1.0f / 60);
-    // The hole (1 + 0.5 m) is at most 0.5 m behind: a metre round the obstacle is still cut.
-    ASSERT_FALSE(NavMesh::SamplePosition({x, 0, 0}, hit, 0.9f, NavMesh::AllAreas)) << "x " << x;
+    const int start = nav->carveCount();
+    NavMeshHit hit;
+    float x = -5;
+    for (int i = 0; i < 60; ++i) {  // 6 m at 6 m/s
+      x += 0.1f;
+      go->transform()->set_position({x, 1, 0});
+      rt.Step(1.0f / 60);
+      // The hole is 1 + 0.5 m.
+      ASSERT_FALSE(NavMesh::SamplePosition({x, 0, 0}, hit, 0.9f, NavMesh::AllAreas)) << "x " << x;
+      if (c.ahead && i > 0) {
+        ASSERT_FALSE(NavMesh::SamplePosition({x + 1.15f, 0, 0}, hit, 0.05f, NavMesh::AllAreas)) << "ahead, x " << x;
+        ASSERT_FALSE(NavMesh::SamplePosition({x - 1.15f, 0, 0}, hit, 0.05f, NavMesh::AllAreas)) << "behind, x " << x;
+      }
+    }
+    // A re-cut is a removal and an addition: about 6 / 0.5 of them, where every 0.1 m made 60.
+    const int carves = nav->carveCount() - start;
+    EXPECT_GE(carves, 2 * 9);
+    EXPECT_LE(carves, 2 * 13);
+    Object::Destroy(go);
+    rt.Step(1.0f / 60);
   }
-  // A re-cut is a removal and an addition: about 6 / 0.5 of them, where every 0.1 m made 60.
-  const int carves = nav->carveCount() - start;
-  EXPECT_GE(carves, 2 * 9);
-  EXPECT_LE(carves, 2 * 12);
 }
 
 // A hole left behind by less than the threshold is re-cut where the obstacle stands once it
