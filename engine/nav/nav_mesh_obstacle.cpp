@@ -83,7 +83,7 @@ void NavMeshSystem::SyncObstacles(bool checkMoves, float dt) {
         o->lastSeenAt_ = at;
       }
       const bool settled = o->carvingTimeToStationary > 0 && o->stillFor_ >= o->carvingTimeToStationary &&
-                           moved > std::min(SETTLE_OFFSET, threshold);
+                           (moved > std::min(SETTLE_OFFSET, threshold) || o->carvedGrown_);
       bool changed = moved > threshold || settled || (dims - o->carvedDims_).magnitude() > 1e-3f ||
                      o->shape != o->carvedShape_ ||
                      (o->shape == NavMeshObstacleShape::Box && std::fabs(Mathf::DeltaAngle(yaw, o->carvedYaw_)) > 1.0f);
@@ -96,9 +96,10 @@ void NavMeshSystem::SyncObstacles(bool checkMoves, float dt) {
     dtObstacleRef ref = 0;
     // The baked mesh keeps an agent radius from walls; carve the same margin round obstacles,
     // and reach down a step so the floor they stand on is cut despite voxel rounding.
-    // Cut ahead, the hole also grows by the threshold: until the next re-cut it holds the
-    // obstacle's own hole wherever the obstacle is.
-    const float pad = m.settings.agentRadius + (o->carveAhead ? threshold : 0.0f);
+    // Cut ahead of a moving obstacle, the hole also grows by the threshold: until the next
+    // re-cut it holds the obstacle's own hole wherever the obstacle is.
+    const bool grown = lead.sqrMagnitude() > 0;
+    const float pad = m.settings.agentRadius + (grown ? threshold : 0.0f);
     const float below = m.settings.agentClimb;
     auto add = [&]() -> dtStatus {
       if (o->shape == NavMeshObstacleShape::Box) {
@@ -122,6 +123,7 @@ void NavMeshSystem::SyncObstacles(bool checkMoves, float dt) {
     ++m.carves;
     o->ref_ = ref;
     o->carvedAt_ = at;
+    o->carvedGrown_ = grown;
     o->lastSeenAt_ = seen;
     o->stillFor_ = 0;
     o->carvedDims_ = dims;

@@ -30,7 +30,8 @@ class NavMeshObstacle final : public Behaviour {
   float carvingTimeToStationary = 0.0f;
   /// Cut a moving obstacle's hole carvingMoveThreshold ahead along its motion and that much
   /// wider: until the next re-cut the hole holds the one it would cut where it is, and a
-  /// straight run re-cuts it every twice the threshold.
+  /// straight run re-cuts it every twice the threshold; at rest (carvingTimeToStationary) it is
+  /// cut as it stands.
   bool carveAhead = false;
 
   /// True while the obstacle is cut into the mesh.
@@ -49,6 +50,7 @@ class NavMeshObstacle final : public Behaviour {
   NavMeshObstacleShape carvedShape_ = NavMeshObstacleShape::Capsule;
   Vector3 lastSeenAt_;        // world centre at the last frame's check
   float stillFor_ = 0;        // seconds it has not moved, as of that check
+  bool carvedGrown_ = false;  // the hole was cut ahead and wider, for a moving obstacle
 };
 
 }  // namespace engine
