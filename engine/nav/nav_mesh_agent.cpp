@@ -184,6 +184,10 @@ void NavMeshSystem::ApplyAgentParams(NavMeshAgent* a) {
     }
   }
   p.userData = a;
+  dtCrowdAgent* ag = m.crowd->getEditableAgent(a->crowdIndex_);
+  // An agent that starts avoiding gathers the walls round it again (it kept only its polygon).
+  if ((p.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) && !(ag->params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE))
+    ag->boundary.reset();
   m.crowd->updateAgentParameters(a->crowdIndex_, &p);
 }
 
@@ -487,6 +491,24 @@ Vector3 NavMeshSystem::AgentVelocity(const NavMeshAgent* a, bool desired) const 
   return FromDt(desired ? ag->dvel : ag->vel);
 }
 
+void NavMeshSystem::KeepBoundariesSmall(const std::vector<NavMeshAgent*>& slots) {
+  Impl& m = *impl_;
+  // The crowd gathers the walls within an agent's collision range whenever it has walked a
+  // quarter of it, or a re-cut tile took the polygons away, and uses them for nothing but
+  // obstacle avoidance. An agent without avoidance keeps only the polygon it stands on, just
+  // gathered where it is, so the crowd finds nothing to gather; its neighbours, and so the
+  // pushes between agents, are looked up as before.
+  for (NavMeshAgent* a : slots) {
+    if (!a) continue;
+    dtCrowdAgent* ag = m.crowd->getEditableAgent(a->crowdIndex_);
+    if (ag->state != DT_CROWDAGENT_STATE_WALKING || (ag->params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE)) continue;
+    const dtQueryFilter* filter = m.crowd->getFilter(ag->params.queryFilterType);
+    const float range = ag->params.collisionQueryRange * 0.25f;
+    if (dtVdist2DSqr(ag->npos, ag->boundary.getCenter()) > dtSqr(range) || !ag->boundary.isValid(m.query, filter))
+      ag->boundary.update(ag->corridor.getFirstPoly(), ag->npos, 0.0f, m.query, filter);
+  }
+}
+
 void NavMeshSystem::UpdateAgents(float dt) {
   Impl& m = *impl_;
   if (!m.crowd) return;
@@ -520,7 +542,10 @@ void NavMeshSystem::UpdateAgents(float dt) {
       PlanCorridor(a, goal, ag->targetRef);
     }
   }
-  if (dt > 0) m.crowd->update(dt, nullptr);
+  if (dt > 0) {
+    if (m.smallBoundaries) KeepBoundariesSmall(slots);
+    m.crowd->update(dt, nullptr);
+  }
   for (NavMeshAgent* a : slots) {
     if (!a) continue;
     dtCrowdAgent* ag = m.crowd->getEditableAgent(a->crowdIndex_);

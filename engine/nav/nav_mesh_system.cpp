@@ -129,6 +129,7 @@ int NavMeshSystem::crowdCapacity() const { return impl_->capacity; }
 dtNavMesh* NavMeshSystem::detourNavMesh() const { return impl_->mesh; }
 int NavMeshSystem::pathSearchCount() const { return impl_->pathSearches; }
 int NavMeshSystem::carveCount() const { return impl_->carves; }
+void NavMeshSystem::SetSmallBoundaries(bool on) { impl_->smallBoundaries = on; }
 
 int NavMeshSystem::agentsInCrowd() const {
   int n = 0;

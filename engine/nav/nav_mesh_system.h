@@ -5,6 +5,7 @@
 // after the routines, so Update code has set its destinations first.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/runtime.h"
 #include "engine/nav/nav_mesh.h"
@@ -56,6 +57,9 @@ class NavMeshSystem final : public EngineSystem {
   /// Obstacle holes cut into or taken out of the mesh so far; each rebuilds the tiles under it.
   int carveCount() const;
   int crowdCapacity() const;
+  /// false (tests): agents without avoidance gather their walls as the crowd does for the
+  /// others, the slower way that gives the same steps.
+  void SetSmallBoundaries(bool on);
   /// The Detour mesh itself (tools and benchmarks), nullptr without a mesh.
   dtNavMesh* detourNavMesh() const;
 
@@ -97,6 +101,7 @@ class NavMeshSystem final : public EngineSystem {
   bool GrowCrowd();
   void ApplyAgentParams(NavMeshAgent* a);
   void UpdateAgents(float dt);
+  void KeepBoundariesSmall(const std::vector<NavMeshAgent*>& slots);
 
   // Obstacles.
   void RegisterObstacle(NavMeshObstacle* o);

@@ -504,6 +504,41 @@ std::vector<Vector3> RunCrowdScene() {
   return out;
 }
 
+// Agents without avoidance keep only the polygon they stand on as their boundary (the walls
+// round them serve avoidance alone): every step is the one the crowd's own gathering gives,
+// through a crowd that crosses and pushes through the gap beside the wall.
+TEST(NavBoundaries, AgentsWithoutAvoidanceStepAsWithTheirWallsGathered) {
+  auto run = [](bool small) {
+    Runtime rt;
+    AddFloor();
+    AddWall();
+    NavMeshSystem::Get()->Bake();
+    NavMeshSystem::Get()->SetSmallBoundaries(small);
+    std::vector<NavMeshAgent*> agents;
+    for (int i = 0; i < 8; ++i) {
+      agents.push_back(SpawnAgent({-6.0f, 0, -7.5f - 0.6f * static_cast<float>(i % 2) + 0.3f * i}));
+      agents.push_back(SpawnAgent({6.0f, 0, -7.5f + 0.3f * i}));
+    }
+    for (size_t i = 0; i < agents.size(); ++i) {
+      agents[i]->obstacleAvoidanceType = ObstacleAvoidanceType::None;
+      agents[i]->SetDestination(i % 2 ? Vector3(-6, 0, -8) : Vector3(6, 0, -8));
+    }
+    std::vector<Vector3> track;
+    for (int f = 0; f < 60 * 10; ++f) {
+      rt.Step(1.0f / 60);
+      for (auto* a : agents) track.push_back(a->transform()->position());
+    }
+    return track;
+  };
+  const std::vector<Vector3> small = run(true), gathered = run(false);
+  ASSERT_EQ(small.size(), gathered.size());
+  for (size_t i = 0; i < small.size(); ++i) ASSERT_EQ(small[i], gathered[i]) << "step " << i / 16 << " agent " << i % 16;
+  // They did cross, pushing past each other in the gap.
+  int crossed = 0;
+  for (size_t i = 0; i < 16; ++i) crossed += (small[small.size() - 16 + i].x > 0) == (i % 2 == 0);
+  EXPECT_GE(crossed, 12);
+}
+
 TEST(NavLongPath, APathLongerThanTheCorridorIsWalkedToItsEnd) {
   // A 1.7 km strip: one polygon or so per 6.4 m tile, far more than a corridor holds (256).
   Runtime rt;
