@@ -185,6 +185,14 @@ void NavMeshSystem::ApplyAgentParams(NavMeshAgent* a) {
   }
   p.userData = a;
   dtCrowdAgent* ag = m.crowd->getEditableAgent(a->crowdIndex_);
+  // Called for every agent every frame: most frames nothing changed.
+  const dtCrowdAgentParams& q = ag->params;
+  if (q.radius == p.radius && q.height == p.height && q.maxAcceleration == p.maxAcceleration &&
+      q.maxSpeed == p.maxSpeed && q.collisionQueryRange == p.collisionQueryRange &&
+      q.pathOptimizationRange == p.pathOptimizationRange && q.separationWeight == p.separationWeight &&
+      q.updateFlags == p.updateFlags && q.obstacleAvoidanceType == p.obstacleAvoidanceType &&
+      q.queryFilterType == p.queryFilterType && q.userData == p.userData)
+    return;
   // An agent that starts avoiding gathers the walls round it again (it kept only its polygon).
   if ((p.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) && !(ag->params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE))
     ag->boundary.reset();
