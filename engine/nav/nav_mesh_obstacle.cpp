@@ -71,10 +71,11 @@ void NavMeshSystem::SyncObstacles(bool checkMoves, float dt) {
                        : Vector3(std::fabs(o->radius) * std::max(s.x, s.z), std::fabs(o->height) * s.y, 0);
     const float threshold = std::max(0.0f, o->carvingMoveThreshold);
     Vector3 lead;  // where the hole goes from the obstacle
-    if (checkMoves && o->carveAhead && o->ref_) {
+    const float leadBy = std::isfinite(o->carvingLead) ? std::max(0.0f, o->carvingLead) : 0.0f;
+    if (checkMoves && leadBy > 0 && o->ref_) {
       Vector3 step = at - o->lastSeenAt_;
       step.y = 0;
-      if (step.magnitude() > STILL_STEP) lead = step.normalized() * threshold;
+      if (step.magnitude() > STILL_STEP) lead = step.normalized() * leadBy;
     }
     if (o->ref_) {
       const float moved = (at - o->carvedAt_).magnitude();
@@ -96,10 +97,10 @@ void NavMeshSystem::SyncObstacles(bool checkMoves, float dt) {
     dtObstacleRef ref = 0;
     // The baked mesh keeps an agent radius from walls; carve the same margin round obstacles,
     // and reach down a step so the floor they stand on is cut despite voxel rounding.
-    // Cut ahead of a moving obstacle, the hole also grows by the threshold: until the next
-    // re-cut it holds the obstacle's own hole wherever the obstacle is.
+    // Cut ahead of a moving obstacle, the hole also grows by the lead, so the side it runs
+    // away from stays cut as far as it was.
     const bool grown = lead.sqrMagnitude() > 0;
-    const float pad = m.settings.agentRadius + (grown ? threshold : 0.0f);
+    const float pad = m.settings.agentRadius + (grown ? leadBy : 0.0f);
     const float below = m.settings.agentClimb;
     auto add = [&]() -> dtStatus {
       if (o->shape == NavMeshObstacleShape::Box) {

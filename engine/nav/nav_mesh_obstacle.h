@@ -6,7 +6,7 @@
 // new references: every agent whose path or surroundings touch them searches again. A moving
 // obstacle therefore re-cuts only as often as its threshold asks, and one that lags behind by
 // less than that is brought up to where it stands once it has stood still for
-// carvingTimeToStationary; carveAhead cuts a running obstacle's hole where it is going.
+// carvingTimeToStationary; carvingLead cuts a running obstacle's hole where it is going.
 #include <cstdint>
 
 #include "engine/core/component.h"
@@ -28,11 +28,11 @@ class NavMeshObstacle final : public Behaviour {
   /// [Limit: >= 0] seconds standing still after which a hole left behind (by less than the
   /// threshold) is re-cut where the obstacle stands; 0 leaves it where it is.
   float carvingTimeToStationary = 0.0f;
-  /// Cut a moving obstacle's hole carvingMoveThreshold ahead along its motion and that much
-  /// wider: until the next re-cut the hole holds the one it would cut where it is, and a
-  /// straight run re-cuts it every twice the threshold; at rest (carvingTimeToStationary) it is
-  /// cut as it stands.
-  bool carveAhead = false;
+  /// [Limit: >= 0] metres a moving obstacle's hole is cut ahead along its motion, and wider
+  /// by as much: a straight run then re-cuts every carvingMoveThreshold + carvingLead, and the
+  /// hole misses what it would cut where the obstacle is by at most their difference. At rest
+  /// (carvingTimeToStationary) it is cut as it stands.
+  float carvingLead = 0.0f;
 
   /// True while the obstacle is cut into the mesh.
   bool isCarved() const { return ref_ != 0; }

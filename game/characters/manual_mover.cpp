@@ -20,7 +20,8 @@
 namespace game {
 
 namespace {
-constexpr float PLAYER_CARVE_STEP = 0.25f;        // metres
+constexpr float PLAYER_CARVE_STEP = 0.2f;         // metres
+constexpr float PLAYER_CARVE_LEAD = 0.1f;         // metres
 constexpr float PLAYER_CARVE_SETTLE_TIME = 0.5f;  // seconds
 }  // namespace
 
@@ -38,12 +39,13 @@ ManualMover::ManualMover(Character* owner)
   obstacle->shape = engine::NavMeshObstacleShape::Capsule;
   obstacle->radius = 1.0f;
   // The hole is the radius plus the agents' own 0.5 m. Each re-cut rebuilds the tiles under it
-  // and sends every agent whose path crosses them searching again, so a running player's hole
-  // is cut a quarter metre ahead of it and re-cut each half metre: off by at most a quarter
-  // either way (re-cut each 0.1 m, it lagged up to 0.1 behind), so agents keep about as far
-  // from the player as before. Standing still, it is re-cut where the player stands.
+  // and sends every agent whose path crosses them searching again. Re-cut each 0.1 m, the hole
+  // lagged up to 0.1 m behind a running player: agents stayed 1.4-1.5 m ahead of it and
+  // 1.5-1.6 m behind. Cut 0.1 m ahead and 0.1 m wider and re-cut each 0.3 m, it keeps them
+  // 1.4-1.7 m ahead and 1.5-1.8 m behind, no nearer than before, with a third of the re-cuts.
+  // Standing still, it is re-cut where the player stands.
   obstacle->carvingMoveThreshold = PLAYER_CARVE_STEP;
-  obstacle->carveAhead = true;
+  obstacle->carvingLead = PLAYER_CARVE_LEAD;
   obstacle->carvingTimeToStationary = PLAYER_CARVE_SETTLE_TIME;
   obstacle->set_enabled(true);
   if (GameManager::Instance && GameManager::Instance->mainCamera)

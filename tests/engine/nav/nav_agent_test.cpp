@@ -386,7 +386,7 @@ TEST_F(OpenLevel, ARunningObstacleRecutsOncePerThreshold) {
     auto* ob = go->AddComponent<NavMeshObstacle>();
     ob->radius = 1.0f;
     ob->carvingMoveThreshold = c.threshold;
-    ob->carveAhead = c.ahead;
+    ob->carvingLead = c.ahead ? c.threshold : 0.0f;
     rt.Step(1.0f / 60);
     const int start = nav->carveCount();
     NavMeshHit hit;
