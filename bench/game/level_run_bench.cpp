@@ -23,6 +23,7 @@
 #include "engine/render/render_system.h"
 #include "engine/ui/canvas.h"
 #include "engine/input/input.h"
+#include "engine/nav/nav_mesh_system.h"
 #include "engine/storage/json_utility.h"
 #include "engine/storage/player_prefs.h"
 #include "game/ui/popup_choose_role.h"
@@ -214,6 +215,8 @@ void PlayLevel(benchmark::State& state) {
   state.counters["characters"] = run.Characters();
   int restarts = 0;
   double wall = 0;
+  engine::NavMeshSystem* nav = engine::NavMeshSystem::Find();
+  const int carves0 = nav ? nav->carveCount() : 0, searches0 = nav ? nav->pathSearchCount() : 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     bool playing = run.Frame();
@@ -230,6 +233,11 @@ void PlayLevel(benchmark::State& state) {
   state.counters["x_realtime"] = frames * FRAME / wall;
   state.counters["fps"] = frames / wall;
   state.counters["restarts"] = restarts;
+  if (nav) {
+    // Navigation work a frame: holes re-cut (each rebuilds tiles) and path searches.
+    state.counters["carves_per_frame"] = (nav->carveCount() - carves0) / frames;
+    state.counters["searches_per_frame"] = (nav->pathSearchCount() - searches0) / frames;
+  }
   if (engine::RenderSystem* rs = run.renderer()) {
     // The last frame, to look at: the level, the cones and the HUD.
     state.SetLabel(rs->rendererInfo());

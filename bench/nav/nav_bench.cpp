@@ -15,6 +15,7 @@
 #include "engine/core/runtime.h"
 #include "engine/nav/nav_mesh.h"
 #include "engine/nav/nav_mesh_agent.h"
+#include "engine/nav/nav_mesh_obstacle.h"
 #include "engine/nav/nav_mesh_source.h"
 #include "engine/nav/nav_mesh_system.h"
 
@@ -94,6 +95,51 @@ void BM_AgentsRetargetEveryFrame(benchmark::State& state) {
     rt.Step(DT);
   }
   state.counters["inCrowd"] = NavMeshSystem::Get()->agentsInCrowd();
+}
+
+// The player runs laps through the crowd carving its hole, and every agent chases a point
+// beside it, asking every frame as chasers do. Arg 1: agents; arg 2: 0 re-cuts each 0.1 m
+// (as the player once did), 1 as the player now does (0.1 m ahead and wider, re-cut each 0.3 m).
+void BM_ChasersAroundACarvingRunner(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Runtime rt;
+  BuildLevel();
+  NavMeshSystem* nav = NavMeshSystem::Get();
+  nav->Bake();
+  GameObject* runner = GameObject::Create("Runner");
+  runner->transform()->set_position({0, 1, -19});
+  auto* hole = runner->AddComponent<NavMeshObstacle>();
+  hole->radius = 1.0f;
+  if (state.range(1) != 0) {
+    hole->carvingMoveThreshold = 0.2f;
+    hole->carvingLead = 0.1f;
+    hole->carvingTimeToStationary = 0.5f;
+  }
+  std::vector<NavMeshAgent*> agents;
+  for (int i = 0; i < n; ++i) {
+    auto* a = GameObject::Create("Agent")->AddComponent<NavMeshAgent>();
+    a->obstacleAvoidanceType = ObstacleAvoidanceType::None;
+    agents.push_back(a);
+  }
+  for (int i = 0; i < n; ++i) agents[static_cast<size_t>(i)]->Warp(Start(i));
+  int frame = 0;
+  const int carves = nav->carveCount(), searches = nav->pathSearchCount();
+  for (auto _ : state) {
+    // Laps round the level's edge (a 37 m square) at 6 m/s.
+    float d = std::fmod(static_cast<float>(frame++) * DT * 6.0f, 4 * 37.0f);
+    int side = static_cast<int>(d / 37.0f);
+    float u = d - 37.0f * static_cast<float>(side) - 18.5f;
+    Vector3 at = side == 0 ? Vector3(u, 1, -19) : side == 1 ? Vector3(19, 1, u) : side == 2 ? Vector3(-u, 1, 19) : Vector3(-19, 1, -u);
+    runner->transform()->set_position(at);
+    for (int i = 0; i < n; ++i) {
+      float a = static_cast<float>(i) * 2.399f;
+      agents[static_cast<size_t>(i)]->SetDestination(at + Vector3(std::cos(a), -1, std::sin(a)) * 2.0f);
+    }
+    rt.Step(DT);
+  }
+  const double frames = static_cast<double>(state.iterations());
+  state.counters["carves_per_frame"] = (nav->carveCount() - carves) / frames;
+  state.counters["searches_per_frame"] = (nav->pathSearchCount() - searches) / frames;
 }
 
 void BM_RawCrowd(benchmark::State& state) {
@@ -187,6 +233,7 @@ void BM_Bake40x40(benchmark::State& state) {
 
 BENCHMARK(BM_Agents)->Arg(11)->Arg(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AgentsRetargetEveryFrame)->Arg(11)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChasersAroundACarvingRunner)->Args({11, 0})->Args({11, 1})->Args({200, 0})->Args({200, 1})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawCrowd)->Arg(11)->Arg(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SamplePosition);
 BENCHMARK(BM_Bake40x40)->Unit(benchmark::kMillisecond);

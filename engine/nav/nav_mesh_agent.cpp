@@ -184,6 +184,18 @@ void NavMeshSystem::ApplyAgentParams(NavMeshAgent* a) {
     }
   }
   p.userData = a;
+  dtCrowdAgent* ag = m.crowd->getEditableAgent(a->crowdIndex_);
+  // Called for every agent every frame: most frames nothing changed.
+  const dtCrowdAgentParams& q = ag->params;
+  if (q.radius == p.radius && q.height == p.height && q.maxAcceleration == p.maxAcceleration &&
+      q.maxSpeed == p.maxSpeed && q.collisionQueryRange == p.collisionQueryRange &&
+      q.pathOptimizationRange == p.pathOptimizationRange && q.separationWeight == p.separationWeight &&
+      q.updateFlags == p.updateFlags && q.obstacleAvoidanceType == p.obstacleAvoidanceType &&
+      q.queryFilterType == p.queryFilterType && q.userData == p.userData)
+    return;
+  // An agent that starts avoiding gathers the walls round it again (it kept only its polygon).
+  if ((p.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) && !(ag->params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE))
+    ag->boundary.reset();
   m.crowd->updateAgentParameters(a->crowdIndex_, &p);
 }
 
@@ -232,7 +244,9 @@ bool NavMeshSystem::AddToCrowd(NavMeshAgent* a, bool reportOffMesh) {
   if (!m.query) return false;
   if (a->crowdIndex_ >= 0) return true;
   if (!m.crowd && !GrowCrowd()) return false;
-  const float r = std::max(1.0f, 2.0f * NonNegative(a->radius));
+  // As far round as a warp looks: an agent enabled where a carved hole is (a character getting
+  // up beside the player) stands at the hole's edge, as the warp that follows would put it.
+  const float r = std::max(DESTINATION_SNAP[0], 2.0f * NonNegative(a->radius));
   const float extents[3] = {r, std::max(1.0f, NonNegative(a->height)), r};
   float p[3], snapped[3];
   ToDt(a->transform()->position() - Vector3(0, a->baseOffset, 0), p);
@@ -293,10 +307,25 @@ bool NavMeshSystem::AgentSetDestination(NavMeshAgent* a, Vector3 target) {
 bool NavMeshSystem::FollowTarget(NavMeshAgent* a, const float* goal, unsigned int goalRef) {
   Impl& m = *impl_;
   dtCrowdAgent* ag = m.crowd->getEditableAgent(a->crowdIndex_);
-  // Only a whole path that reaches its target, planned here (not one the crowd still waits on).
-  if (ag->targetState != DT_CROWDAGENT_TARGET_VALID || a->pathTruncated_ || ag->partial ||
-      ag->corridor.getPathCount() <= 0 || ag->targetRef != ag->corridor.getLastPoly())
+  // Only a path planned here (not one the crowd still waits on), and not one cut short.
+  if (ag->targetState != DT_CROWDAGENT_TARGET_VALID || a->pathTruncated_ || ag->corridor.getPathCount() <= 0)
     return false;
+  if (ag->partial) {
+    // Out of reach (a pet whose owner stands by a crate top, a goal cut off by a hole): the
+    // search walked all the agent can reach to find the nearest it can get. For a goal in the
+    // same polygon, near the one searched for, that path still ends as near as it gets: only
+    // its end moves, to the point of its last polygon nearest the goal.
+    float planned[3], end[3];
+    ToDt(a->plannedGoal_, planned);
+    if (goalRef != ag->targetRef || dtVdist2DSqr(goal, planned) > FOLLOW_SLIDE * FOLLOW_SLIDE) return false;
+    if (dtStatusFailed(m.query->closestPointOnPoly(ag->corridor.getLastPoly(), goal, end, nullptr))) return false;
+    const int n = ag->corridor.getPathCount();
+    m.polys.assign(ag->corridor.getPath(), ag->corridor.getPath() + n);
+    ag->corridor.setCorridor(end, m.polys.data(), n);
+    dtVcopy(ag->targetPos, goal);
+    return true;
+  }
+  if (ag->targetRef != ag->corridor.getLastPoly()) return false;
   // A chaser asks for its moving target every frame. When the new goal lies in the polygon
   // the path ends in, or a short slide along the surface from the old goal reaches it, the
   // path's end moves there (what dtPathCorridor::moveTargetPosition is for) and the path
@@ -339,6 +368,7 @@ bool NavMeshSystem::PlanCorridor(NavMeshAgent* a, const float* goal, unsigned in
   ag->partial = partial && !a->pathTruncated_;
   ag->targetRef = goalRef;
   dtVcopy(ag->targetPos, goal);
+  a->plannedGoal_ = FromDt(goal);
   ag->targetPathqRef = DT_PATHQ_INVALID;
   ag->targetReplan = false;
   ag->targetState = DT_CROWDAGENT_TARGET_VALID;
@@ -469,6 +499,24 @@ Vector3 NavMeshSystem::AgentVelocity(const NavMeshAgent* a, bool desired) const 
   return FromDt(desired ? ag->dvel : ag->vel);
 }
 
+void NavMeshSystem::KeepBoundariesSmall(const std::vector<NavMeshAgent*>& slots) {
+  Impl& m = *impl_;
+  // The crowd gathers the walls within an agent's collision range whenever it has walked a
+  // quarter of it, or a re-cut tile took the polygons away, and uses them for nothing but
+  // obstacle avoidance. An agent without avoidance keeps only the polygon it stands on, just
+  // gathered where it is, so the crowd finds nothing to gather; its neighbours, and so the
+  // pushes between agents, are looked up as before.
+  for (NavMeshAgent* a : slots) {
+    if (!a) continue;
+    dtCrowdAgent* ag = m.crowd->getEditableAgent(a->crowdIndex_);
+    if (ag->state != DT_CROWDAGENT_STATE_WALKING || (ag->params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE)) continue;
+    const dtQueryFilter* filter = m.crowd->getFilter(ag->params.queryFilterType);
+    const float range = ag->params.collisionQueryRange * 0.25f;
+    if (dtVdist2DSqr(ag->npos, ag->boundary.getCenter()) > dtSqr(range) || !ag->boundary.isValid(m.query, filter))
+      ag->boundary.update(ag->corridor.getFirstPoly(), ag->npos, 0.0f, m.query, filter);
+  }
+}
+
 void NavMeshSystem::UpdateAgents(float dt) {
   Impl& m = *impl_;
   if (!m.crowd) return;
@@ -502,7 +550,10 @@ void NavMeshSystem::UpdateAgents(float dt) {
       PlanCorridor(a, goal, ag->targetRef);
     }
   }
-  if (dt > 0) m.crowd->update(dt, nullptr);
+  if (dt > 0) {
+    if (m.smallBoundaries) KeepBoundariesSmall(slots);
+    m.crowd->update(dt, nullptr);
+  }
   for (NavMeshAgent* a : slots) {
     if (!a) continue;
     dtCrowdAgent* ag = m.crowd->getEditableAgent(a->crowdIndex_);

@@ -72,6 +72,7 @@ class NavMeshAgent final : public Behaviour {
   bool hasVelocityOverride_ = false;
   Vector3 velocityOverride_;
   Vector3 lastSynced_;        // transform position the system last wrote
+  Vector3 plannedGoal_;       // goal of the last path search
   bool warnedOffMesh_ = false;
   mutable bool remainingValid_ = false;
   mutable float remaining_ = 0;

@@ -9,6 +9,13 @@
 
 namespace engine {
 
+namespace {
+// Less than this a frame (metres) is standing still: physics settles a resting body by less.
+constexpr float STILL_STEP = 1e-3f;
+// A resting obstacle whose hole is off by more than this (metres) is re-cut where it stands.
+constexpr float SETTLE_OFFSET = 0.01f;
+}  // namespace
+
 void NavMeshObstacle::OnEnable() {
   if (NavMeshSystem* s = NavMeshSystem::Get()) s->RegisterObstacle(this);
 }
@@ -37,12 +44,13 @@ void NavMeshSystem::Uncarve(NavMeshObstacle* o) {
       FlushTiles();
       m.tileCache->removeObstacle(o->ref_);
     }
+    ++m.carves;
     m.tilesDirty = true;
   }
   o->ref_ = 0;
 }
 
-void NavMeshSystem::SyncObstacles(bool checkMoves) {
+void NavMeshSystem::SyncObstacles(bool checkMoves, float dt) {
   Impl& m = *impl_;
   const bool force = m.obstaclesDirty;
   m.obstaclesDirty = false;
@@ -61,19 +69,38 @@ void NavMeshSystem::SyncObstacles(bool checkMoves) {
     Vector3 dims = o->shape == NavMeshObstacleShape::Box
                        ? Vector3::Scale(o->size, s)
                        : Vector3(std::fabs(o->radius) * std::max(s.x, s.z), std::fabs(o->height) * s.y, 0);
+    const float threshold = std::max(0.0f, o->carvingMoveThreshold);
+    Vector3 lead;  // where the hole goes from the obstacle
+    const float leadBy = std::isfinite(o->carvingLead) ? std::max(0.0f, o->carvingLead) : 0.0f;
+    if (checkMoves && leadBy > 0 && o->ref_) {
+      Vector3 step = at - o->lastSeenAt_;
+      step.y = 0;
+      if (step.magnitude() > STILL_STEP) lead = step.normalized() * leadBy;
+    }
     if (o->ref_) {
-      const float threshold = std::max(0.0f, o->carvingMoveThreshold);
-      bool changed = (at - o->carvedAt_).magnitude() > threshold || (dims - o->carvedDims_).magnitude() > 1e-3f ||
+      const float moved = (at - o->carvedAt_).magnitude();
+      if (checkMoves) {
+        o->stillFor_ = (at - o->lastSeenAt_).magnitude() > STILL_STEP ? 0.0f : o->stillFor_ + std::max(0.0f, dt);
+        o->lastSeenAt_ = at;
+      }
+      const bool settled = o->carvingTimeToStationary > 0 && o->stillFor_ >= o->carvingTimeToStationary &&
+                           (moved > std::min(SETTLE_OFFSET, threshold) || o->carvedGrown_);
+      bool changed = moved > threshold || settled || (dims - o->carvedDims_).magnitude() > 1e-3f ||
                      o->shape != o->carvedShape_ ||
                      (o->shape == NavMeshObstacleShape::Box && std::fabs(Mathf::DeltaAngle(yaw, o->carvedYaw_)) > 1.0f);
       if (!changed) continue;
       Uncarve(o);
     }
     if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z) || dims.x <= 0 || dims.y <= 0) continue;
+    const Vector3 seen = at;
+    at += lead;
     dtObstacleRef ref = 0;
     // The baked mesh keeps an agent radius from walls; carve the same margin round obstacles,
     // and reach down a step so the floor they stand on is cut despite voxel rounding.
-    const float pad = m.settings.agentRadius;
+    // Cut ahead of a moving obstacle, the hole also grows by the lead, so the side it runs
+    // away from stays cut as far as it was.
+    const bool grown = lead.sqrMagnitude() > 0;
+    const float pad = m.settings.agentRadius + (grown ? leadBy : 0.0f);
     const float below = m.settings.agentClimb;
     auto add = [&]() -> dtStatus {
       if (o->shape == NavMeshObstacleShape::Box) {
@@ -94,8 +121,12 @@ void NavMeshSystem::SyncObstacles(bool checkMoves) {
       Log::Warning("NavMeshObstacle on " + o->name() + ": too many obstacles, this one is not carved");
       continue;
     }
+    ++m.carves;
     o->ref_ = ref;
     o->carvedAt_ = at;
+    o->carvedGrown_ = grown;
+    o->lastSeenAt_ = seen;
+    o->stillFor_ = 0;
     o->carvedDims_ = dims;
     o->carvedYaw_ = yaw;
     o->carvedShape_ = o->shape;

@@ -79,12 +79,17 @@ NavMeshSystem::~NavMeshSystem() {
 bool NavMeshSystem::alive() const { return impl_->loaded.Active(); }
 
 NavMeshSystem* NavMeshSystem::Find() {
+  // Every agent getter asks: the last answer holds while its runtime is the current one and
+  // alive (a system is only freed below, where the remembered one is forgotten first).
+  static NavMeshSystem* last = nullptr;
   Runtime* rt = Runtime::Current();
+  if (last && rt && last->impl_->runtime == rt && last->alive()) return last;
+  last = nullptr;
   auto& all = Systems();
   all.erase(std::remove_if(all.begin(), all.end(), [](auto& s) { return !s->alive(); }), all.end());
   if (!rt) return nullptr;
   for (auto& s : all)
-    if (s->impl_->runtime == rt) return s.get();
+    if (s->impl_->runtime == rt) return last = s.get();
   return nullptr;
 }
 
@@ -128,6 +133,8 @@ int NavMeshSystem::tileCount() const { return impl_->tiles; }
 int NavMeshSystem::crowdCapacity() const { return impl_->capacity; }
 dtNavMesh* NavMeshSystem::detourNavMesh() const { return impl_->mesh; }
 int NavMeshSystem::pathSearchCount() const { return impl_->pathSearches; }
+int NavMeshSystem::carveCount() const { return impl_->carves; }
+void NavMeshSystem::SetSmallBoundaries(bool on) { impl_->smallBoundaries = on; }
 
 int NavMeshSystem::agentsInCrowd() const {
   int n = 0;
@@ -414,7 +421,7 @@ bool NavMeshSystem::CalculatePath(Vector3 source, Vector3 target, int areaMask, 
 }
 
 void NavMeshSystem::AfterRoutines() {
-  SyncObstacles(true);
+  SyncObstacles(true, Time::deltaTime());
   if (impl_->tilesDirty) FlushTiles();
   UpdateAgents(Time::deltaTime());
 }

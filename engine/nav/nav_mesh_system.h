@@ -5,6 +5,7 @@
 // after the routines, so Update code has set its destinations first.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/runtime.h"
 #include "engine/nav/nav_mesh.h"
@@ -53,7 +54,12 @@ class NavMeshSystem final : public EngineSystem {
   int agentsInCrowd() const;
   /// Path searches run for agents' destinations so far (tests, benchmarks).
   int pathSearchCount() const;
+  /// Obstacle holes cut into or taken out of the mesh so far; each rebuilds the tiles under it.
+  int carveCount() const;
   int crowdCapacity() const;
+  /// false (tests): agents without avoidance gather their walls as the crowd does for the
+  /// others, the slower way that gives the same steps.
+  void SetSmallBoundaries(bool on);
   /// The Detour mesh itself (tools and benchmarks), nullptr without a mesh.
   dtNavMesh* detourNavMesh() const;
 
@@ -95,13 +101,14 @@ class NavMeshSystem final : public EngineSystem {
   bool GrowCrowd();
   void ApplyAgentParams(NavMeshAgent* a);
   void UpdateAgents(float dt);
+  void KeepBoundariesSmall(const std::vector<NavMeshAgent*>& slots);
 
   // Obstacles.
   void RegisterObstacle(NavMeshObstacle* o);
   void UnregisterObstacle(NavMeshObstacle* o);
   void Uncarve(NavMeshObstacle* o);
   /// Re-carves obstacles that moved or changed, then rebuilds the touched tiles.
-  void SyncObstacles(bool checkMoves);
+  void SyncObstacles(bool checkMoves, float dt = 0);
   void FlushTiles();
 
   bool Install(const BakedNavData& data);

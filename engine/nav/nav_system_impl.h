@@ -20,6 +20,8 @@ namespace engine {
 struct NavMeshSystem::Impl {
   Runtime* runtime = nullptr;
   int pathSearches = 0;  ///< findPath calls for agents' corridors
+  int carves = 0;        ///< obstacles added to or removed from the tile cache
+  bool smallBoundaries = true;  ///< agents without avoidance keep a one-polygon boundary
   NavMeshBuildSettings settings;
   std::string cacheDir;
   // Recent bakes by key, newest last.

@@ -150,7 +150,9 @@ void Character::SetCanMove(bool value) {
   canMove = value;
   if (!value) aliveAnimator.SetBool(CharacterAction::Run, false);
   engine::NavMeshAgent* agent = ExistingNavMeshAgent();
-  if (agent) agent->set_enabled(value);
+  // The player steered by hand moves with its capsule: an agent kept from its zombie time
+  // would warp it every frame to the edge of its own carved hole.
+  if (agent) agent->set_enabled(value && !MoverFSM::SteeredByHand(this));
   if (agent && agent->enabled()) {
     if (agent->isOnNavMesh()) agent->set_isStopped(!value);
     agent->updatePosition = value;

@@ -69,12 +69,19 @@ void MoveBehaviour::SpawnSmoke(engine::Vector3 position) {
 
 // ---- machine ----
 
-std::vector<std::unique_ptr<MoveBehaviour>> MoverFSM::GetMoveBehaviours(Character* owner, size_t& listed) {
-  std::vector<std::unique_ptr<MoveBehaviour>> out;
+bool MoverFSM::SteeredByHand(const Character* owner) {
   LevelManager* level = LevelManager::Instance;
   bool levelPlayerMonster = level && level->playerRole == Role::Monster;
   bool zombie = owner->GetRole() == Role::Monster;
-  if (owner->IsPlayer() && !(zombie && !levelPlayerMonster)) {
+  return owner->IsPlayer() && !(zombie && !levelPlayerMonster);
+}
+
+std::vector<std::unique_ptr<MoveBehaviour>> MoverFSM::GetMoveBehaviours(Character* owner, size_t& listed) {
+  std::vector<std::unique_ptr<MoveBehaviour>> out;
+  bool zombie = owner->GetRole() == Role::Monster;
+  if (SteeredByHand(owner)) {
+    // An agent left from a zombie spell would drag the player to the edge of its own hole.
+    if (auto* agent = owner->ExistingNavMeshAgent()) agent->set_enabled(false);
     out.push_back(std::make_unique<ManualMover>(owner));
     listed = 1;
     return out;

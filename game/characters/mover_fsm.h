@@ -102,6 +102,8 @@ class MoverFSM : public IMovable {
   /// Builds the behaviours of a character: the listed ones first, then any reachable only
   /// through transitions (owned here too).
   static std::vector<std::unique_ptr<MoveBehaviour>> GetMoveBehaviours(Character* owner, size_t& listed);
+  /// The player under its own control (a zombie of a level not played as the monster walks by itself).
+  static bool SteeredByHand(const Character* owner);
 
  private:
   void Adopt(std::vector<std::unique_ptr<MoveBehaviour>> behaviours, size_t listed);

@@ -218,6 +218,40 @@ TEST_F(AgentLevel, UnreachableDestinationGivesAPartialPath) {
   EXPECT_LT(path.corners.back().z, 10.0f);
 }
 
+// A goal out of reach that drifts a little (a pet's owner by a crate top) keeps the partial
+// path it has; its end follows the goal along its last polygon, never a longer way than a
+// fresh search's, and the agent ends at least as near the goal as a fresh search would take it.
+TEST_F(AgentLevel, ADriftingGoalOutOfReachKeepsItsPartialPath) {
+  AddBox("Island", {0, -0.5f, 16}, {4, 1, 4}, true);
+  ASSERT_TRUE(NavMeshSystem::Get()->Bake());
+  NavMeshSystem* nav = NavMeshSystem::Get();
+  NavMeshAgent* a = SpawnAgent({-5, 0, 5});
+  Vector3 goal{-1.5f, 0, 16};
+  ASSERT_TRUE(a->SetDestination(goal));
+  const int searches = nav->pathSearchCount();
+  for (int i = 0; i < 60 * 6; ++i) {
+    goal.x = std::min(1.5f, -1.5f + 0.01f * static_cast<float>(i));
+    ASSERT_TRUE(a->SetDestination(goal));
+    ASSERT_EQ(a->pathStatus(), NavMeshPathStatus::PathPartial);
+    NavMeshPath path;
+    ASSERT_TRUE(NavMesh::CalculatePath(a->transform()->position(), goal, NavMesh::AllAreas, path));
+    ASSERT_EQ(path.status, NavMeshPathStatus::PathPartial);
+    ASSERT_LE(a->remainingDistance(), path.Length() + 0.3f) << "frame " << i;
+    ASSERT_GT(a->remainingDistance(), 0.0f) << "frame " << i;
+    rt.Step(1.0f / 60);
+  }
+  EXPECT_LT(nav->pathSearchCount() - searches, 20) << "3 m of drift";
+  rt.Run(2.0f);
+  NavMeshPath fresh;
+  ASSERT_TRUE(NavMesh::CalculatePath({-5, 0, 5}, goal, NavMesh::AllAreas, fresh));
+  EXPECT_LE(FlatDistance(a->transform()->position(), goal), FlatDistance(fresh.corners.back(), goal) + 0.1f);
+  EXPECT_GT(a->transform()->position().z, 9.0f);  // at the floor's edge
+  // A jump of more than half a metre is searched again.
+  const int before = nav->pathSearchCount();
+  ASSERT_TRUE(a->SetDestination({-1.5f, 0, 16}));
+  EXPECT_EQ(nav->pathSearchCount(), before + 1);
+}
+
 TEST_F(AgentLevel, VelocityAndMoveOverrideSteering) {
   NavMeshAgent* a = SpawnAgent({-5, 0, -3});
   a->set_velocity({0, 0, -3});
@@ -336,6 +370,87 @@ TEST_F(OpenLevel, CapsuleObstaclesCarveACircleAndFollowMoves) {
   EXPECT_TRUE(NavMesh::SamplePosition({5, 0, 5}, hit, 0.3f, NavMesh::AllAreas));
 }
 
+// A running obstacle re-cuts the mesh only each threshold it covers (each twice the threshold
+// when cut ahead), and its hole still reaches round it by the rest of its radius: behind it
+// by up to the threshold, or either way by up to the threshold when cut ahead.
+TEST_F(OpenLevel, ARunningObstacleRecutsOncePerThreshold) {
+  NavMeshSystem* nav = NavMeshSystem::Get();
+  struct Case {
+    float threshold;
+    bool ahead;
+  };
+  for (Case c : {Case{0.5f, false}, Case{0.25f, true}}) {
+    SCOPED_TRACE(c.ahead);
+    GameObject* go = GameObject::Create("Runner");
+    go->transform()->set_position({-5, 1, 0});
+    auto* ob = go->AddComponent<NavMeshObstacle>();
+    ob->radius = 1.0f;
+    ob->carvingMoveThreshold = c.threshold;
+    ob->carvingLead = c.ahead ? c.threshold : 0.0f;
+    rt.Step(1.0f / 60);
+    const int start = nav->carveCount();
+    NavMeshHit hit;
+    float x = -5;
+    for (int i = 0; i < 60; ++i) {  // 6 m at 6 m/s
+      x += 0.1f;
+      go->transform()->set_position({x, 1, 0});
+      rt.Step(1.0f / 60);
+      // The hole is 1 + 0.5 m.
+      ASSERT_FALSE(NavMesh::SamplePosition({x, 0, 0}, hit, 0.9f, NavMesh::AllAreas)) << "x " << x;
+      if (c.ahead && i > 0) {
+        ASSERT_FALSE(NavMesh::SamplePosition({x + 1.15f, 0, 0}, hit, 0.05f, NavMesh::AllAreas)) << "ahead, x " << x;
+        ASSERT_FALSE(NavMesh::SamplePosition({x - 1.15f, 0, 0}, hit, 0.05f, NavMesh::AllAreas)) << "behind, x " << x;
+      }
+    }
+    // A re-cut is a removal and an addition: about 6 / 0.5 of them, where every 0.1 m made 60.
+    const int carves = nav->carveCount() - start;
+    EXPECT_GE(carves, 2 * 9);
+    EXPECT_LE(carves, 2 * 13);
+    Object::Destroy(go);
+    rt.Step(1.0f / 60);
+  }
+}
+
+// A hole left behind by less than the threshold is re-cut where the obstacle stands once it
+// has stood still long enough; without a time to stationary it stays where it was.
+TEST_F(OpenLevel, AnObstacleThatComesToRestIsRecutWhereItStands) {
+  NavMeshSystem* nav = NavMeshSystem::Get();
+  for (float settle : {0.5f, 0.0f}) {
+    SCOPED_TRACE(settle);
+    GameObject* go = GameObject::Create("Walker");
+    go->transform()->set_position({0, 1, 0});
+    auto* ob = go->AddComponent<NavMeshObstacle>();
+    ob->radius = 1.0f;
+    ob->carvingMoveThreshold = 0.5f;
+    ob->carvingTimeToStationary = settle;
+    rt.Step(1.0f / 60);
+    ASSERT_TRUE(ob->isCarved());
+    const int start = nav->carveCount();
+    for (int i = 1; i <= 9; ++i) {  // 0.45 m, under the threshold
+      go->transform()->set_position({0.05f * static_cast<float>(i), 1, 0});
+      rt.Step(1.0f / 60);
+    }
+    const Vector3 rest{0.45f, 0, 0};
+    // Nearest mesh from where it stands: 1.5 m off when the hole is round it, 1.05 m when the
+    // hole is still round the old place.
+    auto edge = [&] {
+      NavMeshHit hit;
+      return NavMesh::SamplePosition(rest, hit, 3.0f, NavMesh::AllAreas) ? hit.distance : -1.0f;
+    };
+    rt.Run(0.2f);
+    EXPECT_NEAR(edge(), 1.05f, 0.2f);
+    EXPECT_EQ(nav->carveCount(), start);
+    rt.Run(0.5f);
+    EXPECT_NEAR(edge(), settle > 0 ? 1.5f : 1.05f, 0.2f);
+    EXPECT_EQ(nav->carveCount(), start + (settle > 0 ? 2 : 0));
+    // At rest, nothing more.
+    rt.Run(1.0f);
+    EXPECT_EQ(nav->carveCount(), start + (settle > 0 ? 2 : 0));
+    Object::Destroy(go);
+    rt.Step(1.0f / 60);
+  }
+}
+
 TEST_F(OpenLevel, TurnedBoxObstaclesCarveTheirOwnFootprint) {
   // A long box turned 45°: +z toward +x, so it covers (2, 2) and not (2, -2).
   GameObject* go = GameObject::Create("Beam");
@@ -387,6 +502,41 @@ std::vector<Vector3> RunCrowdScene() {
   std::vector<Vector3> out;
   for (auto* a : agents) out.push_back(a->transform()->position());
   return out;
+}
+
+// Agents without avoidance keep only the polygon they stand on as their boundary (the walls
+// round them serve avoidance alone): every step is the one the crowd's own gathering gives,
+// through a crowd that crosses and pushes through the gap beside the wall.
+TEST(NavBoundaries, AgentsWithoutAvoidanceStepAsWithTheirWallsGathered) {
+  auto run = [](bool small) {
+    Runtime rt;
+    AddFloor();
+    AddWall();
+    NavMeshSystem::Get()->Bake();
+    NavMeshSystem::Get()->SetSmallBoundaries(small);
+    std::vector<NavMeshAgent*> agents;
+    for (int i = 0; i < 8; ++i) {
+      agents.push_back(SpawnAgent({-6.0f, 0, -7.5f - 0.6f * static_cast<float>(i % 2) + 0.3f * i}));
+      agents.push_back(SpawnAgent({6.0f, 0, -7.5f + 0.3f * i}));
+    }
+    for (size_t i = 0; i < agents.size(); ++i) {
+      agents[i]->obstacleAvoidanceType = ObstacleAvoidanceType::None;
+      agents[i]->SetDestination(i % 2 ? Vector3(-6, 0, -8) : Vector3(6, 0, -8));
+    }
+    std::vector<Vector3> track;
+    for (int f = 0; f < 60 * 10; ++f) {
+      rt.Step(1.0f / 60);
+      for (auto* a : agents) track.push_back(a->transform()->position());
+    }
+    return track;
+  };
+  const std::vector<Vector3> small = run(true), gathered = run(false);
+  ASSERT_EQ(small.size(), gathered.size());
+  for (size_t i = 0; i < small.size(); ++i) ASSERT_EQ(small[i], gathered[i]) << "step " << i / 16 << " agent " << i % 16;
+  // They did cross, pushing past each other in the gap.
+  int crossed = 0;
+  for (size_t i = 0; i < 16; ++i) crossed += (small[small.size() - 16 + i].x > 0) == (i % 2 == 0);
+  EXPECT_GE(crossed, 12);
 }
 
 TEST(NavLongPath, APathLongerThanTheCorridorIsWalkedToItsEnd) {

@@ -130,6 +130,58 @@ TEST_F(CharacterWorld, APlayerTurnedZombieIsPlacedWhereItsOwnCarvingStood) {
   EXPECT_TRUE(player->ExistingNavMeshAgent()->isOnNavMesh());
 }
 
+TEST_F(CharacterWorld, ACharacterFreedInsideThePlayersHoleIsPlacedAtItsEdgeWithoutAWarning) {
+  // Bitten while the player stands against it, a character gets up inside the hole the
+  // player carves round itself (made wide here, as a hole by a wall is: no mesh within the
+  // metre an agent being enabled looks round itself, the mesh is 1.5 m off).
+  MakeWorld();
+  BakeFloor();
+  level->playerRole = Role::Human;
+  Character* player = Make("P", {3, 0, 3}, Role::Human, true);
+  player->GetComponent<engine::NavMeshObstacle>()->radius = 2.5f;
+  Character* ai = Make("AI", {-5, 0, -5}, Role::Human);
+  StepSeconds(0.2f);
+  ai->SetCanMove(false);
+  ai->transform()->set_position({4.5f, 0, 3});
+  {
+    engine::NavMeshHit hit;
+    ASSERT_FALSE(engine::NavMesh::SamplePosition({4.5f, 0, 3}, hit, 1.2f, engine::NavMesh::AllAreas)) << "carved";
+  }
+  engine::LogCapture log;
+  ai->SetCanMove(true);
+  EXPECT_FALSE(log.Contains(engine::LogSeverity::Warning, "not close enough")) << log.Lines().size();
+  engine::NavMeshAgent* agent = ai->ExistingNavMeshAgent();
+  ASSERT_NE(agent, nullptr);
+  EXPECT_TRUE(agent->isOnNavMesh());
+  engine::Vector3 off = ai->transform()->position() - engine::Vector3(3, 0, 3);
+  off.y = 0;
+  EXPECT_NEAR(off.magnitude(), 3.0f, 0.3f);  // at the hole's edge
+}
+
+TEST_F(CharacterWorld, ARevivedPlayerIsNotDraggedByTheAgentOfItsZombieTime) {
+  MakeWorld();
+  BakeFloor();
+  level->playerRole = Role::Human;
+  Character* player = Make("P", {3, 0, 3}, Role::Human, true);
+  StepSeconds(0.2f);
+  player->SetRole(Role::Monster);  // turned: it walks by itself with an agent
+  player->SetCanMove(true);
+  engine::NavMeshAgent* agent = player->ExistingNavMeshAgent();
+  ASSERT_NE(agent, nullptr);
+  EXPECT_TRUE(agent->enabled());
+  StepSeconds(0.2f);
+  const engine::Vector3 at = player->transform()->position();
+  // Revived as the player: back on the joystick, with its hole carved round it again.
+  player->SetRole(Role::Human);
+  player->SetCanMove(true);
+  StepSeconds(0.5f);
+  EXPECT_FALSE(agent->enabled());
+  EXPECT_TRUE(player->GetComponent<engine::NavMeshObstacle>()->isCarved());
+  engine::Vector3 moved = player->transform()->position() - at;
+  moved.y = 0;
+  EXPECT_LT(moved.magnitude(), 0.05f) << player->transform()->position().ToString();
+}
+
 TEST_F(CharacterWorld, ReplacedMachinesStopListeningForDeaths) {
   MakeWorld();
   size_t before = Character::OnDie.SubscriberCount();
