@@ -1,5 +1,7 @@
-// One frame of sight sweeps for 11 and 200 armed characters (cones and corridors), and the
-// same number of rays cast straight through Bullet, to price the engine's ray wrapper.
+// One frame of sight sweeps for 11 and 200 armed characters (cones and corridors) standing
+// on floor strips among crates, with the rays answered by the sweep's caster and, for
+// comparison, each cast through the physics world; and the same number of rays cast straight
+// through Bullet, to price the engine's ray wrapper.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -15,6 +17,7 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_world.h"
 #include "game/characters/character.h"
+#include "game/characters/field_of_view.h"
 #include "game/weapons/cone_fov_weapon.h"
 #include "game/weapons/fov_data.h"
 #include "game/weapons/weapons_registration.h"
@@ -33,11 +36,22 @@ struct Crowd {
     engine::Log::SetEchoLevel(engine::LogSeverity::Warning);
     int side = 1;
     while (side * side < count) ++side;
+    // Floor strips a row of characters wide, as a level's rows are, and a crate between every
+    // four characters; the characters stand a little above the floor, as they do in play.
+    auto box = [](engine::Vector3 centre, engine::Vector3 size) {
+      auto* b = engine::GameObject::Create("Box");
+      b->transform()->set_position(centre);
+      b->AddComponent<engine::BoxCollider>()->set_size(size);
+    };
+    for (int row = 0; row < side; ++row)
+      box({static_cast<float>(side) * 1.25f, -0.5f, static_cast<float>(row) * 2.5f}, {static_cast<float>(side) * 2.5f + 4, 1, 2.5f});
+    for (int i = 0; i < count; i += 4)
+      box({static_cast<float>(i % side) * 2.5f + 1.25f, 0.6f, static_cast<float>(i / side) * 2.5f + 1.25f}, {1.2f, 1.2f, 1.2f});
     for (int i = 0; i < count; ++i) {
       auto* go = engine::GameObject::Create("C");
       go->tag = "Player";
       go->layer = 9;
-      go->transform()->set_position({static_cast<float>(i % side) * 2.5f, 0, static_cast<float>(i / side) * 2.5f});
+      go->transform()->set_position({static_cast<float>(i % side) * 2.5f, 0.02f, static_cast<float>(i / side) * 2.5f});
       go->transform()->set_rotation(engine::Quaternion::Euler(0, static_cast<float>(i * 37 % 360), 0));
       auto* body = engine::GameObject::Create("Body", go->transform());
       body->transform()->set_localPosition({0, 1, 0});
@@ -59,14 +73,19 @@ struct Crowd {
   }
 };
 
-void BM_SightFrame(benchmark::State& state) {
+void SightFrame(benchmark::State& state, bool shapeRays) {
   Crowd crowd(static_cast<int>(state.range(0)));
+  game::FieldOfView::SetShapeRays(shapeRays);
   for (auto _ : state) crowd.Frame();
+  game::FieldOfView::SetShapeRays(true);
   state.counters["rays/frame"] = crowd.raysPerFrame;
   state.counters["ns/ray"] = benchmark::Counter(static_cast<double>(crowd.raysPerFrame) * static_cast<double>(state.iterations()),
                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+void BM_SightFrame(benchmark::State& s) { SightFrame(s, true); }
+void BM_SightFrameWorldRays(benchmark::State& s) { SightFrame(s, false); }
 BENCHMARK(BM_SightFrame)->Arg(11)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SightFrameWorldRays)->Arg(11)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 // The same ray count through Physics::Raycast and straight through Bullet.
 void RayBench(benchmark::State& state, bool raw) {
