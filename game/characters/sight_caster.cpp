@@ -224,18 +224,22 @@ SightCaster::Answer SightCaster::Solve(Vector3 dir, float maxDistance, engine::C
   }
   const btScalar lambdaMax = rayDir.dot(rayTo - rayFrom);
 
-  float bestT = INF;
-  engine::Collider* bestCollider = nullptr;
-  bool tie = false;
-  auto consider = [&](float t, engine::Collider* who) {
-    if (t < bestT) {
-      tie = bestCollider && bestT - t < TIE && bestCollider != who;
-      bestT = t;
-      bestCollider = who;
-    } else if (t - bestT < TIE && bestCollider != who) {
-      tie = true;
+  // Bullet's single-object answers are the very ones its world ray compares, so among them
+  // the nearest wins as it does there (only an exact tie could go either way); the geometry's
+  // distances may lie a little off Bullet's, so within TIE of another hit they are not sure.
+  struct Best {
+    float t = INF, second = INF;  ///< nearest, and the nearest of another collider
+    engine::Collider* who = nullptr;
+    void Add(float at, engine::Collider* c) {
+      if (at < t) {
+        if (who && who != c) second = t;
+        t = at;
+        who = c;
+      } else if (c != who) {
+        second = std::min(second, at);
+      }
     }
-  };
+  } byBullet, byShape;
   int tries = 0;
   for (const Object& ob : objects) {
     btVector3 bounds[2] = {ToBt(ob.leafMin), ToBt(ob.leafMax)};
@@ -251,7 +255,7 @@ SightCaster::Answer SightCaster::Solve(Vector3 dir, float maxDistance, engine::C
       bool inside = p.x >= c.min.x + IN && p.y >= c.min.y + IN && p.z >= c.min.z + IN && p.x <= c.max.x - IN &&
                     p.y <= c.max.y - IN && p.z <= c.max.z - IN;
       if (inside) {
-        consider(v.t, c.collider);
+        byShape.Add(v.t, c.collider);
         continue;
       }
       v.answer = Answer::Unsure;
@@ -260,13 +264,17 @@ SightCaster::Answer SightCaster::Solve(Vector3 dir, float maxDistance, engine::C
     ++tries;
     float t;
     engine::Collider* who;
-    if (TryObject(ob, to, L, t, who)) consider(t, who);
+    if (TryObject(ob, to, L, t, who)) byBullet.Add(t, who);
   }
   if (exactTries) *exactTries = tries;
+  const Best& first = byShape.t < byBullet.t ? byShape : byBullet;
+  const Best& other = byShape.t < byBullet.t ? byBullet : byShape;
+  if (!first.who) return Answer::Miss;
+  bool tie = (byBullet.second == byBullet.t && byBullet.who) || byShape.second - byShape.t < TIE ||
+             (other.who && other.who != first.who && other.t - first.t < TIE);
   if (tie) return Answer::Unsure;
-  if (!bestCollider) return Answer::Miss;
-  collider = bestCollider;
-  distance = bestT;
+  collider = first.who;
+  distance = first.t;
   return Answer::Hit;
 }
 

@@ -122,31 +122,40 @@ INSTANTIATE_TEST_SUITE_P(
       return n;
     });
 
-// Two walls meeting a ray at the same distance: the caster cannot tell which the physics
-// world names first and leaves the ray to it.
-TEST_F(WeaponsWorld, TwoCollidersMetAtOneDistanceLeaveTheRayToThePhysicsWorld) {
+// Where two colliders are met at almost one distance the caster must name the one the
+// physics world names: Bullet's own answers for two walls at a seam, and a capsule (met by
+// geometry, a little off Bullet's distance) standing against a wall, which only the world's
+// ray can order.
+TEST_F(WeaponsWorld, CollidersMetAtAlmostOneDistanceAreNamedAsThePhysicsWorldNamesThem) {
   MakeWorld();
   Wall({-0.5f, 1.5f, 2}, {1, 3, 0.2f});
   Wall({0.5f, 1.5f, 2}, {1, 3, 0.2f});
+  // A post whose front stands 3 cm before the wall behind it.
+  Wall({4, 1.5f, 2}, {2, 3, 0.2f});
+  auto* post = engine::GameObject::Create("Post");
+  post->transform()->set_position({4, 1, 2.37f});
+  post->AddComponent<engine::CapsuleCollider>();
   rt->Step(0.01f);
   engine::Physics::SyncTransforms();
-  SightCaster caster;
-  ASSERT_TRUE(caster.Gather({0, 1, 0}, 4, ~0));
-  engine::Collider* who = nullptr;
-  float distance = 0;
-  EXPECT_EQ(caster.Solve({0, 0, 1}, 4, who, distance), SightCaster::Answer::Unsure);
-  uint64_t before = SightCaster::WorldAnswers();
-  engine::RaycastHit hit, expected;
-  ASSERT_TRUE(caster.Raycast({0, 0, 1}, 4, hit));
-  EXPECT_EQ(SightCaster::WorldAnswers(), before + 1);
-  ASSERT_TRUE(engine::Physics::Raycast({0, 1, 0}, {0, 0, 1}, expected, 4, ~0, engine::QueryTriggerInteraction::Ignore));
-  EXPECT_EQ(hit.collider, expected.collider);
-  EXPECT_FLOAT_EQ(hit.distance, expected.distance);
-  // Off the seam the caster answers alone.
-  ASSERT_EQ(caster.Solve({0.3f, 0, 1}, 4, who, distance), SightCaster::Answer::Hit);
-  ASSERT_TRUE(engine::Physics::Raycast({0, 1, 0}, {0.3f, 0, 1}, expected, 4, ~0, engine::QueryTriggerInteraction::Ignore));
-  EXPECT_EQ(who, expected.collider);
-  EXPECT_NEAR(distance, expected.distance, 0.05f);
+  struct Ray {
+    engine::Vector3 from, dir;
+    bool worldDecides;
+  };
+  for (Ray ray : {Ray{{0, 1, 0}, {0, 0, 1}, false}, Ray{{0, 1, 0}, {1e-6f, 0, 1}, false},
+                  Ray{{0, 1, 0}, {0.3f, 0, 1}, false}, Ray{{4, 1, 0}, {0, 0, 1}, true}}) {
+    SightCaster caster;
+    ASSERT_TRUE(caster.Gather(ray.from, 4, ~0));
+    engine::Collider* who = nullptr;
+    float distance = 0;
+    if (ray.worldDecides) {
+      EXPECT_EQ(caster.Solve(ray.dir, 4, who, distance), SightCaster::Answer::Unsure);
+    }
+    engine::RaycastHit hit, expected;
+    ASSERT_TRUE(engine::Physics::Raycast(ray.from, ray.dir, expected, 4, ~0, engine::QueryTriggerInteraction::Ignore));
+    ASSERT_TRUE(caster.Raycast(ray.dir, 4, hit));
+    EXPECT_EQ(hit.collider, expected.collider) << ray.from.x << " " << ray.dir.x;
+    EXPECT_NEAR(hit.distance, expected.distance, 0.05f) << ray.from.x << " " << ray.dir.x;
+  }
 }
 
 }  // namespace
