@@ -5,11 +5,27 @@
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "engine/content/content.h"
 #include "engine/core/game_object.h"
+#include "engine/core/random.h"
+#include "engine/input/input.h"
+#include "engine/storage/json_utility.h"
+#include "engine/storage/player_prefs.h"
+#include "game/game/content_registration.h"
+#include "game/game/data_level.h"
+#include "game/game/game_fsm.h"
+#include "game/game/game_manager.h"
+#include "game/game/level_manager.h"
+#include "game/player_data/player_data_manager.h"
+#include "game/ui/popup_choose_role.h"
+#include "game/ui/ui_controller.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/core/transform.h"
@@ -122,6 +138,69 @@ void BM_EngineRays(benchmark::State& s) { RayBench(s, false); }
 void BM_RawBulletRays(benchmark::State& s) { RayBench(s, true); }
 BENCHMARK(BM_EngineRays)->Arg(11)->Arg(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawBulletRays)->Arg(11)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// A shipped normal level played by its own characters, seed 1, with every sweep of a frame
+// cast in full (as when the cones are drawn) and timed alone: by the caster, or every ray
+// through the physics world. Args: level, caster on.
+void BM_LevelSweeps(benchmark::State& state) {
+  engine::Log::SetEchoLevel(engine::LogSeverity::Error);
+  engine::PlayerPrefs::OpenInMemory();
+  engine::PlayerPrefs::DeleteAll();
+  game::DataLevel data;
+  data.level = static_cast<int>(state.range(0));
+  data.levelType = game::LevelType::NormalLevel;
+  data.levelCountToBonus = 5;
+  data.bonusStepInterstitialIndex = 0;
+  data.displayLevel = 2;
+  engine::PlayerPrefs::SetString(std::string(game::PlayerDataManager::KEY_DATA_LEVEL), engine::JsonUtility::ToJson(data));
+  std::optional<engine::Runtime> rt;
+  rt.emplace();
+  engine::Random::InitState(1);
+  engine::ContentDatabase db;
+  game::RegisterGameContent();
+  std::string error;
+  if (!db.Open(HH_CONTENT_DIR, &error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  engine::Input::Reset();
+  engine::SceneManager::LoadScene(0, engine::LoadSceneMode::Single);
+  game::FieldOfView::SetConesDrawn(true);
+  game::FieldOfView::SetShapeRays(state.range(1) != 0);
+  long sweeps = 0;
+  for (auto _ : state) {
+    double seconds = 0;
+    // Frames until one in play (loading, the lobby and the level's end are not timed).
+    for (int guard = 0; guard < 100000; ++guard) {
+      engine::Input::NewFrame(static_cast<float>(rt->unscaledTime));
+      rt->Step(1.0f / 60.0f);
+      auto* gm = game::GameManager::Instance;
+      auto* fsm = gm ? gm->GameStateController() : nullptr;
+      if (!fsm || !fsm->HasEnteredAnyState() || !gm->CurrentLevelManager() || gm->IsLevelLoading()) continue;
+      game::GameState st = fsm->CurrentGameState();
+      if (st == game::GameState::LOBBY) gm->StartCurrentLevel();
+      if (st == game::GameState::CHOOSE_ROLE && gm->uiController && gm->uiController->PopupChooseRoleScreen)
+        gm->uiController->PopupChooseRoleScreen->OnClickBtnNoThanks();
+      if (st == game::GameState::END_GAME) gm->LoadLevel();
+      if (st != game::GameState::IN_GAME) continue;
+      auto start = std::chrono::steady_clock::now();
+      for (game::Character* c : gm->CurrentLevelManager()->Characters()) {
+        auto* weapon = c ? dynamic_cast<game::ConeFOVWeapon*>(c->GetWeapon()) : nullptr;
+        if (!weapon || !c->CanKill()) continue;
+        weapon->GetFieldOfView().DrawFieldOfView();
+        ++sweeps;
+      }
+      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      break;
+    }
+    state.SetIterationTime(seconds);
+  }
+  state.counters["sweeps/frame"] = static_cast<double>(sweeps) / static_cast<double>(state.iterations());
+  game::FieldOfView::SetShapeRays(true);
+  rt.reset();
+  engine::PlayerPrefs::Close();
+}
+BENCHMARK(BM_LevelSweeps)->Args({1, 1})->Args({1, 0})->Args({3, 1})->Args({3, 0})->Iterations(3000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 BENCHMARK_MAIN();
