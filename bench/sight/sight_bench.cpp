@@ -5,7 +5,8 @@
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -139,9 +140,16 @@ void BM_RawBulletRays(benchmark::State& s) { RayBench(s, true); }
 BENCHMARK(BM_EngineRays)->Arg(11)->Arg(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawBulletRays)->Arg(11)->Arg(200)->Unit(benchmark::kMicrosecond);
 
+/// This thread's CPU time: the machine is shared, and waiting for a core is not the sweep's cost.
+double ThreadSeconds() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
 // A shipped normal level played by its own characters, seed 1, with every sweep of a frame
-// cast in full (as when the cones are drawn) and timed alone: by the caster, or every ray
-// through the physics world. Args: level, caster on.
+// cast in full (as when the cones are drawn) and timed alone (thread CPU time): by the caster,
+// or every ray through the physics world. Args: level, caster on.
 void BM_LevelSweeps(benchmark::State& state) {
   engine::Log::SetEchoLevel(engine::LogSeverity::Error);
   engine::PlayerPrefs::OpenInMemory();
@@ -183,14 +191,14 @@ void BM_LevelSweeps(benchmark::State& state) {
         gm->uiController->PopupChooseRoleScreen->OnClickBtnNoThanks();
       if (st == game::GameState::END_GAME) gm->LoadLevel();
       if (st != game::GameState::IN_GAME) continue;
-      auto start = std::chrono::steady_clock::now();
+      double start = ThreadSeconds();
       for (game::Character* c : gm->CurrentLevelManager()->Characters()) {
         auto* weapon = c ? dynamic_cast<game::ConeFOVWeapon*>(c->GetWeapon()) : nullptr;
         if (!weapon || !c->CanKill()) continue;
         weapon->GetFieldOfView().DrawFieldOfView();
         ++sweeps;
       }
-      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      seconds = ThreadSeconds() - start;
       break;
     }
     state.SetIterationTime(seconds);

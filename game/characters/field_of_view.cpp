@@ -13,6 +13,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/renderers.h"
 #include "game/characters/character.h"
+#include "game/characters/sight_caster.h"
 
 namespace game {
 
@@ -84,8 +85,8 @@ void FieldOfView::DrawFieldOfView() {
   engine::Vector3 origin = frame->position();
   int mask = character ? character->FOVBlockLayer() : 0;
   if (shapeRays) {
-    caster.Gather(origin, d, mask);
-    lastSweepCastRays = conesDrawn || ListCandidates();
+    Caster().Gather(origin, d, mask);
+    lastSweepCastRays = conesDrawn || ListCandidates(Caster());
   } else {
     lastSweepCastRays = conesDrawn || FindCandidates(origin, d, mask);
   }
@@ -101,7 +102,7 @@ void FieldOfView::DrawFieldOfView() {
       hitDistances[static_cast<size_t>(k)] = reach;
       continue;
     }
-    bool met = shapeRays ? caster.Raycast(dir, d, hit)
+    bool met = shapeRays ? Caster().Raycast(dir, d, hit)
                          : engine::Physics::Raycast(origin, dir, hit, d, mask, engine::QueryTriggerInteraction::Ignore);
     if (met) {
       reach = hit.distance;
@@ -142,7 +143,12 @@ bool FieldOfView::FindCandidates(engine::Vector3 origin, float reach, int mask) 
   return everyRayMayMeet || !candidateBounds.empty();
 }
 
-bool FieldOfView::ListCandidates() {
+SightCaster& FieldOfView::Caster() {
+  static SightCaster caster;
+  return caster;
+}
+
+bool FieldOfView::ListCandidates(const SightCaster& caster) {
   constexpr float MARGIN = 0.1f;
   candidateBounds.clear();
   everyRayMayMeet = false;

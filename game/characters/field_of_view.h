@@ -9,7 +9,6 @@
 #include "engine/core/object.h"
 #include "engine/math/math.h"
 #include "engine/physics/physics_types.h"
-#include "game/characters/sight_caster.h"
 #include "game/weapons/fov_data.h"
 
 namespace engine {
@@ -22,6 +21,7 @@ class Transform;
 namespace game {
 
 class Character;
+class SightCaster;
 
 class FieldOfView {
  public:
@@ -75,7 +75,7 @@ class FieldOfView {
   /// breakable prop; false when there are none.
   bool FindCandidates(engine::Vector3 origin, float reach, int mask);
   /// The same list from the colliders the caster gathered.
-  bool ListCandidates();
+  bool ListCandidates(const SightCaster& caster);
   /// Whether the collider's object is one a ray could see as a target or a breakable prop.
   bool IsCandidate(engine::GameObject* object) const;
   /// Whether the ray could meet one of the listed candidates.
@@ -97,7 +97,8 @@ class FieldOfView {
   bool everyRayMayMeet = false;                 ///< a candidate's box was not known
   bool ownsMeshObject = false;
   bool lastSweepCastRays = false;
-  SightCaster caster;
+  /// Shared by every sweep (one runs at a time): its buffers grow once, not once a viewer.
+  static SightCaster& Caster();
   static inline bool conesDrawn = true;
   static inline bool shapeRays = true;
 };
