@@ -13,6 +13,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/renderers.h"
 #include "game/characters/character.h"
+#include "game/characters/sight_caster.h"
 
 namespace game {
 
@@ -83,7 +84,12 @@ void FieldOfView::DrawFieldOfView() {
   float d = ViewDistance();
   engine::Vector3 origin = frame->position();
   int mask = character ? character->FOVBlockLayer() : 0;
-  lastSweepCastRays = conesDrawn || FindCandidates(origin, d, mask);
+  if (shapeRays) {
+    Caster().Gather(origin, d, mask);
+    lastSweepCastRays = conesDrawn || ListCandidates(Caster());
+  } else {
+    lastSweepCastRays = conesDrawn || FindCandidates(origin, d, mask);
+  }
   if (!lastSweepCastRays) return;
   hitDistances.resize(static_cast<size_t>(parameter.rayCount));
   for (int k = 0; k < parameter.rayCount; ++k) {
@@ -96,7 +102,9 @@ void FieldOfView::DrawFieldOfView() {
       hitDistances[static_cast<size_t>(k)] = reach;
       continue;
     }
-    if (engine::Physics::Raycast(origin, dir, hit, d, mask, engine::QueryTriggerInteraction::Ignore)) {
+    bool met = shapeRays ? Caster().Raycast(dir, d, hit)
+                         : engine::Physics::Raycast(origin, dir, hit, d, mask, engine::QueryTriggerInteraction::Ignore);
+    if (met) {
       reach = hit.distance;
       if (engine::GameObject* go = hit.gameObject()) HandleObstructed(go);
     }
@@ -123,11 +131,7 @@ bool FieldOfView::FindCandidates(engine::Vector3 origin, float reach, int mask) 
   for (int i = 0; i < n; ++i) {
     engine::GameObject* object = found[i] ? found[i]->gameObject() : nullptr;
     if (!object) continue;
-    engine::Transform* root = object->transform()->root();
-    // The same choice HandleObstructed makes.
-    bool candidate = root->gameObject()->CompareTag("Player") ? IsTarget(root->GetComponent<Character>())
-                                                                : object->CompareTag("Breakable");
-    if (!candidate) continue;
+    if (!IsCandidate(object)) continue;
     engine::Bounds box;
     if (!engine::PhysicsWorld::QueryBounds(found[i], box)) {
       everyRayMayMeet = true;
@@ -137,6 +141,33 @@ bool FieldOfView::FindCandidates(engine::Vector3 origin, float reach, int mask) 
     candidateBounds.push_back(box);
   }
   return everyRayMayMeet || !candidateBounds.empty();
+}
+
+SightCaster& FieldOfView::Caster() {
+  static SightCaster caster;
+  return caster;
+}
+
+bool FieldOfView::ListCandidates(const SightCaster& caster) {
+  constexpr float MARGIN = 0.1f;
+  candidateBounds.clear();
+  everyRayMayMeet = false;
+  for (const SightCaster::Candidate& c : caster.Candidates()) {
+    engine::GameObject* object = c.collider->gameObject();
+    if (!object || !IsCandidate(object)) continue;
+    engine::Bounds box;
+    box.SetMinMax(c.min, c.max);
+    box.Expand(2 * MARGIN);
+    candidateBounds.push_back(box);
+  }
+  return !candidateBounds.empty();
+}
+
+bool FieldOfView::IsCandidate(engine::GameObject* object) const {
+  engine::Transform* root = object->transform()->root();
+  // The same choice HandleObstructed makes.
+  return root->gameObject()->CompareTag("Player") ? IsTarget(root->GetComponent<Character>())
+                                                  : object->CompareTag("Breakable");
 }
 
 bool FieldOfView::RayMayMeetCandidate(engine::Vector3 origin, engine::Vector3 dir, float reach) const {

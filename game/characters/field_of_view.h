@@ -21,6 +21,7 @@ class Transform;
 namespace game {
 
 class Character;
+class SightCaster;
 
 class FieldOfView {
  public:
@@ -46,6 +47,13 @@ class FieldOfView {
   static bool ConesDrawn() { return conesDrawn; }
   /// Whether the last sweep cast its rays.
   bool LastSweepCastRays() const { return lastSweepCastRays; }
+  /// Whether sweeps answer their rays from the shapes near the viewer (on), or cast each one
+  /// through the physics world as they used to (kept to check the two against each other).
+  static void SetShapeRays(bool on) { shapeRays = on; }
+  static bool ShapeRays() { return shapeRays; }
+  /// How far each ray of the last sweep reached (the cone's length where it met nothing; only
+  /// rays that could meet a candidate are cast while cones are not drawn).
+  const std::vector<float>& HitDistances() const { return hitDistances; }
   /// Empties the drawn cone.
   void DeleteFieldOfView();
   bool IsInRange(engine::Vector3 point, float size) const;
@@ -66,6 +74,10 @@ class FieldOfView {
   /// Lists the boxes of the colliders within `reach` that a ray could see as a target or a
   /// breakable prop; false when there are none.
   bool FindCandidates(engine::Vector3 origin, float reach, int mask);
+  /// The same list from the colliders the caster gathered.
+  bool ListCandidates(const SightCaster& caster);
+  /// Whether the collider's object is one a ray could see as a target or a breakable prop.
+  bool IsCandidate(engine::GameObject* object) const;
   /// Whether the ray could meet one of the listed candidates.
   bool RayMayMeetCandidate(engine::Vector3 origin, engine::Vector3 dir, float reach) const;
   void BuildMesh(engine::Transform* frame);
@@ -85,7 +97,10 @@ class FieldOfView {
   bool everyRayMayMeet = false;                 ///< a candidate's box was not known
   bool ownsMeshObject = false;
   bool lastSweepCastRays = false;
+  /// Shared by every sweep (one runs at a time): its buffers grow once, not once a viewer.
+  static SightCaster& Caster();
   static inline bool conesDrawn = true;
+  static inline bool shapeRays = true;
 };
 
 }  // namespace game

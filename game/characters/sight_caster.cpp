@@ -1,0 +1,281 @@
+#include "game/characters/sight_caster.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/physics/bullet_util.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+
+namespace game {
+
+namespace {
+
+using engine::Vector3;
+using engine::physics_detail::FromBt;
+using engine::physics_detail::KindRigidbody;
+using engine::physics_detail::ToBt;
+
+constexpr float INF = std::numeric_limits<float>::infinity();
+/// Within this of a surface a ray's origin counts as on it.
+constexpr float ON_SURFACE = 1e-4f;
+/// The longest ray the physics world casts.
+constexpr float MAX_RAY = 1e5f;
+
+float Dot(Vector3 a, Vector3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+/// Where a ray from outside first enters the capsule around the segment centre ± axis*halfHeight
+/// of radius r (a sphere when halfHeight is 0), or INF.
+float CapsuleEntry(Vector3 o, Vector3 d, Vector3 centre, Vector3 axis, float halfHeight, float r) {
+  float best = INF;
+  Vector3 rel = o - centre;
+  if (halfHeight > 0) {
+    float ra = Dot(rel, axis), da = Dot(d, axis);
+    Vector3 rp = rel - axis * ra, dp = d - axis * da;
+    float a = Dot(dp, dp), b = Dot(rp, dp), c = Dot(rp, rp) - r * r;
+    if (a > 1e-12f) {
+      float disc = b * b - a * c;
+      if (disc >= 0) {
+        float t = (-b - std::sqrt(disc)) / a;
+        if (t >= 0 && std::fabs(ra + t * da) <= halfHeight) best = t;
+      }
+    }
+  }
+  for (float side : {-1.0f, 1.0f}) {
+    Vector3 q = rel - axis * (side * halfHeight);
+    float b = Dot(q, d), c = Dot(q, q) - r * r;
+    float disc = b * b - c;
+    if (disc < 0) continue;
+    float t = -b - std::sqrt(disc);
+    if (t >= 0) best = std::min(best, t);
+    if (halfHeight <= 0) break;
+  }
+  return best;
+}
+
+/// The geometry's answer for a capsule (or sphere): a hit at `t`, a miss, or unsure.
+struct Verdict {
+  SightCaster::Answer answer = SightCaster::Answer::Miss;
+  float t = INF;
+};
+
+Verdict CapsuleVerdict(Vector3 o, Vector3 d, float L, Vector3 centre, Vector3 axis, float hh, float r) {
+  using Answer = SightCaster::Answer;
+  const float C = SightCaster::CLEAR;
+  Vector3 rel = o - centre;
+  float along = std::clamp(Dot(rel, axis), -hh, hh);
+  float sd = (rel - axis * along).magnitude() - r;
+  // A ray from inside a convex shape never meets it: every support plane has the origin.
+  if (sd < -ON_SURFACE) return {Answer::Miss, INF};
+  if (sd <= C) return {Answer::Unsure, 0};
+  if (!(CapsuleEntry(o, d, centre, axis, hh, r + C) <= L + C)) return {Answer::Miss, INF};
+  if (r > C && CapsuleEntry(o, d, centre, axis, hh, r - C) <= L - C)
+    return {Answer::Hit, CapsuleEntry(o, d, centre, axis, hh, r)};
+  return {Answer::Unsure, 0};
+}
+
+/// The closest hit of one object, with the part a rigidbody's shape was met by.
+struct ClosestOfObject final : btCollisionWorld::ClosestRayResultCallback {
+  int part = -1;
+  ClosestOfObject(const btVector3& a, const btVector3& b) : ClosestRayResultCallback(a, b) {}
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+    part = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
+  }
+};
+
+}  // namespace
+
+struct SightCaster::Visitor final : btDbvt::ICollide {
+  SightCaster* caster = nullptr;
+  void Process(const btDbvtNode* leaf) override {
+    auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
+    caster->AddObject(static_cast<const btCollisionObject*>(proxy->m_clientObject), leaf);
+  }
+};
+
+SightCaster::SightCaster() : stack(new btAlignedObjectArray<const btDbvtNode*>()) {
+  candidates.reserve(64);
+  objects.reserve(64);
+  stack->reserve(128);
+}
+
+SightCaster::~SightCaster() { delete stack; }
+
+bool SightCaster::Gather(Vector3 from, float reach, int layerMask) {
+  origin = from;
+  mask = layerMask;
+  candidates.clear();
+  objects.clear();
+  engine::PhysicsWorld* world = engine::PhysicsWorld::Find();
+  haveWorld = world != nullptr;
+  if (!world) return false;
+  world->SyncForQuery();
+  reach = std::min(std::max(reach, 0.0f), MAX_RAY) + CLEAR;
+  btVector3 mn = ToBt(from - Vector3{reach, reach, reach}), mx = ToBt(from + Vector3{reach, reach, reach});
+  auto* broadphase = dynamic_cast<btDbvtBroadphase*>(world->bulletWorld()->getBroadphase());
+  if (broadphase) {
+    Visitor visitor;
+    visitor.caster = this;
+    btDbvtVolume volume = btDbvtVolume::FromMM(mn, mx);
+    for (btDbvt& set : broadphase->m_sets)
+      if (set.m_root) set.collideTVNoStackAlloc(set.m_root, volume, *stack, visitor);
+  } else {
+    // Not the broadphase this was written against: every ray goes through the world.
+    haveWorld = false;
+  }
+  return true;
+}
+
+void SightCaster::AddObject(const btCollisionObject* object, const btDbvtNode* leaf) {
+  // The physics world's query filter: no rigidbody without parts, layers in the mask, no triggers.
+  bool rigidbody = object->getUserIndex() == KindRigidbody;
+  if (rigidbody && static_cast<engine::Rigidbody*>(object->getUserPointer())->colliders().empty()) return;
+  if (!((mask >> (engine::PhysicsWorld::LayerOf(object) & 31)) & 1)) return;
+  if (engine::PhysicsWorld::IsTriggerObject(object)) return;
+  const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+  if (!proxy) return;
+  Vector3 proxyMin = FromBt(proxy->m_aabbMin), proxyMax = FromBt(proxy->m_aabbMax);
+  Object o;
+  o.object = object;
+  o.candidate = static_cast<int>(candidates.size());
+  o.leafMin = FromBt(leaf->volume.Mins());
+  o.leafMax = FromBt(leaf->volume.Maxs());
+  const btCollisionShape* shape = object->getCollisionShape();
+  if (rigidbody && shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+    auto* compound = static_cast<const btCompoundShape*>(shape);
+    for (int i = 0; i < compound->getNumChildShapes(); ++i)
+      if (engine::Collider* c = engine::PhysicsWorld::ColliderOf(object, i)) candidates.push_back({c, proxyMin, proxyMax});
+  } else if (engine::Collider* c = engine::PhysicsWorld::ColliderOf(object, -1)) {
+    candidates.push_back({c, proxyMin, proxyMax});
+    const btTransform& world = object->getWorldTransform();
+    if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+      o.kind = Kind::Sphere;
+      o.centre = FromBt(world.getOrigin());
+      o.axis = {0, 1, 0};
+      o.radius = static_cast<const btSphereShape*>(shape)->getRadius();
+    } else if (shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+      auto* capsule = static_cast<const btCapsuleShape*>(shape);
+      o.kind = Kind::Capsule;
+      o.centre = FromBt(world.getOrigin());
+      o.axis = FromBt(world.getBasis().getColumn(capsule->getUpAxis()));
+      o.radius = capsule->getRadius();
+      o.halfHeight = capsule->getHalfHeight();
+    }
+  }
+  if (o.candidate < static_cast<int>(candidates.size())) objects.push_back(o);
+}
+
+bool SightCaster::TryObject(const Object& o, Vector3 to, float maxDistance, float& t, engine::Collider*& collider) const {
+  ++objectTries;
+  btTransform from(btMatrix3x3::getIdentity(), ToBt(origin)), end(btMatrix3x3::getIdentity(), ToBt(to));
+  ClosestOfObject cb(from.getOrigin(), end.getOrigin());
+  auto* object = const_cast<btCollisionObject*>(o.object);
+  btCollisionWorld::rayTestSingle(from, end, object, object->getCollisionShape(), object->getWorldTransform(), cb);
+  if (!cb.hasHit()) return false;
+  t = cb.m_closestHitFraction * maxDistance;
+  collider = engine::PhysicsWorld::ColliderOf(o.object, o.object->getUserIndex() == KindRigidbody ? cb.part : -1);
+  return collider != nullptr;
+}
+
+bool SightCaster::Raycast(Vector3 dir, float maxDistance, engine::RaycastHit& hit) {
+  engine::Collider* collider = nullptr;
+  float distance = 0;
+  switch (Solve(dir, maxDistance, collider, distance)) {
+    case Answer::Miss: ++shapeAnswers; return false;
+    case Answer::Hit:
+      ++shapeAnswers;
+      hit = engine::RaycastHit{};
+      hit.collider = collider;
+      hit.distance = distance;
+      hit.point = origin + dir.normalized() * distance;
+      return true;
+    case Answer::Unsure: break;
+  }
+  ++worldAnswers;
+  engine::PhysicsWorld* world = engine::PhysicsWorld::Find();
+  return world && world->Raycast(origin, dir, maxDistance, mask, engine::QueryTriggerInteraction::Ignore, &hit);
+}
+
+SightCaster::Answer SightCaster::Solve(Vector3 dir, float maxDistance, engine::Collider*& collider, float& distance,
+                                       int* exactTries) const {
+  collider = nullptr;
+  distance = 0;
+  if (exactTries) *exactTries = 0;
+  float len = dir.magnitude();
+  if (!(len > 1e-12f) || !std::isfinite(len) || !(maxDistance > 0)) return Answer::Miss;
+  if (!haveWorld) return engine::PhysicsWorld::Find() ? Answer::Unsure : Answer::Miss;
+  // The ray exactly as the physics world builds it, and the leaf test its broadphase makes.
+  const Vector3 d = dir / len, o = origin;
+  const float L = std::min(maxDistance, MAX_RAY);
+  const Vector3 to = o + d * L;
+  const btVector3 rayFrom = ToBt(o), rayTo = ToBt(to);
+  btVector3 rayDir = rayTo - rayFrom;
+  rayDir.normalize();
+  btVector3 inverse;
+  unsigned int signs[3];
+  for (int i = 0; i < 3; ++i) {
+    inverse[i] = rayDir[i] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / rayDir[i];
+    signs[i] = inverse[i] < 0.0;
+  }
+  const btScalar lambdaMax = rayDir.dot(rayTo - rayFrom);
+
+  // Bullet's single-object answers are the very ones its world ray compares, so among them
+  // the nearest wins as it does there (only an exact tie could go either way); the geometry's
+  // distances may lie a little off Bullet's, so within TIE of another hit they are not sure.
+  struct Best {
+    float t = INF, second = INF;  ///< nearest, and the nearest of another collider
+    engine::Collider* who = nullptr;
+    void Add(float at, engine::Collider* c) {
+      if (at < t) {
+        if (who && who != c) second = t;
+        t = at;
+        who = c;
+      } else if (c != who) {
+        second = std::min(second, at);
+      }
+    }
+  } byBullet, byShape;
+  int tries = 0;
+  for (const Object& ob : objects) {
+    btVector3 bounds[2] = {ToBt(ob.leafMin), ToBt(ob.leafMax)};
+    btScalar tmin = 1;
+    if (!btRayAabb2(rayFrom, inverse, signs, bounds, tmin, 0, lambdaMax)) continue;
+    Verdict v{Answer::Unsure, 0};
+    if (ob.kind != Kind::Tried) v = CapsuleVerdict(o, d, L, ob.centre, ob.axis, ob.halfHeight, ob.radius);
+    if (v.answer == Answer::Hit) {
+      // A hit outside the object's broadphase box is one its world ray might not have tried.
+      const Candidate& c = candidates[static_cast<size_t>(ob.candidate)];
+      Vector3 p = o + d * v.t;
+      constexpr float IN = 1e-3f;
+      bool inside = p.x >= c.min.x + IN && p.y >= c.min.y + IN && p.z >= c.min.z + IN && p.x <= c.max.x - IN &&
+                    p.y <= c.max.y - IN && p.z <= c.max.z - IN;
+      if (inside) {
+        byShape.Add(v.t, c.collider);
+        continue;
+      }
+      v.answer = Answer::Unsure;
+    }
+    if (v.answer == Answer::Miss) continue;
+    ++tries;
+    float t;
+    engine::Collider* who;
+    if (TryObject(ob, to, L, t, who)) byBullet.Add(t, who);
+  }
+  if (exactTries) *exactTries = tries;
+  const Best& first = byShape.t < byBullet.t ? byShape : byBullet;
+  const Best& other = byShape.t < byBullet.t ? byBullet : byShape;
+  if (!first.who) return Answer::Miss;
+  bool tie = (byBullet.second == byBullet.t && byBullet.who) || byShape.second - byShape.t < TIE ||
+             (other.who && other.who != first.who && other.t - first.t < TIE);
+  if (tie) return Answer::Unsure;
+  collider = first.who;
+  distance = first.t;
+  return Answer::Hit;
+}
+
+}  // namespace game
