@@ -132,6 +132,7 @@ void PhysicsWorld::AddObject(btCollisionObject* o) {
   if (o->getBroadphaseHandle()) return;
   if (auto* rb = btRigidBody::upcast(o)) {
     impl_->world.addRigidBody(rb, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+    jointsPending_ = true;  // joints waiting for this body can connect now
   } else {
     impl_->world.addCollisionObject(o, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
   }
@@ -239,6 +240,7 @@ void PhysicsWorld::RigidbodyChanged(Rigidbody* rb) {
 void PhysicsWorld::AddJoint(Joint* j) {
   j->world_ = this;
   j->registered_ = true;
+  jointsPending_ = true;
   if (std::find(joints_.begin(), joints_.end(), j) == joints_.end()) joints_.push_back(j);
 }
 
@@ -302,6 +304,7 @@ void PhysicsWorld::Refresh(GameObject* go) {
       c->syncedPos_ = p;
       c->syncedRot_ = q;
       c->syncedScale_ = scale;
+      c->syncedStamp_ = go->transform()->worldChangeStamp();
       AddObject(o);
     }
   }
@@ -337,6 +340,7 @@ void PhysicsWorld::Refresh(GameObject* go) {
   body->setInterpolationWorldTransform(pose);
   rb->syncedPos_ = t->position();
   rb->syncedRot_ = t->rotation();
+  rb->syncedStamp_ = t->worldChangeStamp();
   rb->appliedMass_ = -1;
   rb->appliedGravity_ = -1;
   rb->ApplySettings(Time::fixedDeltaTime());
@@ -357,6 +361,10 @@ void PhysicsWorld::Refresh(GameObject* go) {
 void PhysicsWorld::SyncCollider(Collider* c) {
   btCollisionObject* o = c->object_.get();
   if (!o || !o->getBroadphaseHandle()) return;
+  // Nothing on the way to the root changed since the last look: the pose is the same.
+  uint64_t stamp = c->transform()->worldChangeStamp();
+  if (stamp == c->syncedStamp_) return;
+  c->syncedStamp_ = stamp;
   Vector3 scale = c->transform()->lossyScale();
   if (scale != c->syncedScale_) {
     c->syncedScale_ = scale;
@@ -384,6 +392,9 @@ void PhysicsWorld::SyncRigidbody(Rigidbody* rb) {
   btRigidBody* body = rb->body_.get();
   if (!body || !body->isInWorld()) return;
   Transform* t = rb->transform();
+  uint64_t stamp = t->worldChangeStamp();
+  if (stamp == rb->syncedStamp_) return;
+  rb->syncedStamp_ = stamp;
   Vector3 scale = t->lossyScale();
   Vector3 abs{std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)};
   if (abs != rb->builtScale_) {
@@ -440,7 +451,12 @@ void PhysicsWorld::WriteBack() {
 void PhysicsWorld::FixedStep(float dt) {
   if (dt <= 0) return;
   SyncTransforms();
-  for (size_t i = 0; i < joints_.size(); ++i) joints_[i]->TryCreate();
+  // Joints wait for both their bodies; only the events that can make one ready start a
+  // new round, and a round goes through every joint in order, so joints connect as before.
+  if (jointsPending_) {
+    jointsPending_ = false;
+    for (size_t i = 0; i < joints_.size(); ++i) joints_[i]->TryCreate();
+  }
   for (Rigidbody* rb : bodies_) {
     btRigidBody* body = rb->body_.get();
     if (!body || !body->isInWorld()) continue;

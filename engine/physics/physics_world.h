@@ -86,6 +86,9 @@ class PhysicsWorld final : public EngineSystem {
   void RigidbodyChanged(Rigidbody* rb);
   void AddJoint(Joint* j);
   void RemoveJoint(Joint* j);
+  /// A joint may be ready to connect now (a body entered the world, a joint was dropped or
+  /// changed): the next step asks the waiting joints again. Steps in between skip them.
+  void MarkJointsPending() { jointsPending_ = true; }
   /// Adds / removes a Bullet object (with the world's filter).
   void AddObject(btCollisionObject* o);
   void RemoveObject(btCollisionObject* o);
@@ -123,6 +126,7 @@ class PhysicsWorld final : public EngineSystem {
   std::vector<TriggerPair> scratchExits_, scratchEnters_;
   std::vector<Joint*> scratchJoints_;
   uint64_t stepCount_ = 0;
+  bool jointsPending_ = true;
   uint64_t syncFrame_ = ~0ull, syncStep_ = ~0ull;
   bool inWriteBack_ = false;
   friend struct WorldRegistry;

@@ -259,6 +259,7 @@ void Rigidbody::WritePose(Vector3 p, Quaternion q) {
   // Keep what the transform reads back, so the next sync sees no teleport.
   syncedPos_ = t->position();
   syncedRot_ = t->rotation();
+  syncedStamp_ = t->worldChangeStamp();
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 // Rigid bodies, joints and the step: forces, explosions, landing, layers, determinism, ragdolls.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 
@@ -378,6 +379,71 @@ TEST(JointTest, HingeLimitsAndConnectedBodyLoss) {
   rt.Step(DT);
   rt.Step(DT);
   EXPECT_FALSE(j->active());
+}
+
+// A joint connects at the first step after whatever made it ready, whichever that was.
+TEST(JointTest, ConnectsAtTheStepAfterItBecomesReady) {
+  struct Case {
+    const char* what;
+    std::function<void(CharacterJoint*, Rigidbody* hips, Rigidbody* leg)> loosen, ready;
+  } cases[] = {
+      {"connected to a simulated body again",
+       [](CharacterJoint* j, Rigidbody*, Rigidbody*) {
+         // A body that waits outside the world: the joint waits with it.
+         Rigidbody* spare = DynamicBox("Spare", {4, 3, 0});
+         spare->set_isKinematic(true);
+         spare->GetComponent<BoxCollider>()->set_enabled(false);
+         j->set_connectedBody(spare);
+       },
+       [](CharacterJoint* j, Rigidbody* hips, Rigidbody*) { j->set_connectedBody(hips); }},
+      {"connected body back in the world",
+       [](CharacterJoint*, Rigidbody* hips, Rigidbody*) {
+         hips->set_isKinematic(true);
+         hips->GetComponent<BoxCollider>()->set_enabled(false);
+       },
+       [](CharacterJoint*, Rigidbody* hips, Rigidbody*) {
+         hips->set_isKinematic(false);
+         hips->GetComponent<BoxCollider>()->set_enabled(true);
+       }},
+      {"connected object deactivated and back",
+       [](CharacterJoint*, Rigidbody* hips, Rigidbody*) { hips->gameObject()->SetActive(false); },
+       [](CharacterJoint*, Rigidbody* hips, Rigidbody*) { hips->gameObject()->SetActive(true); }},
+      {"own object deactivated and back",
+       [](CharacterJoint*, Rigidbody*, Rigidbody* leg) { leg->gameObject()->SetActive(false); },
+       [](CharacterJoint*, Rigidbody*, Rigidbody* leg) { leg->gameObject()->SetActive(true); }},
+      {"own body made kinematic and back", [](CharacterJoint*, Rigidbody*, Rigidbody* leg) {
+         leg->set_isKinematic(true);
+         leg->GetComponent<BoxCollider>()->set_enabled(false);  // parked outside the world
+       },
+       [](CharacterJoint*, Rigidbody*, Rigidbody* leg) {
+         leg->set_isKinematic(false);
+         leg->GetComponent<BoxCollider>()->set_enabled(true);
+       }},
+  };
+  // Frames until exactly one more physics step has run.
+  auto oneStep = [](Runtime& rt) {
+    uint64_t n = PhysicsWorld::Get()->stepCount();
+    for (int i = 0; i < 100 && PhysicsWorld::Get()->stepCount() == n; ++i) rt.Step(DT / 4);
+    ASSERT_EQ(PhysicsWorld::Get()->stepCount(), n + 1);
+  };
+  for (const Case& c : cases) {
+    Runtime rt;
+    auto* hips = DynamicBox("Hips", {0, 3, 0}, {0.4f, 0.3f, 0.25f});
+    auto* leg = DynamicBox("Leg", {0, 2.45f, 0}, {0.15f, 0.7f, 0.15f});
+    hips->useGravity = leg->useGravity = false;
+    auto* joint = leg->gameObject()->AddComponent<CharacterJoint>();
+    joint->anchor = {0, 0.35f, 0};
+    joint->set_connectedBody(hips);
+    rt.Run(0.1f);
+    ASSERT_TRUE(joint->active()) << c.what;
+    c.loosen(joint, hips, leg);
+    rt.Run(0.1f);
+    EXPECT_FALSE(joint->active()) << c.what;
+    c.ready(joint, hips, leg);
+    oneStep(rt);
+    EXPECT_TRUE(joint->active()) << c.what;
+    EXPECT_EQ(PhysicsWorld::Get()->bulletWorld()->getNumConstraints(), 1) << c.what;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Ray casts, sphere casts and overlaps: masks, triggers, buffers, allocation.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/log.h"
 #include "physics_test_util.h"
 
@@ -279,6 +281,56 @@ TEST(LayerMaskTest, NamesAndMasks) {
   LogCapture log;
   LayerMask::SetLayerName(32, "Bad");
   EXPECT_EQ(log.Count(LogSeverity::Error), 1);
+}
+
+// The world follows a collider (and a kinematic body) whichever transform above it moves,
+// also when nothing else in the world moved since the last sync.
+TEST_F(QueryTest, MovesAnywhereUpTheHierarchyReachTheWorld) {
+  auto* top = GameObject::Create("Top");
+  auto* mid = GameObject::Create("Mid", top->transform());
+  auto* leaf = Box("Leaf", {}, {1, 1, 1});
+  leaf->transform()->SetParent(mid->transform(), false);
+  auto* bodyGo = Box("Body", {}, {1, 1, 1});
+  bodyGo->transform()->SetParent(mid->transform(), false);
+  bodyGo->transform()->set_localPosition({0, 0, 4});
+  auto* body = bodyGo->AddComponent<Rigidbody>();
+  body->set_isKinematic(true);
+  auto* other = GameObject::Create("Other");
+  other->transform()->set_position({-7, 0, 0});
+  Collider* leafCollider = leaf->GetComponent<Collider>();
+  Collider* bodyCollider = bodyGo->GetComponent<Collider>();
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"top moved", [&] { top->transform()->set_position({3, 0, 20}); }},
+      {"top turned", [&] { top->transform()->set_rotation(Quaternion::Euler(0, 90, 0)); }},
+      {"top scaled", [&] { top->transform()->set_localScale({2, 2, 2}); }},
+      {"mid moved locally", [&] { mid->transform()->set_localPosition({0, 5, 0}); }},
+      {"leaf moved locally", [&] { leaf->transform()->set_localPosition({1, 0, 0}); }},
+      {"leaf re-parented", [&] { leaf->transform()->SetParent(other->transform(), false); }},
+      {"leaf's new parent moved", [&] { other->transform()->set_position({-9, 1, 30}); }},
+      {"top moved again", [&] { top->transform()->set_position({0, 0, 0}); }},
+  };
+  auto centre = [](const Collider* c) {
+    Bounds b;
+    EXPECT_TRUE(PhysicsWorld::QueryBounds(c, b));
+    return b.center;
+  };
+  for (const Case& c : cases) {
+    rt.Step(1.0f / 60.0f);  // a step with nothing moved: the world is in sync
+    c.change();
+    rt.Step(1.0f / 60.0f);
+    for (const Collider* col : {leafCollider, bodyCollider}) {
+      Vector3 want = col->bounds().center, got = centre(col);
+      EXPECT_LT(Vector3::Distance(want, got), 1e-3f) << c.what << ": " << col->name() << " at " << got.ToString()
+                                                      << ", its transform at " << want.ToString();
+    }
+    RaycastHit hit;
+    Vector3 at = leafCollider->bounds().center;
+    EXPECT_TRUE(Physics::Raycast(at + Vector3(0, 10, 0), Vector3::down(), hit, 20.0f) && hit.collider == leafCollider)
+        << c.what;
+  }
 }
 
 }  // namespace
