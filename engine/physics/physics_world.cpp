@@ -67,11 +67,13 @@ PhysicsWorld::~PhysicsWorld() {
   }
   for (Rigidbody* rb : std::vector<Rigidbody*>(bodies_)) {
     if (rb->body_ && rb->body_->isInWorld()) impl_->world.removeRigidBody(rb->body_.get());
+    if (rb->body_) rb->body_->setUserIndex2(-1);
     rb->world_ = nullptr;
     rb->inWorld_ = false;
   }
   for (Collider* c : std::vector<Collider*>(colliders_)) {
     if (c->object_ && c->object_->getBroadphaseHandle()) impl_->world.removeCollisionObject(c->object_.get());
+    if (c->object_) c->object_->setUserIndex2(-1);
     c->world_ = nullptr;
     c->inWorld_ = false;
   }
@@ -136,10 +138,34 @@ void PhysicsWorld::AddObject(btCollisionObject* o) {
   } else {
     impl_->world.addCollisionObject(o, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
   }
+  IndexObject(o);
+}
+
+void PhysicsWorld::IndexObject(btCollisionObject* o) {
+  int layer = LayerOf(o) & 31;
+  byLayer_[static_cast<size_t>(layer)].push_back(o);
+  o->setUserIndex2(layer);
+}
+
+void PhysicsWorld::UnindexObject(btCollisionObject* o) {
+  int layer = o->getUserIndex2();
+  if (layer < 0 || layer > 31) return;
+  auto& list = byLayer_[static_cast<size_t>(layer)];
+  auto it = std::find(list.begin(), list.end(), o);
+  if (it != list.end()) list.erase(it);
+  o->setUserIndex2(-1);
+}
+
+void PhysicsWorld::ReindexIfMoved(btCollisionObject* o) {
+  // Layers are plain fields: a change is seen here, at the sync.
+  if (!o->getBroadphaseHandle() || o->getUserIndex2() == (LayerOf(o) & 31)) return;
+  UnindexObject(o);
+  IndexObject(o);
 }
 
 void PhysicsWorld::RemoveObject(btCollisionObject* o) {
   if (!o->getBroadphaseHandle()) return;
+  UnindexObject(o);
   if (auto* rb = btRigidBody::upcast(o)) {
     impl_->world.removeRigidBody(rb);
   } else {
@@ -423,8 +449,12 @@ void PhysicsWorld::SyncTransforms() {
     // Colliders whose body owner was deleted rejoin as static ones here.
     if (c->inWorld_ && !c->object_ && !c->bodyOwner_) Refresh(c->gameObject());
     SyncCollider(c);
+    if (c->object_) ReindexIfMoved(c->object_.get());
   }
-  for (size_t i = 0; i < bodies_.size(); ++i) SyncRigidbody(bodies_[i]);
+  for (size_t i = 0; i < bodies_.size(); ++i) {
+    SyncRigidbody(bodies_[i]);
+    if (bodies_[i]->body_) ReindexIfMoved(bodies_[i]->body_.get());
+  }
   if (auto* rt = Runtime::Current()) syncFrame_ = rt->frameCount;
   syncStep_ = stepCount_;
 }

@@ -113,6 +113,10 @@ class PhysicsWorld final : public EngineSystem {
   void Deliver(const TriggerPair& p, bool enter);
   void DropPairsOf(Collider* c);
   void ReaddAll();
+  // The by-layer lists: an object's user index 2 is the layer it is listed under (-1: none).
+  void IndexObject(btCollisionObject* o);
+  void UnindexObject(btCollisionObject* o);
+  void ReindexIfMoved(btCollisionObject* o);
 
   std::unique_ptr<Impl> impl_;
   Vector3 gravity_{0, -9.81f, 0};
@@ -125,6 +129,10 @@ class PhysicsWorld final : public EngineSystem {
   // Kept between steps so that a step in steady play allocates nothing.
   std::vector<TriggerPair> scratchExits_, scratchEnters_;
   std::vector<Joint*> scratchJoints_;
+  /// Objects in the broadphase by layer, as of the last sync, in the order they came.
+  std::array<std::vector<btCollisionObject*>, 32> byLayer_;
+  /// Most members a masked overlap query scans from the lists rather than the tree.
+  static constexpr size_t SMALL_LAYER_SCAN = 64;
   uint64_t stepCount_ = 0;
   bool jointsPending_ = true;
   uint64_t syncFrame_ = ~0ull, syncStep_ = ~0ull;
