@@ -174,6 +174,8 @@ void PhysicsWorld::RemoveObject(btCollisionObject* o) {
 }
 
 void PhysicsWorld::WakeBodiesIn(Vector3 mn, Vector3 mx) {
+  // Nobody asleep (the usual case while anything moves): no search for sleepers.
+  if (!mayHaveSleepers_) return;
   struct Waker final : btBroadphaseAabbCallback {
     bool process(const btBroadphaseProxy* p) override {
       auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
@@ -467,9 +469,16 @@ void PhysicsWorld::SyncForQuery() {
 void PhysicsWorld::FrameStart() {}
 
 void PhysicsWorld::WriteBack() {
+  // Bodies fall asleep in the step (or by Rigidbody::Sleep, which says so): this is where it
+  // is seen whether any are asleep until the next step.
+  mayHaveSleepers_ = false;
   for (Rigidbody* rb : bodies_) {
     btRigidBody* body = rb->body_.get();
-    if (!body || !body->isInWorld() || rb->isKinematic_ || !body->isActive()) continue;
+    if (!body || !body->isInWorld() || rb->isKinematic_) continue;
+    if (!body->isActive()) {
+      mayHaveSleepers_ = true;
+      continue;
+    }
     const btTransform& t = body->getWorldTransform();
     rb->WritePose(FromBt(t.getOrigin()), FromBt(t.getRotation()));
     // Keep Bullet on exactly what the transform holds, so runs repeat bit for bit.

@@ -94,6 +94,8 @@ class PhysicsWorld final : public EngineSystem {
   void RemoveObject(btCollisionObject* o);
   /// Wakes sleeping bodies whose boxes touch the given box.
   void WakeBodiesIn(Vector3 mn, Vector3 mx);
+  /// A body was put to sleep outside the step.
+  void NoteSleeper() { mayHaveSleepers_ = true; }
 
  private:
   PhysicsWorld();
@@ -135,6 +137,7 @@ class PhysicsWorld final : public EngineSystem {
   static constexpr size_t SMALL_LAYER_SCAN = 64;
   uint64_t stepCount_ = 0;
   bool jointsPending_ = true;
+  bool mayHaveSleepers_ = true;  ///< false: no dynamic body in the world sleeps
   uint64_t syncFrame_ = ~0ull, syncStep_ = ~0ull;
   bool inWriteBack_ = false;
   friend struct WorldRegistry;

@@ -131,7 +131,9 @@ void Rigidbody::MoveRotation(Quaternion q) {
 }
 
 void Rigidbody::Sleep() {
-  if (body_ && !isKinematic_) body_->setActivationState(ISLAND_SLEEPING);
+  if (!body_ || isKinematic_) return;
+  body_->setActivationState(ISLAND_SLEEPING);
+  if (world_) world_->NoteSleeper();
 }
 
 void Rigidbody::WakeUp() {

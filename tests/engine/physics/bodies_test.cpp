@@ -446,4 +446,22 @@ TEST(JointTest, ConnectsAtTheStepAfterItBecomesReady) {
   }
 }
 
+// A sleeping body wakes when the static collider under it moves away, however it fell asleep.
+TEST(RigidbodyTest, SleeperWakesWhenItsFloorMovesAway) {
+  for (bool putToSleep : {true, false}) {
+    Runtime rt;
+    GameObject* floor = Floor();
+    auto* rb = DynamicBox("Crate", {0, 0.5f, 0});
+    rt.Run(putToSleep ? 0.5f : 4.0f);  // resting: Bullet lets it sleep after a while
+    if (putToSleep) rb->Sleep();
+    ASSERT_TRUE(rb->IsSleeping()) << putToSleep;
+    rt.Run(0.2f);
+    EXPECT_NEAR(rb->transform()->position().y, 0.5f, 0.02f) << putToSleep;
+    floor->transform()->set_position({0, -10.5f, 0});
+    rt.Run(0.5f);
+    EXPECT_FALSE(rb->IsSleeping()) << putToSleep;
+    EXPECT_LT(rb->transform()->position().y, -0.3f) << putToSleep << ": it fell";
+  }
+}
+
 }  // namespace
