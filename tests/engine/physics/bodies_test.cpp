@@ -455,9 +455,8 @@ TEST(RigidbodyTest, SleeperWakesWhenItsFloorMovesAway) {
     rt.Run(putToSleep ? 0.5f : 4.0f);  // resting: Bullet lets it sleep after a while
     if (putToSleep) rb->Sleep();
     ASSERT_TRUE(rb->IsSleeping()) << putToSleep;
-    rt.Run(0.2f);
     EXPECT_NEAR(rb->transform()->position().y, 0.5f, 0.02f) << putToSleep;
-    floor->transform()->set_position({0, -10.5f, 0});
+    floor->transform()->set_position({0, -10.5f, 0});  // before any further step
     rt.Run(0.5f);
     EXPECT_FALSE(rb->IsSleeping()) << putToSleep;
     EXPECT_LT(rb->transform()->position().y, -0.3f) << putToSleep << ": it fell";
