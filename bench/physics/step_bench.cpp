@@ -1,6 +1,6 @@
-// The physics step of a crowded level: a floor and 300 static blocks, 60 characters'
-// controllers walking in circles, their ragdolls parked outside the world (as while they
-// live), and N fallen ragdolls (six bodies on five joints, limbs offset from their pivots as
+// The physics step of a crowded level: a floor and 300 static blocks, 60 characters walking
+// in circles (their controllers carried by their transforms, as the navigation agents move
+// them), their ragdolls parked outside the world (as while they live), and N fallen ragdolls (six bodies on five joints, limbs offset from their pivots as
 // the game builds them). Timed: one frame (a 1/60 s step and the next frame's sync) after the
 // fallen ones have had `settle` seconds to come to rest.
 #include <benchmark/benchmark.h>
@@ -88,7 +88,7 @@ std::vector<Rigidbody*> Ragdoll(Vector3 at, bool parked, float sleepThreshold) {
 
 struct Level {
   std::unique_ptr<Runtime> rt;
-  std::vector<CharacterController*> walkers;
+  std::vector<Transform*> walkers;
   std::vector<Rigidbody*> fallenBodies;
   float t = 0;
   Level(int fallen, float sleepThreshold, float settle) {
@@ -107,7 +107,8 @@ struct Level {
       auto* go = GameObject::Create("Walker");
       go->layer = 9;
       go->transform()->set_position(at + Vector3(0, 1, 0));
-      walkers.push_back(go->AddComponent<CharacterController>());
+      go->AddComponent<CharacterController>();
+      walkers.push_back(go->transform());
       Ragdoll(at, true, sleepThreshold);
     }
     for (int i = 0; i < fallen; ++i)
@@ -119,7 +120,7 @@ struct Level {
     t += DT;
     for (size_t i = 0; i < walkers.size(); ++i) {
       float a = t + static_cast<float>(i);
-      walkers[i]->Move(Vector3(std::cos(a), 0, std::sin(a)) * (3.0f * DT) + Vector3(0, -0.1f * DT, 0));
+      walkers[i]->Translate(Vector3(std::cos(a), 0, std::sin(a)) * (3.0f * DT), true);
     }
     rt->Step(DT);
   }
