@@ -135,6 +135,7 @@ void PhysicsWorld::AddObject(btCollisionObject* o) {
   if (auto* rb = btRigidBody::upcast(o)) {
     impl_->world.addRigidBody(rb, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
     jointsPending_ = true;  // joints waiting for this body can connect now
+    simulatedStale_ = true;
   } else {
     impl_->world.addCollisionObject(o, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
   }
@@ -168,6 +169,7 @@ void PhysicsWorld::RemoveObject(btCollisionObject* o) {
   UnindexObject(o);
   if (auto* rb = btRigidBody::upcast(o)) {
     impl_->world.removeRigidBody(rb);
+    simulatedStale_ = true;
   } else {
     impl_->world.removeCollisionObject(o);
   }
@@ -239,6 +241,7 @@ void PhysicsWorld::AddRigidbody(Rigidbody* rb) {
   rb->world_ = this;
   rb->inWorld_ = true;
   if (std::find(bodies_.begin(), bodies_.end(), rb) == bodies_.end()) bodies_.push_back(rb);
+  simulatedStale_ = true;
   Refresh(rb->gameObject());
 }
 
@@ -247,6 +250,7 @@ void PhysicsWorld::RemoveRigidbody(Rigidbody* rb) {
   rb->inWorld_ = false;
   Refresh(rb->gameObject());
   bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), rb), bodies_.end());
+  simulatedStale_ = true;
 }
 
 void PhysicsWorld::ForgetRigidbody(Rigidbody* rb) {
@@ -256,6 +260,7 @@ void PhysicsWorld::ForgetRigidbody(Rigidbody* rb) {
   rb->parts_.clear();
   rb->inWorld_ = false;
   bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), rb), bodies_.end());
+  simulatedStale_ = true;
   rb->world_ = nullptr;
 }
 
@@ -445,6 +450,16 @@ void PhysicsWorld::SyncRigidbody(Rigidbody* rb) {
   rb->syncedRot_ = q;
 }
 
+const std::vector<Rigidbody*>& PhysicsWorld::Simulated() {
+  if (simulatedStale_) {
+    simulated_.clear();
+    for (Rigidbody* rb : bodies_)
+      if (rb->body_ && rb->body_->isInWorld()) simulated_.push_back(rb);
+    simulatedStale_ = false;
+  }
+  return simulated_;
+}
+
 void PhysicsWorld::SyncTransforms() {
   for (size_t i = 0; i < colliders_.size(); ++i) {
     Collider* c = colliders_[i];
@@ -453,10 +468,17 @@ void PhysicsWorld::SyncTransforms() {
     SyncCollider(c);
     if (c->object_) ReindexIfMoved(c->object_.get());
   }
-  for (size_t i = 0; i < bodies_.size(); ++i) {
-    SyncRigidbody(bodies_[i]);
-    if (bodies_[i]->body_) ReindexIfMoved(bodies_[i]->body_.get());
+  // A copy, since a body's sync may take it out of the world or put it back; kept storage,
+  // swapped out while in use.
+  std::vector<Rigidbody*> bodies;
+  bodies.swap(scratchBodies_);
+  bodies.assign(Simulated().begin(), Simulated().end());
+  for (Rigidbody* rb : bodies) {
+    SyncRigidbody(rb);
+    if (rb->body_) ReindexIfMoved(rb->body_.get());
   }
+  bodies.clear();
+  if (scratchBodies_.capacity() < bodies.capacity()) scratchBodies_.swap(bodies);
   if (auto* rt = Runtime::Current()) syncFrame_ = rt->frameCount;
   syncStep_ = stepCount_;
 }
@@ -472,7 +494,7 @@ void PhysicsWorld::WriteBack() {
   // Bodies fall asleep in the step (or by Rigidbody::Sleep, which says so): this is where it
   // is seen whether any are asleep until the next step.
   mayHaveSleepers_ = false;
-  for (Rigidbody* rb : bodies_) {
+  for (Rigidbody* rb : Simulated()) {
     btRigidBody* body = rb->body_.get();
     if (!body || !body->isInWorld() || rb->isKinematic_) continue;
     if (!body->isActive()) {
@@ -496,7 +518,7 @@ void PhysicsWorld::FixedStep(float dt) {
     jointsPending_ = false;
     for (size_t i = 0; i < joints_.size(); ++i) joints_[i]->TryCreate();
   }
-  for (Rigidbody* rb : bodies_) {
+  for (Rigidbody* rb : Simulated()) {
     btRigidBody* body = rb->body_.get();
     if (!body || !body->isInWorld()) continue;
     rb->ApplySettings(dt);

@@ -125,6 +125,12 @@ class PhysicsWorld final : public EngineSystem {
   std::array<uint32_t, 32> layerMatrix_{};  ///< bit j of row i set = layers i and j collide
   std::vector<Collider*> colliders_;        ///< every collider in the world
   std::vector<Rigidbody*> bodies_;
+  /// The bodies in the Bullet world, in the order of bodies_ (the parked ones of living
+  /// characters' ragdolls are most of bodies_); rebuilt after a body comes or goes.
+  const std::vector<Rigidbody*>& Simulated();
+  std::vector<Rigidbody*> simulated_;
+  bool simulatedStale_ = true;
+  std::vector<Rigidbody*> scratchBodies_;
   std::vector<Joint*> joints_;
   std::vector<TriggerPair> pairs_;  ///< touching trigger pairs, sorted
   std::vector<TriggerPair> scratchPairs_;

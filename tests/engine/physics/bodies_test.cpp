@@ -463,4 +463,37 @@ TEST(RigidbodyTest, SleeperWakesWhenItsFloorMovesAway) {
   }
 }
 
+// A body that rejoins the world, however it comes back, is synced from its transform and, when
+// dynamic, simulated and written back from then on.
+TEST(RigidbodyTest, BodyBackInTheWorldFollowsAndIsFollowed) {
+  struct Case {
+    const char* what;
+    bool dynamic;
+  } cases[] = {{"kinematic, collider switched back on", false}, {"made dynamic and collider on", true}};
+  for (const Case& c : cases) {
+    Runtime rt;
+    Floor();
+    auto* rb = DynamicBox("Crate", {0, 3, 0});
+    rb->set_isKinematic(true);
+    auto* box = rb->GetComponent<BoxCollider>();
+    box->set_enabled(false);  // parked: outside the world
+    rt.Run(0.1f);
+    EXPECT_FALSE(Physics::Raycast({0, 10, 0}, Vector3::down(), 8.0f)) << c.what;  // short of the floor
+    box->set_enabled(true);
+    if (c.dynamic) rb->set_isKinematic(false);
+    rt.Run(0.1f);
+    if (!c.dynamic) {
+      rb->transform()->set_position({5, 3, 0});
+      rt.Run(0.1f);
+      RaycastHit hit;
+      ASSERT_TRUE(Physics::Raycast({5, 10, 0}, Vector3::down(), hit, 20.0f)) << c.what;
+      EXPECT_EQ(hit.collider, box) << c.what;
+      EXPECT_FALSE(Physics::Raycast({0, 10, 0}, Vector3::down(), hit, 9.0f)) << c.what << ": left its old place";
+    } else {
+      rt.Run(1.5f);
+      EXPECT_NEAR(rb->transform()->position().y, 0.5f, 0.05f) << c.what << ": fell onto the floor";
+    }
+  }
+}
+
 }  // namespace
