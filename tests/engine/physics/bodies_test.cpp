@@ -97,10 +97,19 @@ TEST(RigidbodyTest, LayerMatrixLetsBodiesPassThrough) {
   auto* ghost = DynamicBox("Ghost", {0, 2, 0});
   ghost->gameObject()->layer = 10;
   auto* solid = DynamicBox("Solid", {3, 2, 0});
+  // Layers set by a plain field while falling count from the next step on.
+  auto* turnsGhost = DynamicBox("TurnsGhost", {-3, 2, 0});
+  auto* turnsSolid = DynamicBox("TurnsSolid", {6, 2, 0});
+  turnsSolid->gameObject()->layer = 10;
   Physics::IgnoreLayerCollision(10, 15, true);
-  rt.Run(1.5f);
+  rt.Run(0.2f);
+  turnsGhost->gameObject()->layer = 10;
+  turnsSolid->gameObject()->layer = 0;
+  rt.Run(1.3f);
   EXPECT_LT(ghost->transform()->position().y, -1.0f);
   EXPECT_NEAR(solid->transform()->position().y, 0.5f, 0.05f);
+  EXPECT_LT(turnsGhost->transform()->position().y, -1.0f);
+  EXPECT_NEAR(turnsSolid->transform()->position().y, 0.5f, 0.05f);
 }
 
 TEST(RigidbodyTest, KinematicBodyFollowsItsTransformAndPushes) {
