@@ -124,14 +124,14 @@ Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(l
 
 void Transform::set_position(Vector3 p) {
   localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-  hasChanged = true;
+  Touch();
 }
 
 Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 
 void Transform::set_rotation(Quaternion q) {
   localRotation_ = (parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q).normalized();
-  hasChanged = true;
+  Touch();
 }
 
 Vector3 Transform::lossyScale() const {
@@ -272,7 +272,7 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
       localScale_ = ws;
     }
   }
-  hasChanged = true;
+  Touch();
   go->RefreshActiveInHierarchy();
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -14,11 +15,11 @@ class Transform final : public Component {
  public:
   // Local values (relative to the parent).
   Vector3 localPosition() const { return localPosition_; }
-  void set_localPosition(Vector3 p) { localPosition_ = p; hasChanged = true; }
+  void set_localPosition(Vector3 p) { localPosition_ = p; Touch(); }
   Quaternion localRotation() const { return localRotation_; }
-  void set_localRotation(Quaternion q) { localRotation_ = q.normalized(); hasChanged = true; }
+  void set_localRotation(Quaternion q) { localRotation_ = q.normalized(); Touch(); }
   Vector3 localScale() const { return localScale_; }
-  void set_localScale(Vector3 s) { localScale_ = s; hasChanged = true; }
+  void set_localScale(Vector3 s) { localScale_ = s; Touch(); }
   Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
   void set_localEulerAngles(Vector3 e) { set_localRotation(Quaternion::Euler(e)); }
 
@@ -67,6 +68,17 @@ class Transform final : public Component {
   const std::vector<Transform*>& children() const { return children_; }
   /// Changes since the last call: position, rotation or scale were set (renderers, physics).
   bool hasChanged = true;
+  /// When this transform's own values or parent last changed, on one clock shared by every
+  /// transform (a later change has a larger stamp). Unlike hasChanged, any number of readers
+  /// can keep their own last-seen stamp.
+  uint64_t changeStamp() const { return changeStamp_; }
+  /// The latest change stamp on the way to the root: while it stays the same, so do the world
+  /// position, rotation and scale.
+  uint64_t worldChangeStamp() const {
+    uint64_t s = changeStamp_;
+    for (const Transform* t = parent_; t; t = t->parent_) s = t->changeStamp_ > s ? t->changeStamp_ : s;
+    return s;
+  }
 
   const char* TypeName() const override { return "Transform"; }
 
@@ -74,6 +86,12 @@ class Transform final : public Component {
   friend class GameObject;
   friend class Runtime;
   static void AssignScene(GameObject* go, Scene* s);
+  void Touch() {
+    hasChanged = true;
+    changeStamp_ = ++changeClock_;
+  }
+  static inline uint64_t changeClock_ = 0;
+  uint64_t changeStamp_ = ++changeClock_;
   Vector3 localPosition_{};
   Quaternion localRotation_{};
   Vector3 localScale_{1, 1, 1};

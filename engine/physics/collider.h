@@ -80,6 +80,7 @@ class Collider : public Component {
   Vector3 syncedPos_{};
   Quaternion syncedRot_{};
   Vector3 syncedScale_{};
+  uint64_t syncedStamp_ = 0;  ///< the transform's world change stamp when the pose above was taken
 };
 
 class BoxCollider final : public Collider {

@@ -43,6 +43,7 @@ void Joint::set_connectedBody(Rigidbody* rb) {
 void Joint::Changed() {
   framesSet_ = false;
   Drop();
+  if (world_) world_->MarkJointsPending();  // e.g. a new connected body that is already simulated
 }
 
 void Joint::InternalEnable() {
@@ -65,6 +66,7 @@ void Joint::Drop() {
     if (rb) rb->joints_.erase(std::remove(rb->joints_.begin(), rb->joints_.end(), this), rb->joints_.end());
   bodyA_ = bodyB_ = nullptr;
   constraint_.reset();
+  if (world_) world_->MarkJointsPending();  // it reconnects as soon as both bodies are back
 }
 
 void Joint::TryCreate() {

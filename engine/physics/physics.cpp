@@ -138,8 +138,10 @@ struct SphereOverlap final : btDbvt::ICollide {
   int count = 0;
   bool stopAtFirst = false;
   void Process(const btDbvtNode* n) override {
+    Visit(static_cast<const btCollisionObject*>(static_cast<btBroadphaseProxy*>(n->data)->m_clientObject));
+  }
+  void Visit(const btCollisionObject* o) {
     if (count >= cap) return;
-    auto* o = static_cast<const btCollisionObject*>(static_cast<btBroadphaseProxy*>(n->data)->m_clientObject);
     if (!filter.Accept(o)) return;
     const btCollisionShape* s = o->getCollisionShape();
     if (o->getUserIndex() == KindRigidbody && s->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
@@ -238,7 +240,28 @@ int PhysicsWorld::OverlapSphere(Vector3 c, float r, Collider** out, int cap, int
   v.out = out;
   v.cap = stopAtFirst ? 1 : cap;
   btVector3 ext(r, r, r);
-  btDbvtVolume box = btDbvtVolume::FromMM(v.c - ext, v.c + ext);
+  btVector3 lo = v.c - ext, hi = v.c + ext;
+  // A mask of thinly populated layers (the pick-ups, say) is answered from those layers'
+  // own lists instead of a descent through everything near. It finds the same colliders;
+  // only their order in `out` may differ from the tree's.
+  if (mask != Physics::AllLayers) {
+    size_t members = 0;
+    for (int l = 0; l < 32; ++l)
+      if ((mask >> l) & 1) members += byLayer_[static_cast<size_t>(l)].size();
+    if (members <= SMALL_LAYER_SCAN) {
+      for (int l = 0; l < 32 && v.count < v.cap; ++l) {
+        if (!((mask >> l) & 1)) continue;
+        for (const btCollisionObject* o : byLayer_[static_cast<size_t>(l)]) {
+          if (v.count >= v.cap) break;
+          const btBroadphaseProxy* h = o->getBroadphaseHandle();
+          if (!h || !TestAabbAgainstAabb2(h->m_aabbMin, h->m_aabbMax, lo, hi)) continue;
+          v.Visit(o);
+        }
+      }
+      return v.count;
+    }
+  }
+  btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
   // Bullet's own aabbTest builds a stack each call; this keeps one.
   for (btDbvt& set : impl_->broadphase.m_sets) {
     if (v.count >= v.cap) break;

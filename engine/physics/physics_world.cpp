@@ -67,11 +67,13 @@ PhysicsWorld::~PhysicsWorld() {
   }
   for (Rigidbody* rb : std::vector<Rigidbody*>(bodies_)) {
     if (rb->body_ && rb->body_->isInWorld()) impl_->world.removeRigidBody(rb->body_.get());
+    if (rb->body_) rb->body_->setUserIndex2(-1);
     rb->world_ = nullptr;
     rb->inWorld_ = false;
   }
   for (Collider* c : std::vector<Collider*>(colliders_)) {
     if (c->object_ && c->object_->getBroadphaseHandle()) impl_->world.removeCollisionObject(c->object_.get());
+    if (c->object_) c->object_->setUserIndex2(-1);
     c->world_ = nullptr;
     c->inWorld_ = false;
   }
@@ -132,21 +134,50 @@ void PhysicsWorld::AddObject(btCollisionObject* o) {
   if (o->getBroadphaseHandle()) return;
   if (auto* rb = btRigidBody::upcast(o)) {
     impl_->world.addRigidBody(rb, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+    jointsPending_ = true;  // joints waiting for this body can connect now
+    simulatedStale_ = true;
   } else {
     impl_->world.addCollisionObject(o, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
   }
+  IndexObject(o);
+}
+
+void PhysicsWorld::IndexObject(btCollisionObject* o) {
+  int layer = LayerOf(o) & 31;
+  byLayer_[static_cast<size_t>(layer)].push_back(o);
+  o->setUserIndex2(layer);
+}
+
+void PhysicsWorld::UnindexObject(btCollisionObject* o) {
+  int layer = o->getUserIndex2();
+  if (layer < 0 || layer > 31) return;
+  auto& list = byLayer_[static_cast<size_t>(layer)];
+  auto it = std::find(list.begin(), list.end(), o);
+  if (it != list.end()) list.erase(it);
+  o->setUserIndex2(-1);
+}
+
+void PhysicsWorld::ReindexIfMoved(btCollisionObject* o) {
+  // Layers are plain fields: a change is seen here, at the sync.
+  if (!o->getBroadphaseHandle() || o->getUserIndex2() == (LayerOf(o) & 31)) return;
+  UnindexObject(o);
+  IndexObject(o);
 }
 
 void PhysicsWorld::RemoveObject(btCollisionObject* o) {
   if (!o->getBroadphaseHandle()) return;
+  UnindexObject(o);
   if (auto* rb = btRigidBody::upcast(o)) {
     impl_->world.removeRigidBody(rb);
+    simulatedStale_ = true;
   } else {
     impl_->world.removeCollisionObject(o);
   }
 }
 
 void PhysicsWorld::WakeBodiesIn(Vector3 mn, Vector3 mx) {
+  // Nobody asleep (the usual case while anything moves): no search for sleepers.
+  if (!mayHaveSleepers_) return;
   struct Waker final : btBroadphaseAabbCallback {
     bool process(const btBroadphaseProxy* p) override {
       auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
@@ -210,6 +241,7 @@ void PhysicsWorld::AddRigidbody(Rigidbody* rb) {
   rb->world_ = this;
   rb->inWorld_ = true;
   if (std::find(bodies_.begin(), bodies_.end(), rb) == bodies_.end()) bodies_.push_back(rb);
+  simulatedStale_ = true;
   Refresh(rb->gameObject());
 }
 
@@ -218,6 +250,7 @@ void PhysicsWorld::RemoveRigidbody(Rigidbody* rb) {
   rb->inWorld_ = false;
   Refresh(rb->gameObject());
   bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), rb), bodies_.end());
+  simulatedStale_ = true;
 }
 
 void PhysicsWorld::ForgetRigidbody(Rigidbody* rb) {
@@ -227,6 +260,7 @@ void PhysicsWorld::ForgetRigidbody(Rigidbody* rb) {
   rb->parts_.clear();
   rb->inWorld_ = false;
   bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), rb), bodies_.end());
+  simulatedStale_ = true;
   rb->world_ = nullptr;
 }
 
@@ -239,6 +273,7 @@ void PhysicsWorld::RigidbodyChanged(Rigidbody* rb) {
 void PhysicsWorld::AddJoint(Joint* j) {
   j->world_ = this;
   j->registered_ = true;
+  jointsPending_ = true;
   if (std::find(joints_.begin(), joints_.end(), j) == joints_.end()) joints_.push_back(j);
 }
 
@@ -302,6 +337,7 @@ void PhysicsWorld::Refresh(GameObject* go) {
       c->syncedPos_ = p;
       c->syncedRot_ = q;
       c->syncedScale_ = scale;
+      c->syncedStamp_ = go->transform()->worldChangeStamp();
       AddObject(o);
     }
   }
@@ -337,6 +373,7 @@ void PhysicsWorld::Refresh(GameObject* go) {
   body->setInterpolationWorldTransform(pose);
   rb->syncedPos_ = t->position();
   rb->syncedRot_ = t->rotation();
+  rb->syncedStamp_ = t->worldChangeStamp();
   rb->appliedMass_ = -1;
   rb->appliedGravity_ = -1;
   rb->ApplySettings(Time::fixedDeltaTime());
@@ -357,6 +394,10 @@ void PhysicsWorld::Refresh(GameObject* go) {
 void PhysicsWorld::SyncCollider(Collider* c) {
   btCollisionObject* o = c->object_.get();
   if (!o || !o->getBroadphaseHandle()) return;
+  // Nothing on the way to the root changed since the last look: the pose is the same.
+  uint64_t stamp = c->transform()->worldChangeStamp();
+  if (stamp == c->syncedStamp_) return;
+  c->syncedStamp_ = stamp;
   Vector3 scale = c->transform()->lossyScale();
   if (scale != c->syncedScale_) {
     c->syncedScale_ = scale;
@@ -384,6 +425,9 @@ void PhysicsWorld::SyncRigidbody(Rigidbody* rb) {
   btRigidBody* body = rb->body_.get();
   if (!body || !body->isInWorld()) return;
   Transform* t = rb->transform();
+  uint64_t stamp = t->worldChangeStamp();
+  if (stamp == rb->syncedStamp_) return;
+  rb->syncedStamp_ = stamp;
   Vector3 scale = t->lossyScale();
   Vector3 abs{std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)};
   if (abs != rb->builtScale_) {
@@ -406,14 +450,35 @@ void PhysicsWorld::SyncRigidbody(Rigidbody* rb) {
   rb->syncedRot_ = q;
 }
 
+const std::vector<Rigidbody*>& PhysicsWorld::Simulated() {
+  if (simulatedStale_) {
+    simulated_.clear();
+    for (Rigidbody* rb : bodies_)
+      if (rb->body_ && rb->body_->isInWorld()) simulated_.push_back(rb);
+    simulatedStale_ = false;
+  }
+  return simulated_;
+}
+
 void PhysicsWorld::SyncTransforms() {
   for (size_t i = 0; i < colliders_.size(); ++i) {
     Collider* c = colliders_[i];
     // Colliders whose body owner was deleted rejoin as static ones here.
     if (c->inWorld_ && !c->object_ && !c->bodyOwner_) Refresh(c->gameObject());
     SyncCollider(c);
+    if (c->object_) ReindexIfMoved(c->object_.get());
   }
-  for (size_t i = 0; i < bodies_.size(); ++i) SyncRigidbody(bodies_[i]);
+  // A copy, since a body's sync may take it out of the world or put it back; kept storage,
+  // swapped out while in use.
+  std::vector<Rigidbody*> bodies;
+  bodies.swap(scratchBodies_);
+  bodies.assign(Simulated().begin(), Simulated().end());
+  for (Rigidbody* rb : bodies) {
+    SyncRigidbody(rb);
+    if (rb->body_) ReindexIfMoved(rb->body_.get());
+  }
+  bodies.clear();
+  if (scratchBodies_.capacity() < bodies.capacity()) scratchBodies_.swap(bodies);
   if (auto* rt = Runtime::Current()) syncFrame_ = rt->frameCount;
   syncStep_ = stepCount_;
 }
@@ -426,9 +491,16 @@ void PhysicsWorld::SyncForQuery() {
 void PhysicsWorld::FrameStart() {}
 
 void PhysicsWorld::WriteBack() {
-  for (Rigidbody* rb : bodies_) {
+  // Bodies fall asleep in the step (or by Rigidbody::Sleep, which says so): this is where it
+  // is seen whether any are asleep until the next step.
+  mayHaveSleepers_ = false;
+  for (Rigidbody* rb : Simulated()) {
     btRigidBody* body = rb->body_.get();
-    if (!body || !body->isInWorld() || rb->isKinematic_ || !body->isActive()) continue;
+    if (!body || !body->isInWorld() || rb->isKinematic_) continue;
+    if (!body->isActive()) {
+      mayHaveSleepers_ = true;
+      continue;
+    }
     const btTransform& t = body->getWorldTransform();
     rb->WritePose(FromBt(t.getOrigin()), FromBt(t.getRotation()));
     // Keep Bullet on exactly what the transform holds, so runs repeat bit for bit.
@@ -440,8 +512,13 @@ void PhysicsWorld::WriteBack() {
 void PhysicsWorld::FixedStep(float dt) {
   if (dt <= 0) return;
   SyncTransforms();
-  for (size_t i = 0; i < joints_.size(); ++i) joints_[i]->TryCreate();
-  for (Rigidbody* rb : bodies_) {
+  // Joints wait for both their bodies; only the events that can make one ready start a
+  // new round, and a round goes through every joint in order, so joints connect as before.
+  if (jointsPending_) {
+    jointsPending_ = false;
+    for (size_t i = 0; i < joints_.size(); ++i) joints_[i]->TryCreate();
+  }
+  for (Rigidbody* rb : Simulated()) {
     btRigidBody* body = rb->body_.get();
     if (!body || !body->isInWorld()) continue;
     rb->ApplySettings(dt);

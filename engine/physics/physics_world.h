@@ -86,11 +86,16 @@ class PhysicsWorld final : public EngineSystem {
   void RigidbodyChanged(Rigidbody* rb);
   void AddJoint(Joint* j);
   void RemoveJoint(Joint* j);
+  /// A joint may be ready to connect now (a body entered the world, a joint was dropped or
+  /// changed): the next step asks the waiting joints again. Steps in between skip them.
+  void MarkJointsPending() { jointsPending_ = true; }
   /// Adds / removes a Bullet object (with the world's filter).
   void AddObject(btCollisionObject* o);
   void RemoveObject(btCollisionObject* o);
   /// Wakes sleeping bodies whose boxes touch the given box.
   void WakeBodiesIn(Vector3 mn, Vector3 mx);
+  /// A body was put to sleep outside the step.
+  void NoteSleeper() { mayHaveSleepers_ = true; }
 
  private:
   PhysicsWorld();
@@ -110,19 +115,35 @@ class PhysicsWorld final : public EngineSystem {
   void Deliver(const TriggerPair& p, bool enter);
   void DropPairsOf(Collider* c);
   void ReaddAll();
+  // The by-layer lists: an object's user index 2 is the layer it is listed under (-1: none).
+  void IndexObject(btCollisionObject* o);
+  void UnindexObject(btCollisionObject* o);
+  void ReindexIfMoved(btCollisionObject* o);
 
   std::unique_ptr<Impl> impl_;
   Vector3 gravity_{0, -9.81f, 0};
   std::array<uint32_t, 32> layerMatrix_{};  ///< bit j of row i set = layers i and j collide
   std::vector<Collider*> colliders_;        ///< every collider in the world
   std::vector<Rigidbody*> bodies_;
+  /// The bodies in the Bullet world, in the order of bodies_ (the parked ones of living
+  /// characters' ragdolls are most of bodies_); rebuilt after a body comes or goes.
+  const std::vector<Rigidbody*>& Simulated();
+  std::vector<Rigidbody*> simulated_;
+  bool simulatedStale_ = true;
+  std::vector<Rigidbody*> scratchBodies_;
   std::vector<Joint*> joints_;
   std::vector<TriggerPair> pairs_;  ///< touching trigger pairs, sorted
   std::vector<TriggerPair> scratchPairs_;
   // Kept between steps so that a step in steady play allocates nothing.
   std::vector<TriggerPair> scratchExits_, scratchEnters_;
   std::vector<Joint*> scratchJoints_;
+  /// Objects in the broadphase by layer, as of the last sync, in the order they came.
+  std::array<std::vector<btCollisionObject*>, 32> byLayer_;
+  /// Most members a masked overlap query scans from the lists rather than the tree.
+  static constexpr size_t SMALL_LAYER_SCAN = 64;
   uint64_t stepCount_ = 0;
+  bool jointsPending_ = true;
+  bool mayHaveSleepers_ = true;  ///< false: no dynamic body in the world sleeps
   uint64_t syncFrame_ = ~0ull, syncStep_ = ~0ull;
   bool inWriteBack_ = false;
   friend struct WorldRegistry;

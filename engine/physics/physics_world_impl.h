@@ -40,6 +40,13 @@ struct PairFilter final : btOverlapFilterCallback {
   }
 };
 
+/// The layer an object is listed under. The step syncs first, which lists every object under
+/// its layer of that moment, so within the step this is its layer without a look at its owner.
+inline int SteppedLayer(const btCollisionObject* o) {
+  int l = o->getUserIndex2();
+  return l >= 0 ? l : PhysicsWorld::LayerOf(o);
+}
+
 /// Checks the layer matrix every step, so layer and matrix changes apply at once.
 class Dispatcher final : public btCollisionDispatcher {
  public:
@@ -47,7 +54,7 @@ class Dispatcher final : public btCollisionDispatcher {
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
     if (!a->isActive() && !b->isActive()) return false;
     if (!a->checkCollideWith(b) || !b->checkCollideWith(a)) return false;
-    if (!world_->LayersCollide(PhysicsWorld::LayerOf(a), PhysicsWorld::LayerOf(b))) return false;
+    if (!world_->LayersCollide(SteppedLayer(a), SteppedLayer(b))) return false;
     Rigidbody* oa = OwnerOf(a);
     return !(oa && oa == OwnerOf(b));
   }

@@ -131,7 +131,9 @@ void Rigidbody::MoveRotation(Quaternion q) {
 }
 
 void Rigidbody::Sleep() {
-  if (body_ && !isKinematic_) body_->setActivationState(ISLAND_SLEEPING);
+  if (!body_ || isKinematic_) return;
+  body_->setActivationState(ISLAND_SLEEPING);
+  if (world_) world_->NoteSleeper();
 }
 
 void Rigidbody::WakeUp() {
@@ -259,6 +261,7 @@ void Rigidbody::WritePose(Vector3 p, Quaternion q) {
   // Keep what the transform reads back, so the next sync sees no teleport.
   syncedPos_ = t->position();
   syncedRot_ = t->rotation();
+  syncedStamp_ = t->worldChangeStamp();
 }
 
 }  // namespace engine

@@ -93,6 +93,7 @@ class Rigidbody final : public Component {
   // Pose last written to / read from the transform, to see teleports.
   Vector3 syncedPos_{};
   Quaternion syncedRot_{};
+  uint64_t syncedStamp_ = 0;  ///< the transform's world change stamp when the pose above was taken
   bool hasMoveTarget_ = false, hasRotTarget_ = false;
   Vector3 movePos_{};
   Quaternion moveRot_{};

@@ -71,6 +71,7 @@ void RagdollController::BuildFromParts() {
     auto* body = go->AddComponent<engine::Rigidbody>();
     body->mass = mass * shape.massShare;
     body->angularDrag = 0.5f;
+    body->sleepThreshold = SLEEP_THRESHOLD;
     if (!hips) {
       // The first part found is the hips: every limb hangs from it.
       hips = body;

@@ -25,6 +25,10 @@ class RagdollController : public engine::Behaviour {
   static constexpr int RAGDOLL_LAYER = 2;
   /// How far the stand-up point may move to reach the navigation mesh, metres.
   static constexpr float GROUND_SEARCH_DISTANCE = 3.0f;
+  /// Sleep threshold of the built bodies, energy per kg (0.32 m/s, 0.63 rad/s). A fallen body
+  /// creeps and its limbs roll for many seconds below anything one can see; at the bodies'
+  /// default it would keep colliding and solving all that time.
+  static constexpr float SLEEP_THRESHOLD = 0.05f;
 
   void Awake() override;
 

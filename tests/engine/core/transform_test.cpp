@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
@@ -195,6 +196,42 @@ TEST_F(TransformTest, EulerPropertiesTranslateRotateAndLookAt) {
   EXPECT_FALSE(l->hasChanged);
   l->set_localScale({2, 2, 2});
   EXPECT_TRUE(l->hasChanged);
+}
+
+TEST_F(TransformTest, ChangeStampsRiseWithEveryChangeOnTheWayToTheRoot) {
+  Transform* top = Make("Top", nullptr, {1, 0, 0}, {}, {1, 1, 1});
+  Transform* mid = Make("Mid", top, {0, 1, 0}, {}, {1, 1, 1});
+  Transform* leaf = Make("Leaf", mid, {0, 0, 1}, {}, {1, 1, 1});
+  Transform* other = Make("Other", nullptr, {5, 0, 0}, {}, {1, 1, 1});
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"top position", [&] { top->set_position({2, 0, 0}); }},
+      {"top rotation", [&] { top->set_rotation(Quaternion::Euler(0, 30, 0)); }},
+      {"top scale", [&] { top->set_localScale({2, 2, 2}); }},
+      {"mid local position", [&] { mid->set_localPosition({0, 2, 0}); }},
+      {"mid local rotation", [&] { mid->set_localRotation(Quaternion::Euler(10, 0, 0)); }},
+      {"leaf position", [&] { leaf->set_position({0, 0, 3}); }},
+      {"leaf re-parented", [&] { leaf->SetParent(other, false); }},
+      {"new parent moved", [&] { other->Translate({1, 0, 0}); }},
+      {"leaf to the scene root", [&] { leaf->SetParent(nullptr); }},
+  };
+  for (const Case& c : cases) {
+    uint64_t before = leaf->worldChangeStamp();
+    // Reads change nothing.
+    (void)leaf->position();
+    (void)leaf->rotation();
+    (void)leaf->lossyScale();
+    EXPECT_EQ(leaf->worldChangeStamp(), before) << c.what;
+    c.change();
+    EXPECT_GT(leaf->worldChangeStamp(), before) << c.what;
+  }
+  // A sibling's change is not this transform's.
+  Transform* sibling = Make("Sibling", top, {}, {}, {1, 1, 1});
+  uint64_t midStamp = mid->worldChangeStamp();
+  sibling->set_localPosition({3, 3, 3});
+  EXPECT_EQ(mid->worldChangeStamp(), midStamp);
 }
 
 }  // namespace

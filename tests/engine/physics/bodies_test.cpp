@@ -1,6 +1,7 @@
 // Rigid bodies, joints and the step: forces, explosions, landing, layers, determinism, ragdolls.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 
@@ -96,10 +97,19 @@ TEST(RigidbodyTest, LayerMatrixLetsBodiesPassThrough) {
   auto* ghost = DynamicBox("Ghost", {0, 2, 0});
   ghost->gameObject()->layer = 10;
   auto* solid = DynamicBox("Solid", {3, 2, 0});
+  // Layers set by a plain field while falling count from the next step on.
+  auto* turnsGhost = DynamicBox("TurnsGhost", {-3, 2, 0});
+  auto* turnsSolid = DynamicBox("TurnsSolid", {6, 2, 0});
+  turnsSolid->gameObject()->layer = 10;
   Physics::IgnoreLayerCollision(10, 15, true);
-  rt.Run(1.5f);
+  rt.Run(0.2f);
+  turnsGhost->gameObject()->layer = 10;
+  turnsSolid->gameObject()->layer = 0;
+  rt.Run(1.3f);
   EXPECT_LT(ghost->transform()->position().y, -1.0f);
   EXPECT_NEAR(solid->transform()->position().y, 0.5f, 0.05f);
+  EXPECT_LT(turnsGhost->transform()->position().y, -1.0f);
+  EXPECT_NEAR(turnsSolid->transform()->position().y, 0.5f, 0.05f);
 }
 
 TEST(RigidbodyTest, KinematicBodyFollowsItsTransformAndPushes) {
@@ -378,6 +388,121 @@ TEST(JointTest, HingeLimitsAndConnectedBodyLoss) {
   rt.Step(DT);
   rt.Step(DT);
   EXPECT_FALSE(j->active());
+}
+
+// A joint connects at the first step after whatever made it ready, whichever that was.
+TEST(JointTest, ConnectsAtTheStepAfterItBecomesReady) {
+  struct Case {
+    const char* what;
+    std::function<void(CharacterJoint*, Rigidbody* hips, Rigidbody* leg)> loosen, ready;
+  } cases[] = {
+      {"connected to a simulated body again",
+       [](CharacterJoint* j, Rigidbody*, Rigidbody*) {
+         // A body that waits outside the world: the joint waits with it.
+         Rigidbody* spare = DynamicBox("Spare", {4, 3, 0});
+         spare->set_isKinematic(true);
+         spare->GetComponent<BoxCollider>()->set_enabled(false);
+         j->set_connectedBody(spare);
+       },
+       [](CharacterJoint* j, Rigidbody* hips, Rigidbody*) { j->set_connectedBody(hips); }},
+      {"connected body back in the world",
+       [](CharacterJoint*, Rigidbody* hips, Rigidbody*) {
+         hips->set_isKinematic(true);
+         hips->GetComponent<BoxCollider>()->set_enabled(false);
+       },
+       [](CharacterJoint*, Rigidbody* hips, Rigidbody*) {
+         hips->set_isKinematic(false);
+         hips->GetComponent<BoxCollider>()->set_enabled(true);
+       }},
+      {"connected object deactivated and back",
+       [](CharacterJoint*, Rigidbody* hips, Rigidbody*) { hips->gameObject()->SetActive(false); },
+       [](CharacterJoint*, Rigidbody* hips, Rigidbody*) { hips->gameObject()->SetActive(true); }},
+      {"own object deactivated and back",
+       [](CharacterJoint*, Rigidbody*, Rigidbody* leg) { leg->gameObject()->SetActive(false); },
+       [](CharacterJoint*, Rigidbody*, Rigidbody* leg) { leg->gameObject()->SetActive(true); }},
+      {"own body made kinematic and back", [](CharacterJoint*, Rigidbody*, Rigidbody* leg) {
+         leg->set_isKinematic(true);
+         leg->GetComponent<BoxCollider>()->set_enabled(false);  // parked outside the world
+       },
+       [](CharacterJoint*, Rigidbody*, Rigidbody* leg) {
+         leg->set_isKinematic(false);
+         leg->GetComponent<BoxCollider>()->set_enabled(true);
+       }},
+  };
+  // Frames until exactly one more physics step has run.
+  auto oneStep = [](Runtime& rt) {
+    uint64_t n = PhysicsWorld::Get()->stepCount();
+    for (int i = 0; i < 100 && PhysicsWorld::Get()->stepCount() == n; ++i) rt.Step(DT / 4);
+    ASSERT_EQ(PhysicsWorld::Get()->stepCount(), n + 1);
+  };
+  for (const Case& c : cases) {
+    Runtime rt;
+    auto* hips = DynamicBox("Hips", {0, 3, 0}, {0.4f, 0.3f, 0.25f});
+    auto* leg = DynamicBox("Leg", {0, 2.45f, 0}, {0.15f, 0.7f, 0.15f});
+    hips->useGravity = leg->useGravity = false;
+    auto* joint = leg->gameObject()->AddComponent<CharacterJoint>();
+    joint->anchor = {0, 0.35f, 0};
+    joint->set_connectedBody(hips);
+    rt.Run(0.1f);
+    ASSERT_TRUE(joint->active()) << c.what;
+    c.loosen(joint, hips, leg);
+    rt.Run(0.1f);
+    EXPECT_FALSE(joint->active()) << c.what;
+    c.ready(joint, hips, leg);
+    oneStep(rt);
+    EXPECT_TRUE(joint->active()) << c.what;
+    EXPECT_EQ(PhysicsWorld::Get()->bulletWorld()->getNumConstraints(), 1) << c.what;
+  }
+}
+
+// A sleeping body wakes when the static collider under it moves away, however it fell asleep.
+TEST(RigidbodyTest, SleeperWakesWhenItsFloorMovesAway) {
+  for (bool putToSleep : {true, false}) {
+    Runtime rt;
+    GameObject* floor = Floor();
+    auto* rb = DynamicBox("Crate", {0, 0.5f, 0});
+    rt.Run(putToSleep ? 0.5f : 4.0f);  // resting: Bullet lets it sleep after a while
+    if (putToSleep) rb->Sleep();
+    ASSERT_TRUE(rb->IsSleeping()) << putToSleep;
+    EXPECT_NEAR(rb->transform()->position().y, 0.5f, 0.02f) << putToSleep;
+    floor->transform()->set_position({0, -10.5f, 0});  // before any further step
+    rt.Run(0.5f);
+    EXPECT_FALSE(rb->IsSleeping()) << putToSleep;
+    EXPECT_LT(rb->transform()->position().y, -0.3f) << putToSleep << ": it fell";
+  }
+}
+
+// A body that rejoins the world, however it comes back, is synced from its transform and, when
+// dynamic, simulated and written back from then on.
+TEST(RigidbodyTest, BodyBackInTheWorldFollowsAndIsFollowed) {
+  struct Case {
+    const char* what;
+    bool dynamic;
+  } cases[] = {{"kinematic, collider switched back on", false}, {"made dynamic and collider on", true}};
+  for (const Case& c : cases) {
+    Runtime rt;
+    Floor();
+    auto* rb = DynamicBox("Crate", {0, 3, 0});
+    rb->set_isKinematic(true);
+    auto* box = rb->GetComponent<BoxCollider>();
+    box->set_enabled(false);  // parked: outside the world
+    rt.Run(0.1f);
+    EXPECT_FALSE(Physics::Raycast({0, 10, 0}, Vector3::down(), 8.0f)) << c.what;  // short of the floor
+    box->set_enabled(true);
+    if (c.dynamic) rb->set_isKinematic(false);
+    rt.Run(0.1f);
+    if (!c.dynamic) {
+      rb->transform()->set_position({5, 3, 0});
+      rt.Run(0.1f);
+      RaycastHit hit;
+      ASSERT_TRUE(Physics::Raycast({5, 10, 0}, Vector3::down(), hit, 20.0f)) << c.what;
+      EXPECT_EQ(hit.collider, box) << c.what;
+      EXPECT_FALSE(Physics::Raycast({0, 10, 0}, Vector3::down(), hit, 9.0f)) << c.what << ": left its old place";
+    } else {
+      rt.Run(1.5f);
+      EXPECT_NEAR(rb->transform()->position().y, 0.5f, 0.05f) << c.what << ": fell onto the floor";
+    }
+  }
 }
 
 }  // namespace

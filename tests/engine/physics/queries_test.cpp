@@ -1,7 +1,12 @@
 // Ray casts, sphere casts and overlaps: masks, triggers, buffers, allocation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "physics_test_util.h"
 
 using namespace engine;
@@ -279,6 +284,110 @@ TEST(LayerMaskTest, NamesAndMasks) {
   LogCapture log;
   LayerMask::SetLayerName(32, "Bad");
   EXPECT_EQ(log.Count(LogSeverity::Error), 1);
+}
+
+// The world follows a collider (and a kinematic body) whichever transform above it moves,
+// also when nothing else in the world moved since the last sync.
+TEST_F(QueryTest, MovesAnywhereUpTheHierarchyReachTheWorld) {
+  auto* top = GameObject::Create("Top");
+  auto* mid = GameObject::Create("Mid", top->transform());
+  auto* leaf = Box("Leaf", {}, {1, 1, 1});
+  leaf->transform()->SetParent(mid->transform(), false);
+  auto* bodyGo = Box("Body", {}, {1, 1, 1});
+  bodyGo->transform()->SetParent(mid->transform(), false);
+  bodyGo->transform()->set_localPosition({0, 0, 4});
+  auto* body = bodyGo->AddComponent<Rigidbody>();
+  body->set_isKinematic(true);
+  auto* other = GameObject::Create("Other");
+  other->transform()->set_position({-7, 0, 0});
+  Collider* leafCollider = leaf->GetComponent<Collider>();
+  Collider* bodyCollider = bodyGo->GetComponent<Collider>();
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"top moved", [&] { top->transform()->set_position({3, 0, 20}); }},
+      {"top turned", [&] { top->transform()->set_rotation(Quaternion::Euler(0, 90, 0)); }},
+      {"top scaled", [&] { top->transform()->set_localScale({2, 2, 2}); }},
+      {"mid moved locally", [&] { mid->transform()->set_localPosition({0, 5, 0}); }},
+      {"leaf moved locally", [&] { leaf->transform()->set_localPosition({1, 0, 0}); }},
+      {"leaf re-parented", [&] { leaf->transform()->SetParent(other->transform(), false); }},
+      {"leaf's new parent moved", [&] { other->transform()->set_position({-9, 1, 30}); }},
+      {"top moved again", [&] { top->transform()->set_position({0, 0, 0}); }},
+  };
+  auto centre = [](const Collider* c) {
+    Bounds b;
+    EXPECT_TRUE(PhysicsWorld::QueryBounds(c, b));
+    return b.center;
+  };
+  for (const Case& c : cases) {
+    rt.Step(1.0f / 60.0f);  // a step with nothing moved: the world is in sync
+    c.change();
+    rt.Step(1.0f / 60.0f);
+    for (const Collider* col : {leafCollider, bodyCollider}) {
+      Vector3 want = col->bounds().center, got = centre(col);
+      EXPECT_LT(Vector3::Distance(want, got), 1e-3f) << c.what << ": " << col->name() << " at " << got.ToString()
+                                                      << ", its transform at " << want.ToString();
+    }
+    RaycastHit hit;
+    Vector3 at = leafCollider->bounds().center;
+    EXPECT_TRUE(Physics::Raycast(at + Vector3(0, 10, 0), Vector3::down(), hit, 20.0f) && hit.collider == leafCollider)
+        << c.what;
+  }
+}
+
+// A mask of a thinly populated layer is answered from that layer's list: it finds what the
+// full descent finds (asked with a busy layer added to the mask, then narrowed), in a crowd of
+// other colliders, compound bodies and triggers, and follows colliders that change layer.
+TEST_F(QueryTest, SparseLayerOverlapFindsWhatTheTreeFinds) {
+  const int pickups = LayerMask::NameToLayer("Collectibles");
+  const int busy = 0;
+  Random::InitState(3);
+  std::vector<GameObject*> all;
+  for (int i = 0; i < 300; ++i) {
+    Vector3 at{Random::Range(-15.0f, 15.0f), Random::Range(0.0f, 2.0f), Random::Range(-15.0f, 15.0f)};
+    bool rare = i % 10 == 0;
+    int layer = rare ? pickups : busy;
+    GameObject* go = i % 3 == 0 ? Box("Box", at, {0.6f, 0.6f, 0.6f}, layer) : Sphere("Ball", at, 0.3f, i % 4 == 0, layer);
+    if (i % 7 == 0) {
+      // A body of two parts: its children are what the query reports.
+      go->AddComponent<SphereCollider>()->set_center({0, 0.5f, 0});
+      go->AddComponent<Rigidbody>()->set_isKinematic(true);
+    }
+    all.push_back(go);
+  }
+  rt.Step(1.0f / 60.0f);
+  auto check = [&](const char* when) {
+    for (int q = 0; q < 60; ++q) {
+      Vector3 at{Random::Range(-15.0f, 15.0f), 1.0f, Random::Range(-15.0f, 15.0f)};
+      float r = Random::Range(0.5f, 4.0f);
+      for (auto trig : {QueryTriggerInteraction::Ignore, QueryTriggerInteraction::Collide}) {
+        Collider* fast[128];
+        Collider* wide[512];
+        int n = Physics::OverlapSphereNonAlloc(at, r, fast, 128, 1 << pickups, trig);
+        int m = Physics::OverlapSphereNonAlloc(at, r, wide, 512, (1 << pickups) | (1 << busy), trig);
+        std::vector<Collider*> a(fast, fast + n), b;
+        for (int i = 0; i < m; ++i)
+          if (wide[i]->gameObject()->layer == pickups) b.push_back(wide[i]);
+        std::sort(a.begin(), a.end());
+        std::sort(b.begin(), b.end());
+        EXPECT_EQ(a, b) << when << ": query " << q << " at " << at.ToString() << " r " << r;
+        EXPECT_EQ(Physics::CheckSphere(at, r, 1 << pickups, trig), n > 0) << when;
+      }
+    }
+  };
+  check("as built");
+  // Colliders change layer by a plain field: seen from the next sync on.
+  for (size_t i = 0; i < all.size(); i += 5) all[i]->layer = all[i]->layer == pickups ? busy : pickups;
+  rt.Step(1.0f / 60.0f);
+  check("after layer changes");
+  // Out of and back into the world.
+  for (size_t i = 0; i < all.size(); i += 4) all[i]->SetActive(false);
+  rt.Step(1.0f / 60.0f);
+  check("some switched off");
+  for (size_t i = 0; i < all.size(); i += 8) all[i]->SetActive(true);
+  rt.Step(1.0f / 60.0f);
+  check("some back");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // stand-up where the model lay facing the way the hips fell.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/physics/joints.h"
 #include "engine/physics/rigidbody.h"
 #include "health_world.h"
@@ -144,6 +146,61 @@ TEST_F(RagdollTest, GroundPositionSnapsToTheNavMeshWithinThreeUnits) {
   EXPECT_EQ(ragdoll->GetOnGroundPosition({1, 9, 1}), (engine::Vector3{1, 9, 1}));
   root->SetActive(false);
   EXPECT_EQ(ragdoll->GetOnGroundPosition({1, 2, 1}), (engine::Vector3{1, 2, 1}));
+}
+
+
+// The figure builders, for a test with its own Runtime.
+struct Parts : HealthWorld {
+  using HealthWorld::AddFigure;
+  using HealthWorld::AddGround;
+};
+
+// A fallen ragdoll falls as it always did, then goes to sleep within seconds instead of
+// creeping on (which it does for about 14 s at the bodies' default threshold).
+TEST(RagdollRest, FallsAsBeforeThenSleeps) {
+  struct Run {
+    std::vector<std::vector<engine::Vector3>> poses;  // every 0.25 s, every body
+    float asleepAt = -1;
+  };
+  auto fall = [](float threshold) {
+    Run out;
+    engine::Runtime rt;
+    Parts::AddGround();
+    auto* root = engine::GameObject::Create("Figure");
+    root->transform()->set_position({1, 0, 2});
+    engine::GameObject* model = Parts::AddFigure(root);
+    auto* ragdoll = model->AddComponent<RagdollController>();
+    rt.Step(1.0f / 60.0f);
+    std::vector<engine::Rigidbody*> bodies = ragdoll->RagdollRigidbodies();
+    if (threshold >= 0)
+      for (engine::Rigidbody* b : bodies) b->sleepThreshold = threshold;
+    ragdoll->SetRagdollActive(true);
+    bodies[0]->AddForce({-60, 0, 0}, engine::ForceMode::Impulse);
+    for (int frame = 1; frame <= 60 * 12; ++frame) {
+      rt.Step(1.0f / 60.0f);
+      bool asleep = true;
+      for (engine::Rigidbody* b : bodies) asleep = asleep && b->IsSleeping();
+      if (asleep && out.asleepAt < 0) out.asleepAt = static_cast<float>(frame) / 60.0f;
+      if (frame % 15 == 0) {
+        out.poses.emplace_back();
+        for (engine::Rigidbody* b : bodies) out.poses.back().push_back(b->transform()->position());
+      }
+    }
+    return out;
+  };
+  Run now = fall(-1), before = fall(0.005f);  // the built bodies' own threshold, and the engine default
+  ASSERT_GT(now.asleepAt, 0) << "the ragdoll should be asleep within 12 s";
+  EXPECT_LT(now.asleepAt, 9.0f);
+  EXPECT_TRUE(before.asleepAt < 0 || before.asleepAt > now.asleepAt);
+  // Until it sleeps, every body is exactly where it was at the default.
+  size_t awake = static_cast<size_t>(now.asleepAt / 0.25f) - 1;
+  ASSERT_GT(awake, 8u);
+  for (size_t i = 0; i < awake; ++i)
+    for (size_t b = 0; b < now.poses[i].size(); ++b)
+      EXPECT_EQ(now.poses[i][b], before.poses[i][b]) << "at " << 0.25f * static_cast<float>(i + 1) << " s, body " << b;
+  // Asleep, it lies where it settled: within a few centimetres of where it was awake last.
+  for (size_t b = 0; b < now.poses.back().size(); ++b)
+    EXPECT_LT(engine::Vector3::Distance(now.poses.back()[b], now.poses[awake - 1][b]), 0.1f) << "body " << b;
 }
 
 }  // namespace
