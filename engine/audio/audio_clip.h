@@ -1,6 +1,8 @@
 #pragma once
-// A sound held in memory: float samples in [-1, 1], mono (positional) or interleaved stereo.
-// Clips are shared; the backend uploads one lazily the first time a voice plays it.
+// A sound held in memory: samples in [-1, 1], mono (positional) or interleaved stereo, kept as
+// floats or, for long clips such as music, as 16-bit integers (half the memory, the same to
+// hear). Clips are shared; the backend uploads a short one lazily the first time a voice plays
+// it and streams a long one from here in small pieces.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,6 +13,7 @@ namespace engine {
 class AudioClip {
  public:
   AudioClip(std::string name, int sampleRate, int channels, std::vector<float> samples);
+  AudioClip(std::string name, int sampleRate, int channels, std::vector<int16_t> pcm16);
   ~AudioClip();
   AudioClip(const AudioClip&) = delete;
   AudioClip& operator=(const AudioClip&) = delete;
@@ -18,8 +21,15 @@ class AudioClip {
   const std::string& name() const { return name_; }
   int sampleRate() const { return sampleRate_; }
   int channels() const { return channels_; }
+  /// Float samples; empty for a clip held in 16 bits (then see pcm16).
   const std::vector<float>& samples() const { return samples_; }
-  size_t frames() const { return channels_ > 0 ? samples_.size() / static_cast<size_t>(channels_) : 0; }
+  const std::vector<int16_t>& pcm16() const { return pcm16_; }
+  size_t sampleCount() const { return samples_.empty() ? pcm16_.size() : samples_.size(); }
+  /// Sample `i` (interleaved) as a float, whichever way the clip is held.
+  float Sample(size_t i) const { return samples_.empty() ? pcm16_[i] / 32767.0f : samples_[i]; }
+  /// Every sample as a float (a copy, for measuring a clip).
+  std::vector<float> FloatSamples() const;
+  size_t frames() const { return channels_ > 0 ? sampleCount() / static_cast<size_t>(channels_) : 0; }
   /// Seconds.
   float length() const { return sampleRate_ > 0 ? static_cast<float>(frames()) / static_cast<float>(sampleRate_) : 0.0f; }
 
@@ -32,7 +42,14 @@ class AudioClip {
   int sampleRate_;
   int channels_;
   std::vector<float> samples_;
+  std::vector<int16_t> pcm16_;
 };
+
+/// [-1, 1] to 16 bits, rounded; outside is clamped.
+inline int16_t ToPcm16(float v) {
+  float c = v < -1.0f ? -1.0f : v > 1.0f ? 1.0f : v;
+  return static_cast<int16_t>(c * 32767.0f + (c >= 0 ? 0.5f : -0.5f));
+}
 
 using AudioClipPtr = std::shared_ptr<AudioClip>;
 

@@ -81,13 +81,14 @@ TEST(Music, NotePatternsRenderThroughTheSoundfontAndAreCached) {
   ASSERT_TRUE(clip) << error;
   EXPECT_EQ(clip->channels(), 2);
   EXPECT_EQ(clip->frames(), static_cast<size_t>(2 * 44100)) << "four beats at 120 bpm";
-  float rms = CaptureRms(clip->samples(), 0, static_cast<long>(clip->frames()));
+  std::vector<float> samples = clip->FloatSamples();
+  float rms = CaptureRms(samples, 0, static_cast<long>(clip->frames()));
   EXPECT_GT(rms, 0.01f);
-  EXPECT_LE(CapturePeak(clip->samples()), 1.0f);
+  EXPECT_LE(CapturePeak(samples), 1.0f);
   ASSERT_EQ(std::distance(std::filesystem::directory_iterator(cache), {}), 1);
   AudioClipPtr again = RenderMusic("tune", pattern, sf, cache, error);
   ASSERT_TRUE(again);
-  EXPECT_EQ(again->samples(), clip->samples());
+  EXPECT_EQ(again->FloatSamples(), samples);
   pattern["tempo"] = 60;  // a changed pattern is rendered anew, not read from the old file
   AudioClipPtr slower = RenderMusic("tune", pattern, sf, cache, error);
   ASSERT_TRUE(slower);
