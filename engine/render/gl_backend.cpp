@@ -1,5 +1,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include "engine/render/gl_backend.h"
+
+#include "engine/render/driver_memory.h"
 #include "engine/render/gl_backend_impl.h"
 
 #include <GL/glcorearb.h>
@@ -169,6 +171,7 @@ std::unique_ptr<GlBackend> GlBackend::Create(const RenderConfig& c, std::string&
   stream(g.overlayVao, g.overlayVbo, 2);
   GLenum err = glGetError();
   if (err != GL_NO_ERROR) Log::Warning("RenderSystem: GL error " + std::to_string(err) + " while setting up");
+  ReleaseLibraryCodePages("libLLVM");
   return b;
 }
 
