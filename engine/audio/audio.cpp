@@ -57,6 +57,7 @@ struct State {
   std::vector<AudioClip*> uploaded;
   size_t streamMinFrames = 3 * static_cast<size_t>(Audio::CAPTURE_RATE);
   std::vector<int16_t> pcmScratch;  // float clips converted for the device
+  std::vector<float> fileScratch;   // samples read from a clip's file
   Vector3 listener{};
   // capture
   double pending = 0.0;
@@ -211,6 +212,11 @@ const int16_t* Pcm16(const AudioClip& clip, size_t from, size_t count) {
   State& s = S();
   if (s.pcmScratch.size() < count) s.pcmScratch.resize(count);
   const float* f = clip.samples().data() + from;
+  if (clip.onDisk()) {
+    if (s.fileScratch.size() < count) s.fileScratch.resize(count);
+    clip.ReadSamples(from, count, s.fileScratch.data());
+    f = s.fileScratch.data();
+  }
   for (size_t i = 0; i < count; ++i) s.pcmScratch[i] = ToPcm16(f[i]);
   return s.pcmScratch.data();
 }
@@ -373,6 +379,9 @@ AudioBackend Audio::Init(AudioBackend backend) {
   }
   s.backend = backend;
   s.initialised = true;
+  // Room for one streamed piece up front: starting a voice does not allocate.
+  if (s.pcmScratch.size() < 2 * STREAM_CHUNK_FRAMES) s.pcmScratch.resize(2 * STREAM_CHUNK_FRAMES);
+  if (s.fileScratch.size() < 2 * STREAM_CHUNK_FRAMES) s.fileScratch.resize(2 * STREAM_CHUNK_FRAMES);
   s.seq = 0;
   s.stolen = 0;
   ClearCapture();

@@ -1,8 +1,8 @@
 #pragma once
-// A sound held in memory: samples in [-1, 1], mono (positional) or interleaved stereo, kept as
-// floats or, for long clips such as music, as 16-bit integers (half the memory, the same to
-// hear). Clips are shared; the backend uploads a short one lazily the first time a voice plays
-// it and streams a long one from here in small pieces.
+// A sound: samples in [-1, 1], mono (positional) or interleaved stereo, kept in memory as floats
+// or as 16-bit integers (half the memory, the same to hear), or left in a file of floats and read
+// as it plays (rendered music, cached on disk anyway). Clips are shared; the backend uploads a
+// short one lazily the first time a voice plays it and streams a long one in small pieces.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,6 +14,11 @@ class AudioClip {
  public:
   AudioClip(std::string name, int sampleRate, int channels, std::vector<float> samples);
   AudioClip(std::string name, int sampleRate, int channels, std::vector<int16_t> pcm16);
+  /// `frames` frames of interleaved native floats in the file at `path`, read as they are
+  /// needed; null when the file cannot be opened or is shorter than that. The file is held
+  /// open, so replacing it (rename over it) leaves this clip as it was.
+  static std::shared_ptr<AudioClip> FromFloatFile(std::string name, int sampleRate, int channels,
+                                                  const std::string& path, size_t frames);
   ~AudioClip();
   AudioClip(const AudioClip&) = delete;
   AudioClip& operator=(const AudioClip&) = delete;
@@ -24,9 +29,11 @@ class AudioClip {
   /// Float samples; empty for a clip held in 16 bits (then see pcm16).
   const std::vector<float>& samples() const { return samples_; }
   const std::vector<int16_t>& pcm16() const { return pcm16_; }
-  size_t sampleCount() const { return samples_.empty() ? pcm16_.size() : samples_.size(); }
-  /// Sample `i` (interleaved) as a float, whichever way the clip is held.
-  float Sample(size_t i) const { return samples_.empty() ? pcm16_[i] / 32767.0f : samples_[i]; }
+  size_t sampleCount() const { return fd_ >= 0 ? fileSamples_ : samples_.empty() ? pcm16_.size() : samples_.size(); }
+  bool onDisk() const { return fd_ >= 0; }
+  /// Samples [from, from + count) as floats, whichever way the clip is held; what a failing
+  /// file cannot give reads as silence (and false).
+  bool ReadSamples(size_t from, size_t count, float* out) const;
   /// Every sample as a float (a copy, for measuring a clip).
   std::vector<float> FloatSamples() const;
   size_t frames() const { return channels_ > 0 ? sampleCount() / static_cast<size_t>(channels_) : 0; }
@@ -43,6 +50,9 @@ class AudioClip {
   int channels_;
   std::vector<float> samples_;
   std::vector<int16_t> pcm16_;
+  int fd_ = -1;
+  size_t fileSamples_ = 0;
+  mutable bool readFailed_ = false;
 };
 
 /// [-1, 1] to 16 bits, rounded; outside is clamped.

@@ -139,20 +139,12 @@ AudioClipPtr RenderMusic(const std::string& name, const nlohmann::json& pattern,
     std::ostringstream p;
     p << cacheDir << "/" << name << "-" << std::hex << key << ".f32";
     cachePath = p.str();
-    std::ifstream in(cachePath, std::ios::binary | std::ios::ate);
-    if (in && static_cast<long>(in.tellg()) == total * 2 * static_cast<long>(sizeof(float))) {
-      // Read in pieces into the 16-bit clip: a whole track of floats is never held at once.
-      std::vector<int16_t> pcm(static_cast<size_t>(total) * 2);
-      std::vector<float> piece(16384);
-      in.seekg(0);
-      bool ok = true;
-      for (size_t at = 0; ok && at < pcm.size(); at += piece.size()) {
-        size_t n = std::min(piece.size(), pcm.size() - at);
-        ok = static_cast<bool>(in.read(reinterpret_cast<char*>(piece.data()), static_cast<std::streamsize>(n * sizeof(float))));
-        for (size_t i = 0; ok && i < n; ++i) pcm[at + i] = ToPcm16(piece[i]);
-      }
-      if (ok) return std::make_shared<AudioClip>(name, RATE, 2, std::move(pcm));
-    }
+    // A rendering already on disk is played from there: nothing of it is held in memory.
+    std::error_code sizeError;
+    uintmax_t bytes = std::filesystem::file_size(cachePath, sizeError);
+    if (!sizeError && bytes == static_cast<uintmax_t>(total) * 2 * sizeof(float))
+      if (AudioClipPtr cached = AudioClip::FromFloatFile(name, RATE, 2, cachePath, static_cast<size_t>(total)))
+        return cached;
   }
   for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level)
     fluid_set_log_function(level, Quiet, nullptr);
@@ -209,6 +201,9 @@ AudioClipPtr RenderMusic(const std::string& name, const nlohmann::json& pattern,
     std::error_code ec;
     if (out) std::filesystem::rename(tmp, cachePath, ec);
     else std::filesystem::remove(tmp, ec);
+    if (out && !ec)
+      if (AudioClipPtr cached = AudioClip::FromFloatFile(name, RATE, 2, cachePath, static_cast<size_t>(total)))
+        return cached;
   }
   return std::make_shared<AudioClip>(name, RATE, 2, std::move(pcm));
 }

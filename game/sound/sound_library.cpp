@@ -1,5 +1,7 @@
 #include "game/sound/sound_library.h"
 
+#include <malloc.h>
+
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -84,6 +86,9 @@ void LoadMusic(const std::filesystem::path& dir, bool render) {
     }
     L().clips[name] = clip;
   }
+  // The synthesiser's soundfont and voices are freed by now: their pages go back to the
+  // system instead of staying resident in the heap under everything loaded after.
+  if (render) malloc_trim(0);
 }
 
 engine::AudioClipPtr One(const nlohmann::json& j, const char* key) {
