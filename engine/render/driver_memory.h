@@ -9,7 +9,12 @@ namespace engine {
 
 /// Drops the resident code pages of the mapped libraries whose path contains `nameFragment`.
 /// Only executable, never-written mappings are touched, so nothing is lost. Answers the
-/// kilobytes that were resident in them.
+/// kilobytes that were resident in them. The mappings found are remembered for
+/// ReleaseLibraryCodePagesAgain.
 long ReleaseLibraryCodePages(const char* nameFragment);
+/// Drops the pages the driver has run since (new shader variants compiled in play) from the
+/// mappings the last ReleaseLibraryCodePages found, without reading the process's map again.
+/// Only while that library is surely still loaded (the GL context that loaded it lives).
+void ReleaseLibraryCodePagesAgain();
 
 }  // namespace engine

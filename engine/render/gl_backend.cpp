@@ -88,6 +88,9 @@ std::unique_ptr<GlBackend> GlBackend::Create(const RenderConfig& c, std::string&
   std::unique_ptr<GlBackend> b(new GlBackend());
   b->ctx_ = c.backend == RenderBackend::Window ? GlContext::CreateWindow(c, error) : GlContext::CreateOffscreen(c, error);
   if (!b->ctx_) return nullptr;
+  // Twice: what the driver's start-up touched, before the shaders' compiles fault in their own
+  // share on top of it, and then what those compiles touched.
+  ReleaseLibraryCodePages("libLLVM");
   b->impl_ = std::make_unique<Impl>();
   Impl& g = *b->impl_;
   g.contextId = g_nextContext++;

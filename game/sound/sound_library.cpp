@@ -60,7 +60,11 @@ void LoadEffects(const std::filesystem::path& dir) {
       continue;
     }
     std::string name = e.path().stem().string();
-    L().clips[name] = engine::RenderSynth(name, preset);
+    // Kept in 16 bits, what the device mixes from: half the memory of the synthesiser's floats.
+    engine::AudioClipPtr synth = engine::RenderSynth(name, preset);
+    std::vector<int16_t> pcm(synth->sampleCount());
+    for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = engine::ToPcm16(synth->samples()[i]);
+    L().clips[name] = std::make_shared<engine::AudioClip>(name, synth->sampleRate(), synth->channels(), std::move(pcm));
   }
 }
 

@@ -20,7 +20,13 @@ TEST(DriverMemory, DroppedCodePagesOfALiveLibraryReadBackFromTheFile) {
   for (const std::string& w : words) out << w << ' ' << w.size() << ';';
   EXPECT_EQ(out.str(), "apple 5;fig 3;pear 4;");
   EXPECT_LT(engine::ReleaseLibraryCodePages("libstdc++"), first) << "only what ran since came back";
+  // Again, from the remembered mappings: the library still works after it.
+  engine::ReleaseLibraryCodePagesAgain();
+  out.str("");
+  out << std::stoi("41") + 1 << words.back();
+  EXPECT_EQ(out.str(), "42pear");
   EXPECT_EQ(engine::ReleaseLibraryCodePages("no-such-library-here"), 0);
+  engine::ReleaseLibraryCodePagesAgain();  // remembers nothing now: touches nothing
 }
 
 }  // namespace
