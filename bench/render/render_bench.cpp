@@ -2,6 +2,8 @@
 // figures of six primitives each; frames end with glFinish, so the time is the whole frame.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
 #include <memory>
 
@@ -44,6 +46,10 @@ void RenderFigures(benchmark::State& state, bool revealed) {
   }
   state.counters["draws"] = rs->drawCalls();
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  // The process's peak resident memory so far (driver, targets, textures, glyphs), in MB.
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
   state.SetLabel(rs->rendererInfo());
   rs->RequestScreenshot("/tmp/hh_bench_" + std::to_string(n) + (RenderSettings::shadows ? "" : "_noshadow") +
                         (revealed ? "_revealed" : "") + ".png");

@@ -19,13 +19,18 @@
 namespace engine {
 namespace {
 
-#ifndef AL_FORMAT_MONO_FLOAT32
-#define AL_FORMAT_MONO_FLOAT32 0x10010
-#define AL_FORMAT_STEREO_FLOAT32 0x10011
-#endif
+// A clip longer than STREAM_MIN_FRAMES is not uploaded whole: its voice keeps a queue of
+// STREAM_BUFFERS pieces of STREAM_CHUNK_FRAMES each, refilled from the clip as they play, so the
+// device holds a second and a half of a track instead of a copy of all of it.
+constexpr size_t STREAM_CHUNK_FRAMES = 11025;
+constexpr int STREAM_BUFFERS = 6;
 
 struct Voice {
   ALuint al = 0;
+  std::array<ALuint, STREAM_BUFFERS> streamBuffers{};
+  bool streamed = false;
+  bool streamDone = false;  // the clip's last frame is queued and it does not loop
+  size_t streamAt = 0;      // next frame of the clip to queue
   AudioSource* owner = nullptr;
   AudioClipPtr clip;
   bool main = false;
@@ -50,6 +55,9 @@ struct State {
   long stolen = 0;
   uint32_t generation = 1;
   std::vector<AudioClip*> uploaded;
+  size_t streamMinFrames = 3 * static_cast<size_t>(Audio::CAPTURE_RATE);
+  std::vector<int16_t> pcmScratch;  // float clips converted for the device
+  std::vector<float> fileScratch;   // samples read from a clip's file
   Vector3 listener{};
   // capture
   double pending = 0.0;
@@ -108,6 +116,7 @@ bool CreateContext(const ALCint* attrs) {
   alListenerf(AL_GAIN, Audio::MASTER_GAIN);
   for (Voice& v : s.voices) {
     alGenSources(1, &v.al);
+    alGenBuffers(STREAM_BUFFERS, v.streamBuffers.data());
     alSourcef(v.al, AL_REFERENCE_DISTANCE, 2.0f);
     alSourcef(v.al, AL_MAX_DISTANCE, 30.0f);
     alSourcef(v.al, AL_ROLLOFF_FACTOR, 1.0f);
@@ -124,6 +133,9 @@ void CloseDevice() {
         alSourcei(v.al, AL_BUFFER, 0);
         alDeleteSources(1, &v.al);
       }
+      if (v.streamBuffers[0]) alDeleteBuffers(STREAM_BUFFERS, v.streamBuffers.data());
+      v.streamBuffers.fill(0);
+      v.streamed = false;
       v.al = 0;
     }
     for (AudioClip* c : s.uploaded) {
@@ -180,6 +192,7 @@ void FreeVoice(Voice& v) {
   }
   v.owner = nullptr;
   v.main = false;
+  v.streamed = false;
   v.gain = -1.0f;
   v.pitch = -1.0f;
   v.spatial = -1;
@@ -187,14 +200,82 @@ void FreeVoice(Voice& v) {
   v.clip.reset();
 }
 
+bool Playable(const AudioClip& clip) {
+  return clip.sampleCount() > 0 && clip.sampleRate() > 0 && (clip.channels() == 1 || clip.channels() == 2);
+}
+
+// Samples [from, from + count) of `clip` in 16 bits: the clip's own when it holds them, else
+// converted into a scratch buffer that only grows. 16 bits are what the device mixes from
+// anyway, at half the memory of floats.
+const int16_t* Pcm16(const AudioClip& clip, size_t from, size_t count) {
+  if (!clip.pcm16().empty()) return clip.pcm16().data() + from;
+  State& s = S();
+  if (s.pcmScratch.size() < count) s.pcmScratch.resize(count);
+  const float* f = clip.samples().data() + from;
+  if (clip.onDisk()) {
+    if (s.fileScratch.size() < count) s.fileScratch.resize(count);
+    clip.ReadSamples(from, count, s.fileScratch.data());
+    f = s.fileScratch.data();
+  }
+  for (size_t i = 0; i < count; ++i) s.pcmScratch[i] = ToPcm16(f[i]);
+  return s.pcmScratch.data();
+}
+
+bool Streams(const AudioClip& clip) { return clip.frames() > S().streamMinFrames; }
+
+// Queues the clip's next piece on `b`; false when nothing is left to queue.
+bool QueueChunk(Voice& v, ALuint b) {
+  const AudioClip& c = *v.clip;
+  size_t frames = c.frames();
+  if (v.streamAt >= frames) {
+    if (!v.loop) {
+      v.streamDone = true;
+      return false;
+    }
+    v.streamAt = 0;
+  }
+  size_t n = std::min(STREAM_CHUNK_FRAMES, frames - v.streamAt);
+  size_t ch = static_cast<size_t>(c.channels());
+  const int16_t* data = Pcm16(c, v.streamAt * ch, n * ch);
+  alBufferData(b, ch == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, data, static_cast<ALsizei>(n * ch * sizeof(int16_t)),
+               c.sampleRate());
+  alSourceQueueBuffers(v.al, 1, &b);
+  v.streamAt += n;
+  if (v.streamAt >= frames && !v.loop) v.streamDone = true;
+  return true;
+}
+
+// Refills the pieces a streamed voice has played; one that ran dry (the game stalled longer
+// than its queue) is started again where it stopped.
+void Pump(Voice& v) {
+  ALint processed = 0;
+  alGetSourcei(v.al, AL_BUFFERS_PROCESSED, &processed);
+  for (; processed > 0; --processed) {
+    ALuint b = 0;
+    alSourceUnqueueBuffers(v.al, 1, &b);
+    if (!QueueChunk(v, b)) break;
+  }
+  ALint state = AL_STOPPED, queued = 0;
+  alGetSourcei(v.al, AL_SOURCE_STATE, &state);
+  alGetSourcei(v.al, AL_BUFFERS_QUEUED, &queued);
+  alGetSourcei(v.al, AL_BUFFERS_PROCESSED, &processed);
+  if (state == AL_STOPPED && queued > processed) alSourcePlay(v.al);
+}
+
+void PumpStreams() {
+  for (Voice& v : S().voices)
+    if (v.owner && v.streamed) Pump(v);
+}
+
 bool Upload(AudioClip& clip) {
   State& s = S();
   if (clip.buffer && clip.bufferGeneration == s.generation) return true;
-  if (clip.samples().empty() || clip.sampleRate() <= 0 || (clip.channels() != 1 && clip.channels() != 2)) return false;
+  if (!Playable(clip)) return false;
   ALuint b = 0;
   alGenBuffers(1, &b);
-  alBufferData(b, clip.channels() == 1 ? AL_FORMAT_MONO_FLOAT32 : AL_FORMAT_STEREO_FLOAT32, clip.samples().data(),
-               static_cast<ALsizei>(clip.samples().size() * sizeof(float)), clip.sampleRate());
+  const int16_t* data = Pcm16(clip, 0, clip.sampleCount());
+  alBufferData(b, clip.channels() == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, data,
+               static_cast<ALsizei>(clip.sampleCount() * sizeof(int16_t)), clip.sampleRate());
   if (alGetError() != AL_NO_ERROR) {
     alDeleteBuffers(1, &b);
     Log::Error("Audio: clip \"" + clip.name() + "\" could not be loaded into the device");
@@ -225,7 +306,7 @@ void Sync(Voice& v) {
   }
   if (gain != v.gain) alSourcef(v.al, AL_GAIN, gain);
   if (pitch != v.pitch) alSourcef(v.al, AL_PITCH, pitch);
-  if (v.main) alSourcei(v.al, AL_LOOPING, v.loop ? AL_TRUE : AL_FALSE);
+  if (v.main && !v.streamed) alSourcei(v.al, AL_LOOPING, v.loop ? AL_TRUE : AL_FALSE);
   if (spatial != v.spatial) {
     alSourcei(v.al, AL_SOURCE_RELATIVE, spatial ? AL_FALSE : AL_TRUE);
     if (!spatial) alSource3f(v.al, AL_POSITION, 0, 0, 0);
@@ -246,6 +327,8 @@ void Sync(Voice& v) {
 
 bool Finished(Voice& v, float dt) {
   if (HasDevice()) {
+    if (v.streamed) Pump(v);
+    if (v.streamed && !v.streamDone) return false;
     ALint state = AL_STOPPED;
     alGetSourcei(v.al, AL_SOURCE_STATE, &state);
     return state == AL_STOPPED || state == AL_INITIAL;
@@ -296,6 +379,9 @@ AudioBackend Audio::Init(AudioBackend backend) {
   }
   s.backend = backend;
   s.initialised = true;
+  // Room for one streamed piece up front: starting a voice does not allocate.
+  if (s.pcmScratch.size() < 2 * STREAM_CHUNK_FRAMES) s.pcmScratch.resize(2 * STREAM_CHUNK_FRAMES);
+  if (s.fileScratch.size() < 2 * STREAM_CHUNK_FRAMES) s.fileScratch.resize(2 * STREAM_CHUNK_FRAMES);
   s.seq = 0;
   s.stolen = 0;
   ClearCapture();
@@ -328,6 +414,7 @@ void Audio::Update(float dt) {
   if (!s.initialised) return;
   for (Voice& v : s.voices)
     if (v.owner) Sync(v);
+  if (HasDevice()) PumpStreams();
   if (s.backend == AudioBackend::Capture && dt > 0) {
     s.pending += static_cast<double>(dt) * CAPTURE_RATE;
     int frames = static_cast<int>(s.pending);
@@ -368,6 +455,7 @@ void Audio::Render(int frames) {
   const int chunk = static_cast<int>(s.scratch.size() / 2);
   while (frames > 0) {
     int n = std::min(frames, chunk);
+    PumpStreams();
     s.renderSamples(s.device, s.scratch.data(), n);
     size_t room = s.keepSamples > s.captured.size() ? s.keepSamples - s.captured.size() : 0;
     size_t take = std::min(room, static_cast<size_t>(n) * 2);
@@ -401,6 +489,10 @@ void Audio::ClearCapture() {
   s.meterFrames = 0;
 }
 
+void Audio::SetStreamMinSeconds(float seconds) {
+  S().streamMinFrames = static_cast<size_t>(std::max(0.0f, seconds) * CAPTURE_RATE);
+}
+
 void Audio::SetCaptureKeepSeconds(float seconds) {
   S().keepSamples = static_cast<size_t>(std::max(0.0f, seconds) * CAPTURE_RATE) * 2;
 }
@@ -409,7 +501,8 @@ int Audio::StartVoice(AudioSource* owner, const AudioClipPtr& clip, bool main, f
   State& s = S();
   if (!s.initialised) Init(AudioBackend::Auto);
   if (!owner || !clip || clip->frames() == 0) return -1;
-  if (HasDevice() && !Upload(*clip)) return -1;
+  bool stream = HasDevice() && Playable(*clip) && Streams(*clip);
+  if (HasDevice() && !stream && !Upload(*clip)) return -1;
   Voice* v = nullptr;
   for (Voice& c : s.voices)
     if (!c.owner) {
@@ -429,7 +522,17 @@ int Audio::StartVoice(AudioSource* owner, const AudioClipPtr& clip, bool main, f
   v->seq = ++s.seq;
   v->remaining = clip->length();
   Sync(*v);
-  if (HasDevice()) {
+  if (HasDevice() && stream) {
+    // The queue loops by refilling from the start, never by the source's own looping.
+    alSourcei(v->al, AL_LOOPING, AL_FALSE);
+    alSourcei(v->al, AL_BUFFER, 0);
+    v->streamed = true;
+    v->streamDone = false;
+    v->streamAt = 0;
+    for (ALuint b : v->streamBuffers)
+      if (!QueueChunk(*v, b)) break;
+    alSourcePlay(v->al);
+  } else if (HasDevice()) {
     alSourcei(v->al, AL_LOOPING, v->loop ? AL_TRUE : AL_FALSE);
     alSourcei(v->al, AL_BUFFER, static_cast<ALint>(clip->buffer));
     alSourcePlay(v->al);

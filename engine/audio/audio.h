@@ -72,6 +72,10 @@ class Audio {
   /// Keeps at most this many seconds of samples (levels are always kept). Default 60.
   static void SetCaptureKeepSeconds(float seconds);
 
+  /// Clips longer than this are streamed to the device in pieces rather than uploaded whole
+  /// (default 3 s; a huge value uploads everything, to compare the two).
+  static void SetStreamMinSeconds(float seconds);
+
   // ---- internal, for AudioSource and AudioClip ----
   static int StartVoice(AudioSource* owner, const AudioClipPtr& clip, bool main, float volumeScale);
   static void StopVoices(AudioSource* owner, bool mainOnly);

@@ -139,13 +139,12 @@ AudioClipPtr RenderMusic(const std::string& name, const nlohmann::json& pattern,
     std::ostringstream p;
     p << cacheDir << "/" << name << "-" << std::hex << key << ".f32";
     cachePath = p.str();
-    std::ifstream in(cachePath, std::ios::binary | std::ios::ate);
-    if (in && static_cast<long>(in.tellg()) == total * 2 * static_cast<long>(sizeof(float))) {
-      std::vector<float> s(static_cast<size_t>(total) * 2);
-      in.seekg(0);
-      if (in.read(reinterpret_cast<char*>(s.data()), static_cast<std::streamsize>(s.size() * sizeof(float))))
-        return std::make_shared<AudioClip>(name, RATE, 2, std::move(s));
-    }
+    // A rendering already on disk is played from there: nothing of it is held in memory.
+    std::error_code sizeError;
+    uintmax_t bytes = std::filesystem::file_size(cachePath, sizeError);
+    if (!sizeError && bytes == static_cast<uintmax_t>(total) * 2 * sizeof(float))
+      if (AudioClipPtr cached = AudioClip::FromFloatFile(name, RATE, 2, cachePath, static_cast<size_t>(total)))
+        return cached;
   }
   for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level)
     fluid_set_log_function(level, Quiet, nullptr);
@@ -179,22 +178,34 @@ AudioClipPtr RenderMusic(const std::string& name, const nlohmann::json& pattern,
   }
   delete_fluid_synth(synth);
   delete_fluid_settings(settings);
-  std::vector<float> s(static_cast<size_t>(total) * 2);
-  for (size_t i = 0; i < static_cast<size_t>(total); ++i) {
-    s[2 * i] = std::clamp(left[i], -1.0f, 1.0f);
-    s[2 * i + 1] = std::clamp(right[i], -1.0f, 1.0f);
-  }
+  // The cache keeps the float rendering (the key does not change); the clip keeps 16 bits.
+  std::vector<int16_t> pcm(static_cast<size_t>(total) * 2);
+  std::ofstream out;
+  std::string tmp;
   if (!cachePath.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(cacheDir, ec);
-    std::string tmp = cachePath + ".tmp";
-    std::ofstream out(tmp, std::ios::binary);
-    if (out.write(reinterpret_cast<const char*>(s.data()), static_cast<std::streamsize>(s.size() * sizeof(float)))) {
-      out.close();
-      std::filesystem::rename(tmp, cachePath, ec);
-    }
+    tmp = cachePath + ".tmp";
+    out.open(tmp, std::ios::binary);
   }
-  return std::make_shared<AudioClip>(name, RATE, 2, std::move(s));
+  float frame[2];
+  for (size_t i = 0; i < static_cast<size_t>(total); ++i) {
+    frame[0] = std::clamp(left[i], -1.0f, 1.0f);
+    frame[1] = std::clamp(right[i], -1.0f, 1.0f);
+    pcm[2 * i] = ToPcm16(frame[0]);
+    pcm[2 * i + 1] = ToPcm16(frame[1]);
+    if (out.is_open()) out.write(reinterpret_cast<const char*>(frame), sizeof(frame));
+  }
+  if (out.is_open()) {
+    out.close();
+    std::error_code ec;
+    if (out) std::filesystem::rename(tmp, cachePath, ec);
+    else std::filesystem::remove(tmp, ec);
+    if (out && !ec)
+      if (AudioClipPtr cached = AudioClip::FromFloatFile(name, RATE, 2, cachePath, static_cast<size_t>(total)))
+        return cached;
+  }
+  return std::make_shared<AudioClip>(name, RATE, 2, std::move(pcm));
 }
 
 }  // namespace engine

@@ -5,15 +5,30 @@
 #include <cstring>
 #include <fstream>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <stb/stb_truetype.h>
 
 #include "engine/core/log.h"
 
 namespace engine {
 
+// The face is read in place from a read-only mapping of the file: a CJK collection is several
+// megabytes of which a game touches the few tables and glyphs it draws, so only those pages
+// become resident. Where the file cannot be mapped it is read whole into `copy`.
 struct Font::Impl {
-  std::vector<unsigned char> data;
+  std::vector<unsigned char> copy;
+  void* mapped = nullptr;
+  size_t mappedSize = 0;
+  const unsigned char* data = nullptr;
+  size_t size = 0;
   stbtt_fontinfo info{};
+  ~Impl() {
+    if (mapped) munmap(mapped, mappedSize);
+  }
   int ascent = 0, descent = 0, lineGap = 0;
 };
 
@@ -44,20 +59,38 @@ std::shared_ptr<Font> Font::Load(const std::string& path, int index, std::string
     if (error) *error = "Font " + path + ": " + why;
     return nullptr;
   };
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail("cannot open the file");
-  std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (data.size() < 12) return fail("file too small to be a font");
-  int count = stbtt_GetNumberOfFonts(data.data());
+  auto impl = std::make_unique<Impl>();
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail("cannot open the file");
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && st.st_size > 0) {
+    void* m = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (m != MAP_FAILED) {
+      impl->mapped = m;
+      impl->mappedSize = static_cast<size_t>(st.st_size);
+      impl->data = static_cast<const unsigned char*>(m);
+      impl->size = impl->mappedSize;
+    }
+  }
+  close(fd);
+  if (!impl->data) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail("cannot open the file");
+    impl->copy.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    impl->data = impl->copy.data();
+    impl->size = impl->copy.size();
+  }
+  const unsigned char* data = impl->data;
+  if (impl->size < 12) return fail("file too small to be a font");
+  int count = stbtt_GetNumberOfFonts(data);
   if (count <= 0) return fail("not a TrueType font or collection");
   if (index < 0 || index >= count)
     return fail("face " + std::to_string(index) + " does not exist (" + std::to_string(count) + " faces)");
-  int offset = stbtt_GetFontOffsetForIndex(data.data(), index);
-  if (offset < 0) return fail("bad face offset");
+  int offset = stbtt_GetFontOffsetForIndex(data, index);
+  if (offset < 0 || static_cast<size_t>(offset) >= impl->size) return fail("bad face offset");
   std::shared_ptr<Font> f(new Font());
-  f->impl_ = std::make_unique<Impl>();
-  f->impl_->data = std::move(data);
-  if (!stbtt_InitFont(&f->impl_->info, f->impl_->data.data(), offset)) return fail("stb_truetype could not read it");
+  f->impl_ = std::move(impl);
+  if (!stbtt_InitFont(&f->impl_->info, data, offset)) return fail("stb_truetype could not read it");
   stbtt_GetFontVMetrics(&f->impl_->info, &f->impl_->ascent, &f->impl_->descent, &f->impl_->lineGap);
   f->atlas_.assign(static_cast<size_t>(f->atlasW_) * f->atlasH_, 0);
   return f;

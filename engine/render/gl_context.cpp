@@ -148,18 +148,19 @@ class GlfwContext final : public GlContext {
   int wx_ = 0, wy_ = 0, ww_ = 0, wh_ = 0;
 };
 
+// `probe`: learn the renderer first (below) before giving a visible window its samples.
 GLFWwindow* MakeGlfwWindow(const RenderConfig& c, bool visible, std::string& error, int samples = 4,
-                           bool samplesChosen = false) {
+                           bool probe = false) {
   if (!InitGlfw(error)) return nullptr;
   glfwDefaultWindowHints();
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
   glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
   glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-  glfwWindowHint(GLFW_VISIBLE, visible ? GLFW_TRUE : GLFW_FALSE);
+  glfwWindowHint(GLFW_VISIBLE, visible && !probe ? GLFW_TRUE : GLFW_FALSE);
   glfwWindowHint(GLFW_RESIZABLE, c.resizable ? GLFW_TRUE : GLFW_FALSE);
   glfwWindowHint(GLFW_DEPTH_BITS, 24);
-  glfwWindowHint(GLFW_SAMPLES, visible && samples > 0 ? samples : 0);
+  glfwWindowHint(GLFW_SAMPLES, visible && samples > 0 && !probe ? samples : 0);
   GLFWmonitor* mon = nullptr;
   int w = c.width, h = c.height;
   if (visible && c.fullscreen) {
@@ -178,17 +179,21 @@ GLFWwindow* MakeGlfwWindow(const RenderConfig& c, bool visible, std::string& err
   }
   glfwMakeContextCurrent(win);
   KeepGlDriversLoaded();
-  if (visible && samples > 0 && !samplesChosen) {
+  if (probe) {
     // A rasteriser on the CPU pays for every sample on every pixel (a third of the frame at
-    // 1280x720 on llvmpipe); the renderer is only known once a context exists, so such a
-    // window is opened again without samples.
+    // 1280x720 on llvmpipe), and its multisampled buffers are tens of megabytes at that size.
+    // The renderer is only known once a context exists, so the window is first opened hidden
+    // and without samples: on software it is simply shown; otherwise it is opened again with
+    // the samples.
     using GetString = const unsigned char* (*)(unsigned);
     auto getString = reinterpret_cast<GetString>(glfwGetProcAddress("glGetString"));
     const unsigned char* r = getString ? getString(0x1F01 /* GL_RENDERER */) : nullptr;
     if (IsSoftwareRenderer(r ? reinterpret_cast<const char*>(r) : "")) {
+      glfwShowWindow(win);
+    } else {
       glfwMakeContextCurrent(nullptr);
       glfwDestroyWindow(win);
-      return MakeGlfwWindow(c, visible, error, 0);
+      return MakeGlfwWindow(c, visible, error, samples, false);
     }
   }
   glfwSwapInterval(visible && c.vsync ? 1 : 0);
@@ -287,7 +292,7 @@ std::unique_ptr<GlContext> GlContext::CreateWindow(const RenderConfig& c, std::s
       Log::Warning(std::string("RenderSystem: HH_MSAA=") + env + " is not a sample count from 0 to 16; ignored");
     }
   }
-  GLFWwindow* w = MakeGlfwWindow(c, true, error, samples, chosen);
+  GLFWwindow* w = MakeGlfwWindow(c, true, error, samples, !chosen && samples > 0);
   if (!w) return nullptr;
   return std::make_unique<GlfwContext>(w, false, c);
 }

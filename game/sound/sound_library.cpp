@@ -1,5 +1,7 @@
 #include "game/sound/sound_library.h"
 
+#include <malloc.h>
+
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -58,7 +60,11 @@ void LoadEffects(const std::filesystem::path& dir) {
       continue;
     }
     std::string name = e.path().stem().string();
-    L().clips[name] = engine::RenderSynth(name, preset);
+    // Kept in 16 bits, what the device mixes from: half the memory of the synthesiser's floats.
+    engine::AudioClipPtr synth = engine::RenderSynth(name, preset);
+    std::vector<int16_t> pcm(synth->sampleCount());
+    for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = engine::ToPcm16(synth->samples()[i]);
+    L().clips[name] = std::make_shared<engine::AudioClip>(name, synth->sampleRate(), synth->channels(), std::move(pcm));
   }
 }
 
@@ -84,6 +90,9 @@ void LoadMusic(const std::filesystem::path& dir, bool render) {
     }
     L().clips[name] = clip;
   }
+  // The synthesiser's soundfont and voices are freed by now: their pages go back to the
+  // system instead of staying resident in the heap under everything loaded after.
+  if (render) malloc_trim(0);
 }
 
 engine::AudioClipPtr One(const nlohmann::json& j, const char* key) {

@@ -183,6 +183,66 @@ TEST_F(CaptureTest, VolumeFadesThroughATweenAndTheFadeCanBeKilled) {
   EXPECT_FLOAT_EQ(src->volume, held) << "a killed fade leaves the volume where it was";
 }
 
+// A clip whose every piece differs (a swelling tone), so a piece played twice, dropped or out
+// of order shows in the mix.
+enum class Held { Floats, SixteenBits, File };
+
+AudioClipPtr Swell(float seconds, int channels, Held held) {
+  AudioClipPtr t = Tone(seconds, 523.0f, 0.8f, channels);
+  std::vector<float> s = t->samples();
+  for (size_t i = 0; i < s.size(); ++i) s[i] *= 0.1f + 0.9f * static_cast<float>(i) / static_cast<float>(s.size());
+  if (held == Held::Floats) return std::make_shared<AudioClip>("swell", RATE, channels, std::move(s));
+  if (held == Held::File) {
+    std::string path = ::testing::TempDir() + "/swell.f32";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(s.data()),
+                                                 static_cast<std::streamsize>(s.size() * sizeof(float)));
+    return AudioClip::FromFloatFile("swell", RATE, channels, path, s.size() / static_cast<size_t>(channels));
+  }
+  std::vector<int16_t> p(s.size());
+  for (size_t i = 0; i < s.size(); ++i) p[i] = ToPcm16(s[i]);
+  return std::make_shared<AudioClip>("swell", RATE, channels, std::move(p));
+}
+
+TEST_F(CaptureTest, LongClipsStreamedInPiecesSoundAsWhenUploadedWhole) {
+  struct Case {
+    const char* name;
+    int channels;
+    bool loop;
+    Held held;
+  } cases[] = {{"mono once", 1, false, Held::Floats},
+               {"stereo loop", 2, true, Held::Floats},
+               {"16-bit stereo loop", 2, true, Held::SixteenBits},
+               {"16-bit mono once", 1, false, Held::SixteenBits},
+               {"stereo loop read from its file", 2, true, Held::File}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AudioClipPtr clip = Swell(2.3f, c.channels, c.held);
+    ASSERT_TRUE(clip);
+    AudioClipPtr whole = Swell(2.3f, c.channels, Held::Floats);
+    std::vector<float> mixed[2];
+    for (int streamed = 0; streamed < 2; ++streamed) {
+      ASSERT_EQ(Audio::Init(AudioBackend::Capture), AudioBackend::Capture);
+      Audio::SetStreamMinSeconds(streamed ? 1.0f : 1e6f);
+      AudioSource* src = Source("music");
+      src->clip = streamed ? clip : whole;  // against the plain float clip uploaded whole
+      src->loop = c.loop;
+      src->Play();
+      Run(3.5f);  // past the end: once more round, or silence
+      EXPECT_EQ(src->isPlaying(), c.loop) << (streamed ? "streamed" : "whole");
+      mixed[streamed] = Audio::Captured();
+      rt.DestroyImmediate(src->gameObject());
+    }
+    Audio::SetStreamMinSeconds(3.0f);
+    ASSERT_EQ(mixed[0].size(), mixed[1].size());
+    EXPECT_GT(CaptureRms(mixed[1], RATE * 2, RATE * 2 + RATE / 10), 0.05f) << "the loud end of the clip is heard";
+    float worst = 0;
+    size_t at = 0;
+    for (size_t i = 0; i < mixed[0].size(); ++i)
+      if (std::fabs(mixed[0][i] - mixed[1][i]) > worst) worst = std::fabs(mixed[0][i] - mixed[1][i]), at = i;
+    EXPECT_LT(worst, 1e-4f) << "first differs at frame " << at / 2;
+  }
+}
+
 TEST_F(CaptureTest, DestroyedSourceFreesItsVoicesAndTheCaptureWritesAWav) {
   AudioSource* src = Source("gone");
   src->clip = Tone(1.0f, 330.0f, 0.9f, 2);

@@ -81,13 +81,35 @@ TEST(Music, NotePatternsRenderThroughTheSoundfontAndAreCached) {
   ASSERT_TRUE(clip) << error;
   EXPECT_EQ(clip->channels(), 2);
   EXPECT_EQ(clip->frames(), static_cast<size_t>(2 * 44100)) << "four beats at 120 bpm";
-  float rms = CaptureRms(clip->samples(), 0, static_cast<long>(clip->frames()));
+  std::vector<float> samples = clip->FloatSamples();
+  float rms = CaptureRms(samples, 0, static_cast<long>(clip->frames()));
   EXPECT_GT(rms, 0.01f);
-  EXPECT_LE(CapturePeak(clip->samples()), 1.0f);
+  EXPECT_LE(CapturePeak(samples), 1.0f);
   ASSERT_EQ(std::distance(std::filesystem::directory_iterator(cache), {}), 1);
   AudioClipPtr again = RenderMusic("tune", pattern, sf, cache, error);
   ASSERT_TRUE(again);
-  EXPECT_EQ(again->samples(), clip->samples());
+  EXPECT_EQ(again->FloatSamples(), samples);
+  // Cached music is played from its file; without a cache it is held in 16 bits, the same to
+  // a 16-bit step.
+  EXPECT_TRUE(clip->onDisk());
+  EXPECT_TRUE(again->onDisk());
+  AudioClipPtr held = RenderMusic("tune", pattern, sf, "", error);
+  ASSERT_TRUE(held);
+  EXPECT_FALSE(held->onDisk());
+  std::vector<float> heldSamples = held->FloatSamples();
+  ASSERT_EQ(heldSamples.size(), samples.size());
+  for (size_t i = 0; i < samples.size(); i += 97) ASSERT_NEAR(heldSamples[i], samples[i], 1.0f / 32767) << i;
+  // A cache file cut short under a playing clip reads as silence past the cut, with no crash;
+  // one found short is rendered again rather than trusted.
+  std::filesystem::path file = *std::filesystem::directory_iterator(cache);
+  std::filesystem::resize_file(file, 1000 * sizeof(float));
+  std::vector<float> tail(8, 1.0f);
+  EXPECT_FALSE(again->ReadSamples(again->sampleCount() - 8, 8, tail.data()));
+  EXPECT_EQ(tail, std::vector<float>(8, 0.0f));
+  EXPECT_EQ(AudioClip::FromFloatFile("tune", 44100, 2, file.string(), clip->frames()), nullptr);
+  AudioClipPtr rerendered = RenderMusic("tune", pattern, sf, cache, error);
+  ASSERT_TRUE(rerendered);
+  EXPECT_EQ(rerendered->FloatSamples(), samples);
   pattern["tempo"] = 60;  // a changed pattern is rendered anew, not read from the old file
   AudioClipPtr slower = RenderMusic("tune", pattern, sf, cache, error);
   ASSERT_TRUE(slower);

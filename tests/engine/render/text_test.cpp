@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "engine/render/font.h"
 
 using namespace engine;
@@ -97,6 +99,11 @@ TEST(FontLoad, BadFilesGiveClearErrors) {
   EXPECT_NE(err.find("cannot open"), std::string::npos);
   EXPECT_EQ(Font::Load("/etc/hostname", 0, &err), nullptr);
   EXPECT_FALSE(err.empty());
+  // An empty file cannot be mapped: it is still refused with a reason, not a crash.
+  std::string empty = ::testing::TempDir() + "/empty_font.ttf";
+  std::ofstream(empty).close();
+  EXPECT_EQ(Font::Load(empty, 0, &err), nullptr);
+  EXPECT_NE(err.find("too small"), std::string::npos) << err;
   if (Font::Default()) {
     EXPECT_EQ(Font::Load(Font::DEFAULT_PATH, 99, &err), nullptr);
     EXPECT_NE(err.find("face 99"), std::string::npos);

@@ -286,9 +286,9 @@ TEST_F(SoundManagerTest, EveryListedClipExistsAndTheStingsAreRight) {
   }
   for (size_t i = 0; i < all.size(); ++i) {
     ASSERT_TRUE(all[i]) << "clip " << i << " of the list is missing";
-    for (size_t j = 0; j < i; ++j) EXPECT_NE(all[i]->samples(), all[j]->samples()) << all[i]->name() << " " << all[j]->name();
+    for (size_t j = 0; j < i; ++j) EXPECT_NE(all[i]->FloatSamples(), all[j]->FloatSamples()) << all[i]->name() << " " << all[j]->name();
   }
-  EXPECT_GT(engine::CaptureRms(d.AudioLobby->samples(), 0, static_cast<long>(d.AudioLobby->frames())), 0.01f);
+  EXPECT_GT(engine::CaptureRms(d.AudioLobby->FloatSamples(), 0, static_cast<long>(d.AudioLobby->frames())), 0.01f);
   sm->PlaySoundWinMonster();
   sm->PlaySoundWinCrewmate();
   EXPECT_EQ(Sounds(), (std::vector<std::string>{"fx sting_lose play", "fx sting_win play"}));
