@@ -1,7 +1,6 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include "engine/render/gl_backend.h"
 
-#include "engine/render/driver_memory.h"
 #include "engine/render/gl_backend_impl.h"
 
 #include <GL/glcorearb.h>
@@ -88,9 +87,6 @@ std::unique_ptr<GlBackend> GlBackend::Create(const RenderConfig& c, std::string&
   std::unique_ptr<GlBackend> b(new GlBackend());
   b->ctx_ = c.backend == RenderBackend::Window ? GlContext::CreateWindow(c, error) : GlContext::CreateOffscreen(c, error);
   if (!b->ctx_) return nullptr;
-  // Twice: what the driver's start-up touched, before the shaders' compiles fault in their own
-  // share on top of it, and then what those compiles touched.
-  ReleaseLibraryCodePages("libLLVM");
   b->impl_ = std::make_unique<Impl>();
   Impl& g = *b->impl_;
   g.contextId = g_nextContext++;
@@ -174,7 +170,6 @@ std::unique_ptr<GlBackend> GlBackend::Create(const RenderConfig& c, std::string&
   stream(g.overlayVao, g.overlayVbo, 2);
   GLenum err = glGetError();
   if (err != GL_NO_ERROR) Log::Warning("RenderSystem: GL error " + std::to_string(err) + " while setting up");
-  ReleaseLibraryCodePages("libLLVM");
   return b;
 }
 

@@ -106,7 +106,6 @@ struct GlBackend::Impl {
   Matrix4x4 lightVP;
   bool shadowReady = false;
   int draws = 0;
-  long presented = 0;  ///< frames shown
 
   void BindMesh(Mesh& m);
   void BindTexture(Texture2D* t, int unit);

@@ -9,7 +9,6 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
-#include "engine/render/driver_memory.h"
 #include "engine/render/gl_backend_impl.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/render_registry.h"
@@ -609,9 +608,6 @@ void GlBackend::Present() {
     glFinish();
   else
     ctx_->Swap();
-  // Every two seconds or so, the compiler code that new shader variants ran goes again (a
-  // few hundred microseconds; nothing when nothing was compiled).
-  if (++impl_->presented % 120 == 0) ReleaseLibraryCodePagesAgain();
 }
 
 bool GlBackend::ReadPixels(int w, int h, std::vector<uint8_t>& rgb) {
