@@ -1,6 +1,10 @@
 // Deferred and immediate destruction, weak handles.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "tests/engine/core/probe.h"
@@ -208,6 +212,45 @@ TEST_F(Destroy, HandlesStayEmptyWhenTheSlotIsReused) {
   EXPECT_FALSE(Exists(Ref<GameObject>(nullptr)));
   EXPECT_FALSE(Exists(Handle{}));
   EXPECT_FALSE(Exists(ha));
+}
+
+// Objects leave the object table in any order, alone or as trees, now or at the end of the
+// frame: each time exactly the destroyed ones are gone and every other one still resolves.
+TEST_F(Destroy, AnyOrderOfDestructionLeavesExactlyTheOthers) {
+  std::vector<Ref<GameObject>> all;
+  for (int i = 0; i < 24; ++i) {
+    auto* go = GameObject::Create("o" + std::to_string(i));
+    all.emplace_back(go);
+    if (i % 4 == 0)  // some are trees of three
+      for (int c = 0; c < 2; ++c) all.emplace_back(GameObject::Create("c", go->transform()));
+  }
+  const size_t before = rt.ObjectCount();
+  ASSERT_EQ(before, all.size());
+  // Scrambled: the first, the last, the middle, parents before and after their children.
+  const int order[] = {0, 35, 17, 3, 1, 30, 9, 8, 12, 2, 24, 33, 5, 20, 27, 14, 34, 6};
+  size_t gone = 0;
+  for (size_t k = 0; k < std::size(order); ++k) {
+    GameObject* go = all[static_cast<size_t>(order[k])].Get();
+    if (!go) continue;  // went with its parent
+    if (k % 2) {
+      rt.DestroyImmediate(go);
+    } else {
+      Object::Destroy(go);
+      rt.Step(1.0f / 60);
+    }
+    gone = 0;
+    for (auto& r : all) gone += !r;
+    EXPECT_EQ(rt.ObjectCount(), before - gone) << "after destroying " << order[k];
+    for (auto& r : all) {
+      if (r) {
+        EXPECT_TRUE(r->transform() != nullptr && Object::Resolve(r->GetHandle()) == r.Get());
+      }
+    }
+  }
+  EXPECT_GT(gone, std::size(order));  // trees took their children along
+  for (auto& r : all)
+    if (r) rt.DestroyImmediate(r.Get());
+  EXPECT_EQ(rt.ObjectCount(), 0u);
 }
 
 TEST_F(Destroy, RuntimeTeardownRunsOnDestroy) {
