@@ -97,8 +97,9 @@ void UITracker::Place(Marker& m) {
   }
   // Aim at the head rather than the feet.
   engine::Vector3 v = cam->WorldToViewportPoint(target->transform()->position() + engine::Vector3{0, 1.5f, 0});
-  canvas_->Layout(cam->pixelWidth(), cam->pixelHeight());
-  float s = canvas_->lastScale();
+  // Only the scale is needed here: the canvas is laid out where it is drawn or tapped, and
+  // laying all of it out for every marker made the markers cost the square of their count.
+  float s = canvas_->ScaleFactor(cam->pixelWidth(), cam->pixelHeight());
   float w = cam->pixelWidth() / s, h = cam->pixelHeight() / s;
   float margin = std::max(template_->rect.sizeDelta.x, template_->rect.sizeDelta.y) * 0.5f + 8;
   engine::Vector2 at;
@@ -129,7 +130,7 @@ void UITracker::Spread(std::vector<engine::Vector2*>& points, float spacing, flo
 void UITracker::SpreadShown() {
   if (!template_ || !engine::Camera::main()) return;
   engine::Camera* cam = engine::Camera::main();
-  float s = canvas_->lastScale();
+  float s = canvas_->ScaleFactor(cam->pixelWidth(), cam->pixelHeight());
   float w = cam->pixelWidth() / s, h = cam->pixelHeight() / s;
   engine::Vector2 size = template_->rect.sizeDelta;
   float margin = std::max(size.x, size.y) * 0.5f + 8;
