@@ -106,6 +106,46 @@ std::vector<T*> Live(const std::vector<Ref<T>>& refs) {
   return out;
 }
 
+/// Live(), into a list of the caller's: once that has grown to fit, a lookup allocates nothing.
+template <class T>
+void LiveInto(const std::vector<Ref<T>>& refs, std::vector<T*>& out) {
+  out.clear();
+  for (const Ref<T>& r : refs)
+    if (T* p = r.Get()) out.push_back(p);
+}
+
+/// A list kept for a walk that runs every frame over Live() objects. A walk started while one
+/// is still on (a callback of the walk walking again) gets a fresh list of its own, so neither
+/// sees the other's change under it.
+template <class T>
+class LiveList {
+ public:
+  class Walk {
+   public:
+    Walk(LiveList& owner, const std::vector<Ref<T>>& refs) : owner_(owner), nested_(owner.walking_) {
+      owner_.walking_ = true;
+      LiveInto(refs, items());
+    }
+    ~Walk() {
+      if (!nested_) owner_.walking_ = false;
+    }
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+    std::vector<T*>& items() { return nested_ ? own_ : owner_.items_; }
+    typename std::vector<T*>::iterator begin() { return items().begin(); }
+    typename std::vector<T*>::iterator end() { return items().end(); }
+
+   private:
+    LiveList& owner_;
+    bool nested_;
+    std::vector<T*> own_;
+  };
+
+ private:
+  std::vector<T*> items_;
+  bool walking_ = false;
+};
+
 /// "Exists" test in the engine's sense: the object has not been destroyed yet.
 template <class T>
 bool Exists(const Ref<T>& r) {

@@ -136,8 +136,11 @@ void UITracker::SpreadShown() {
   float margin = std::max(size.x, size.y) * 0.5f + 8;
   for (int edge = 0; edge < 4; ++edge) {
     bool horizontal = edge == 0 || edge == 2;  // top and bottom run along x
-    std::vector<engine::Vector2> along;
-    std::vector<Marker*> owners;
+    // Kept between frames, so spreading allocates nothing once they have grown.
+    std::vector<engine::Vector2>& along = spreadAlong_;
+    std::vector<Marker*>& owners = spreadOwners_;
+    along.clear();
+    owners.clear();
     for (auto& m : trackers)
       if (m.root->activeSelf() && m.edge == edge) {
         engine::Vector2 p = m.root->rect.anchoredPosition;
@@ -145,7 +148,8 @@ void UITracker::SpreadShown() {
         owners.push_back(&m);
       }
     if (along.size() < 2) continue;
-    std::vector<engine::Vector2*> ptrs;
+    std::vector<engine::Vector2*>& ptrs = spreadPoints_;
+    ptrs.clear();
     for (auto& a : along) ptrs.push_back(&a);
     Spread(ptrs, horizontal ? size.x : size.y, margin, (horizontal ? w : h) - margin);
     for (size_t i = 0; i < along.size(); ++i) {
@@ -189,7 +193,8 @@ void UITracker::UITrackerAction::OnUpdate() {
   LevelManager* level = gm ? gm->CurrentLevelManager() : nullptr;
   if (!level) return;
   Character* me = player.Get();
-  std::vector<Character*> cs = level->Characters();
+  engine::LiveList<Character>::Walk walk(characters, level->characters);
+  const std::vector<Character*>& cs = walk.items();
   activeTrackerCount = 0;
   for (size_t i = 0; i < cs.size() && i < uiTracker->trackers.size(); ++i) {
     Marker& m = uiTracker->trackers[i];

@@ -307,4 +307,35 @@ TEST_F(Destroy, ALiveListOfRefsHoldsOnlyWhatStillExists) {
   EXPECT_EQ(asBase.Get(), left[0]);
 }
 
+// A kept list answers what Live() answers each time it is walked, and a walk begun inside
+// another (a callback walking again after changing the refs) leaves the outer one as it was.
+TEST_F(Destroy, AKeptLiveListAnswersAsLiveAndNestedWalksStayApart) {
+  std::vector<Ref<GameObject>> refs;
+  for (const char* n : {"a", "b", "c", "d"}) refs.emplace_back(GameObject::Create(n));
+  LiveList<GameObject> kept;
+  auto names = [](const std::vector<GameObject*>& list) {
+    std::string out;
+    for (GameObject* g : list) out += g->name;
+    return out;
+  };
+  std::string outer, inner;
+  for (GameObject* g : LiveList<GameObject>::Walk(kept, refs)) {
+    outer += g->name;
+    if (g->name == "b") {
+      refs.erase(refs.begin());  // the list walked over changes under the walk
+      refs.emplace_back(GameObject::Create("e"));
+      LiveList<GameObject>::Walk again(kept, refs);
+      inner = names(again.items());
+      EXPECT_EQ(inner, names(Live(refs)));
+    }
+  }
+  EXPECT_EQ(outer, "abcd");
+  EXPECT_EQ(inner, "bcde");
+  Object::Destroy(refs[1].Get());
+  rt.Step(0.02f);
+  LiveList<GameObject>::Walk later(kept, refs);
+  EXPECT_EQ(names(later.items()), names(Live(refs)));
+  EXPECT_EQ(names(later.items()), "bde");
+}
+
 }  // namespace
