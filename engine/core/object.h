@@ -19,6 +19,14 @@ struct Handle {
   explicit operator bool() const { return index != 0; }
 };
 
+class Object;
+
+/// One place of the object table: the object there and the generation handles must match.
+struct ObjectSlot {
+  Object* ptr = nullptr;
+  uint32_t generation = 1;
+};
+
 class Object {
  public:
   Object();
@@ -33,8 +41,13 @@ class Object {
 
   /// Deferred destruction: at the end of the frame (or after `delay` seconds of game time).
   static void Destroy(Object* obj, float delay = 0.0f);
-  /// Looks a handle up; nullptr when the object is gone.
-  static Object* Resolve(Handle h);
+  /// Looks a handle up; nullptr when the object is gone. Inline over the current runtime's
+  /// table: every Ref read goes through here.
+  static Object* Resolve(Handle h) {
+    if (h.index == 0 || h.index >= slotCount_) return nullptr;
+    const ObjectSlot& s = currentSlots_[h.index];
+    return s.generation == h.generation ? s.ptr : nullptr;
+  }
 
   virtual std::string ToString() const;
 
@@ -50,6 +63,9 @@ class Object {
  private:
   Handle handle_;
   static inline uint64_t structureEpoch_ = 1;
+  // The current runtime's object table, republished by it whenever the table moves.
+  static inline const ObjectSlot* currentSlots_ = nullptr;
+  static inline size_t slotCount_ = 0;
 };
 
 /// A weak handle: reads as nullptr once the object is destroyed. This is how anything that

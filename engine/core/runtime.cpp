@@ -23,6 +23,7 @@ Runtime::Runtime() {
   firstGeneration_ = g_nextFirstGeneration;
   g_nextFirstGeneration += GENERATIONS_PER_RUNTIME;  // wraps after 4096 runtimes, which is harmless
   slots_.resize(1);  // slot 0 is never handed out
+  PublishSlots();
   Scene* s = CreateScene("Untitled", -1);
   s->isLoaded = true;
   activeScene_ = s;
@@ -39,6 +40,12 @@ Runtime::~Runtime() {
   routines_.clear();
   objects_.clear();
   g_current = previous_;
+  if (previous_) {
+    previous_->PublishSlots();
+  } else {
+    Object::currentSlots_ = nullptr;
+    Object::slotCount_ = 0;
+  }
 }
 
 Runtime* Runtime::Current() { return g_current; }

@@ -164,11 +164,9 @@ class Runtime {
   void DestroyRoots(Scene* s);
   void DestroyComponent(Component* c);
 
-  struct Slot {
-    Object* ptr = nullptr;
-    uint32_t generation = 1;
-  };
-  std::vector<Slot> slots_;
+  std::vector<ObjectSlot> slots_;
+  /// Shows this runtime's table to Object::Resolve when it is the current one.
+  void PublishSlots() const;
   std::vector<uint32_t> freeSlots_;
   /// Where this runtime's slot generations start: each runtime starts in a range of its own,
   /// so a handle kept from an earlier runtime never names an object of this one.
