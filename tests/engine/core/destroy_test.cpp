@@ -292,6 +292,24 @@ TEST_F(Destroy, RefsOfATornDownRuntimeStayEmptyInTheNextOne) {
   for (auto& r : fresh) EXPECT_TRUE(r);
 }
 
+TEST_F(Destroy, AnOuterRuntimesRefsReadAgainOnceAnInnerOneIsGone) {
+  // The fixture's runtime is the outer one; its table grows past what an inner one holds.
+  std::vector<Ref<GameObject>> outer;
+  for (int i = 0; i < 40; ++i) outer.emplace_back(GameObject::Create("outer"));
+  {
+    Runtime inner;
+    for (auto& r : outer) EXPECT_FALSE(r) << "an inner runtime's table holds none of them";
+    std::vector<Ref<GameObject>> own;
+    for (int i = 0; i < 100; ++i) own.emplace_back(GameObject::Create("inner"));  // its table moves
+    for (auto& r : own) EXPECT_TRUE(r);
+  }
+  for (auto& r : outer) EXPECT_TRUE(r);
+  outer.emplace_back(GameObject::Create("later"));  // and the outer table keeps growing
+  for (int i = 0; i < 200; ++i) GameObject::Create("more");
+  for (auto& r : outer) EXPECT_TRUE(r);
+  EXPECT_EQ(outer.back()->name, "later");
+}
+
 TEST_F(Destroy, ALiveListOfRefsHoldsOnlyWhatStillExists) {
   std::vector<Ref<GameObject>> refs;
   for (const char* n : {"a", "b", "c"}) refs.emplace_back(GameObject::Create(n));
