@@ -201,7 +201,6 @@ void Runtime::DestroyGameObjectTree(GameObject* root) {
     auto& list = p->children_;
     list.erase(std::remove(list.begin(), list.end(), root->transform_), list.end());
     root->transform_->parent_ = nullptr;
-    root->transform_->Invalidate(Transform::ROTATION_CACHED | Transform::SCALE_CACHED);
     Object::StructureChanged();
   } else {
     RemoveRoot(root);

@@ -122,26 +122,15 @@ void Transform::set_position(Vector3 p) {
   hasChanged = true;
 }
 
-Quaternion Transform::rotation() const {
-  if (!(cached_ & ROTATION_CACHED)) {
-    worldRotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
-    cached_ |= ROTATION_CACHED;
-  }
-  return worldRotation_;
-}
+Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 
 void Transform::set_rotation(Quaternion q) {
   localRotation_ = (parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q).normalized();
   hasChanged = true;
-  Invalidate(ROTATION_CACHED);
 }
 
 Vector3 Transform::lossyScale() const {
-  if (!(cached_ & SCALE_CACHED)) {
-    worldScale_ = parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
-    cached_ |= SCALE_CACHED;
-  }
-  return worldScale_;
+  return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
 }
 
 void Transform::Translate(Vector3 d, bool worldSpace) {
@@ -260,7 +249,6 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
     rt->RemoveRoot(go);
   }
   parent_ = p;
-  Invalidate(ROTATION_CACHED | SCALE_CACHED);
   Object::StructureChanged();
   if (p) {
     p->children_.push_back(this);
@@ -278,7 +266,6 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
     } else {
       localScale_ = ws;
     }
-    Invalidate(SCALE_CACHED);
   }
   hasChanged = true;
   go->RefreshActiveInHierarchy();

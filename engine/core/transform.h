@@ -1,5 +1,4 @@
 #pragma once
-#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -17,17 +16,9 @@ class Transform final : public Component {
   Vector3 localPosition() const { return localPosition_; }
   void set_localPosition(Vector3 p) { localPosition_ = p; hasChanged = true; }
   Quaternion localRotation() const { return localRotation_; }
-  void set_localRotation(Quaternion q) {
-    localRotation_ = q.normalized();
-    hasChanged = true;
-    Invalidate(ROTATION_CACHED);
-  }
+  void set_localRotation(Quaternion q) { localRotation_ = q.normalized(); hasChanged = true; }
   Vector3 localScale() const { return localScale_; }
-  void set_localScale(Vector3 s) {
-    localScale_ = s;
-    hasChanged = true;
-    Invalidate(SCALE_CACHED);
-  }
+  void set_localScale(Vector3 s) { localScale_ = s; hasChanged = true; }
   Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
   void set_localEulerAngles(Vector3 e) { set_localRotation(Quaternion::Euler(e)); }
 
@@ -83,19 +74,6 @@ class Transform final : public Component {
   friend class GameObject;
   friend class Runtime;
   static void AssignScene(GameObject* go, Scene* s);
-  // The world rotation and scale, kept from when they were last worked out: each is the same
-  // product up the parent chain as before, so a kept one has the very bits a new one would.
-  // A transform's kept value is only valid while its parent's is (the parent's is worked out
-  // first), so a change stops going down where it finds one already dropped.
-  static constexpr uint8_t ROTATION_CACHED = 1, SCALE_CACHED = 2;
-  void Invalidate(uint8_t what) {
-    if (!(cached_ & what)) return;
-    cached_ &= static_cast<uint8_t>(~what);
-    for (Transform* c : children_) c->Invalidate(what);
-  }
-  mutable Quaternion worldRotation_{};
-  mutable Vector3 worldScale_{1, 1, 1};
-  mutable uint8_t cached_ = 0;
   Vector3 localPosition_{};
   Quaternion localRotation_{};
   Vector3 localScale_{1, 1, 1};

@@ -2,9 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <vector>
-#include <utility>
-#include <functional>
 
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
@@ -198,54 +195,6 @@ TEST_F(TransformTest, EulerPropertiesTranslateRotateAndLookAt) {
   EXPECT_FALSE(l->hasChanged);
   l->set_localScale({2, 2, 2});
   EXPECT_TRUE(l->hasChanged);
-}
-
-// World rotation and scale are kept between reads: after every kind of change anywhere in a
-// hierarchy, each transform answers with the bits the product up its chain gives.
-TEST_F(TransformTest, KeptWorldRotationAndScaleFollowEveryChange) {
-  auto chainRotation = [](const Transform* t) {  // from the top down, as the parents compose
-    std::vector<const Transform*> up;
-    for (; t; t = t->parent()) up.push_back(t);
-    Quaternion q = up.back()->localRotation();
-    for (size_t i = up.size() - 1; i-- > 0;) q = q * up[i]->localRotation();
-    return q;
-  };
-  auto chainScale = [](const Transform* t) {
-    std::vector<const Transform*> up;
-    for (; t; t = t->parent()) up.push_back(t);
-    Vector3 s = up.back()->localScale();
-    for (size_t i = up.size() - 1; i-- > 0;) s = Vector3::Scale(s, up[i]->localScale());
-    return s;
-  };
-  Transform* root = Make("root", nullptr, {1, 2, 3}, {0, 30, 0}, {2, 2, 2});
-  Transform* mid = Make("mid", root, {0, 1, 0}, {10, 0, 5}, {1, 0.5f, 1});
-  Transform* leaf = Make("leaf", mid, {0, 0, 1}, {0, 0, 40}, {3, 1, 1});
-  Transform* other = Make("other", nullptr, {5, 0, 0}, {0, -70, 0}, {1, 1, 4});
-  Transform* all[] = {root, mid, leaf, other};
-  const std::pair<const char*, std::function<void()>> changes[] = {
-      {"nothing", [] {}},
-      {"root turned", [&] { root->set_localRotation(Quaternion::Euler(0, 75, 10)); }},
-      {"mid turned in the world", [&] { mid->set_rotation(Quaternion::Euler(5, 5, 5)); }},
-      {"root scaled", [&] { root->set_localScale({1, 3, 1}); }},
-      {"leaf rotated", [&] { leaf->Rotate({0, 15, 0}); }},
-      {"leaf moved under other", [&] { leaf->SetParent(other, true); }},
-      {"mid moved under leaf, locals kept", [&] { mid->SetParent(leaf, false); }},
-      {"other turned", [&] { other->set_localEulerAngles({20, 0, 0}); }},
-      {"leaf to the top", [&] { leaf->SetParent(nullptr, true); }},
-      {"leaf looks at a point", [&] { leaf->LookAt({9, 9, 9}); }},
-      {"mid destroyed under leaf", [&] { rt.DestroyImmediate(mid->gameObject()); }},
-  };
-  for (auto& [what, change] : changes) {
-    change();
-    for (Transform* t : all) {
-      if (!Object::Resolve(t->GetHandle())) continue;
-      for (int read = 0; read < 2; ++read) {  // worked out, then kept
-        Quaternion q = t->rotation(), e = chainRotation(t);
-        EXPECT_TRUE(q.x == e.x && q.y == e.y && q.z == e.z && q.w == e.w) << what << ": " << t->gameObject()->name;
-        EXPECT_EQ(t->lossyScale(), chainScale(t)) << what << ": " << t->gameObject()->name;
-      }
-    }
-  }
 }
 
 }  // namespace
