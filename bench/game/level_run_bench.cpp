@@ -190,6 +190,28 @@ class LevelRun {
     return false;
   }
 
+  /// Loads the current level again from play and starts it: the unload, the load, the lobby
+  /// and the role shown, which is where the level's characters are spawned. Frames stepped.
+  int RestartLevel() {
+    auto* gm = game::GameManager::Instance;
+    if (!gm) return -1;
+    gm->LoadLevel();
+    int frames = 0;
+    for (; frames < 600; ++frames) {
+      engine::Input::NewFrame(static_cast<float>(rt_->unscaledTime));
+      rt_->Step(FRAME);
+      auto state = State();
+      if (state == game::GameState::LOBBY && gm->CurrentLevelManager() && !gm->IsLevelLoading()) break;
+    }
+    if (State() != game::GameState::LOBBY) return -1;
+    gm->StartCurrentLevel();
+    if (State() == game::GameState::CHOOSE_ROLE && gm->uiController && gm->uiController->PopupChooseRoleScreen)
+      gm->uiController->PopupChooseRoleScreen->OnClickBtnNoThanks();
+    engine::Input::NewFrame(static_cast<float>(rt_->unscaledTime));
+    rt_->Step(FRAME);
+    return State() == game::GameState::SHOW_ROLE ? frames + 1 : -1;
+  }
+
   int Characters() {
     auto* gm = game::GameManager::Instance;
     auto* level = gm ? gm->CurrentLevelManager() : nullptr;
@@ -249,6 +271,30 @@ void PlayLevel(benchmark::State& state) {
 // Args: characters, drawn.
 BENCHMARK(PlayLevel)->Args({11, 0})->Args({50, 0})->Args({100, 0})->Args({200, 0})->Iterations(1200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PlayLevel)->Name("PlayLevelDrawn")->Args({11, 1})->Iterations(600)->Unit(benchmark::kMillisecond);
+
+// The start of level 1 during play: the first (the game's own start, the start scene, the
+// first level) as a counter, and each later one (level 1 again from play) as an iteration.
+void LevelStart(benchmark::State& state) {
+  auto t0 = std::chrono::steady_clock::now();
+  LevelRun run(static_cast<int>(state.range(0)));
+  double first = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  if (!run.ok()) {
+    state.SkipWithError(run.error().c_str());
+    return;
+  }
+  int frames = 0;
+  for (auto _ : state) {
+    frames = run.RestartLevel();
+    if (frames < 0) {
+      state.SkipWithError("the level did not start again");
+      break;
+    }
+  }
+  state.counters["first_ms"] = first * 1e3;
+  state.counters["frames"] = frames;
+  state.counters["characters"] = run.Characters();
+}
+BENCHMARK(LevelStart)->Arg(11)->Arg(200)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

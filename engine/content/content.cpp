@@ -336,7 +336,8 @@ void ContentDatabase::ResolvePending(size_t from) {
 }
 
 bool ContentDatabase::LoadScene(Scene& scene) {
-  Json j;
+  Json parsed;
+  const Json* scenePtr = &parsed;
   int errorsBefore = errorCount;
   std::string ext = scene.path.substr(std::min(scene.path.size(), scene.path.find_last_of('.')));
   auto conv = sceneConverters.find(ext);
@@ -344,15 +345,26 @@ bool ContentDatabase::LoadScene(Scene& scene) {
     std::ifstream in(root_ + "/" + scene.path);
     std::stringstream ss;
     ss << in.rdbuf();
-    std::string errors;
-    if (!in || !conv->second(scene.path, ss.str(), j, errors)) {
-      Log::Error("content: " + (in ? errors : "cannot read " + root_ + "/" + scene.path));
-      ++errorCount;
-      return false;
+    std::string text = ss.str();
+    auto kept = convertedScenes_.find(scene.path);
+    if (in && kept != convertedScenes_.end() && kept->second.text == text) {
+      scenePtr = &kept->second.json;
+    } else {
+      std::string errors;
+      if (!in || !conv->second(scene.path, text, parsed, errors)) {
+        Log::Error("content: " + (in ? errors : "cannot read " + root_ + "/" + scene.path));
+        ++errorCount;
+        return false;
+      }
+      ConvertedScene& slot = convertedScenes_[scene.path];
+      slot.text = std::move(text);
+      slot.json = std::move(parsed);
+      scenePtr = &slot.json;
     }
-  } else if (!ReadJsonFile(root_ + "/" + scene.path, j)) {
+  } else if (!ReadJsonFile(root_ + "/" + scene.path, parsed)) {
     return false;
   }
+  const Json& j = *scenePtr;
   if (!j.contains("objects") || !j["objects"].is_array()) {
     Log::Error("content: " + scene.path + " has no object list");
     ++errorCount;

@@ -102,7 +102,9 @@ class ContentDatabase {
   /// Content errors seen so far (also logged).
   int errorCount = 0;
   /// Scene files of other formats (by extension, e.g. ".map"): text in, scene JSON out;
-  /// false with the error text ("file:line:col: ..." lines) on failure.
+  /// false with the error text ("file:line:col: ..." lines) on failure. A database keeps
+  /// what a converter made of a scene while the file's text stays the same (a level played
+  /// again is not converted again), so a converter must answer by path and text alone.
   using SceneConverter = std::function<bool(const std::string& path, const std::string& text, Json& out, std::string& errors)>;
   static std::map<std::string, SceneConverter> sceneConverters;
   /// Maps layer names in content to numbers (the physics module installs its table).
@@ -123,6 +125,11 @@ class ContentDatabase {
     Scene* scene;
   };
   std::vector<Pending> pending_;
+  struct ConvertedScene {
+    std::string text;  ///< the file as it was converted
+    Json json;
+  };
+  std::map<std::string, ConvertedScene> convertedScenes_;  ///< by scene path
   GameObject* scopeRoot_ = nullptr;
   Scene* scopeScene_ = nullptr;
   int buildDepth_ = 0;

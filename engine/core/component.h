@@ -100,6 +100,8 @@ class Behaviour : public Component {
   bool started_ = false;
   bool onEnableCalled_ = false;
   int updateSlot_ = -1;
+  int passSlots_[3] = {-1, -1, -1};  ///< place in each pass's list (Update, LateUpdate, FixedUpdate)
+  int liveRoutines_ = 0;    ///< routines it hosts that are neither done nor stopped
   uint8_t basePasses_ = 0;  ///< bit per pass (Update, LateUpdate, FixedUpdate) not overridden
 };
 

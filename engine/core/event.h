@@ -67,16 +67,17 @@ class Event {
   }
 
   void Invoke(Args... args) {
-    // Keep the core alive even if a callback destroys the event's owner.
     Core* c = core_.get();
-    std::shared_ptr<Core> hold = core_;
     size_t count = c->entries.size();
+    if (count == 0) return;  // most events of most objects have no one listening
+    // Keep the core alive even if a callback destroys the event's owner.
+    std::shared_ptr<Core> hold = core_;
     ++c->depth;
     for (size_t i = 0; i < count && i < c->entries.size(); ++i) {
       Entry* e = c->entries[i].get();
       if (e->alive) e->fn(args...);
     }
-    if (--c->depth == 0) c->Compact();
+    if (--c->depth == 0 && c->removed) c->Compact();
   }
   void operator()(Args... args) { Invoke(args...); }
 
@@ -87,6 +88,7 @@ class Event {
   }
   void Clear() {
     for (auto& e : core_->entries) e->alive = false;
+    core_->removed = true;
     if (core_->depth == 0) core_->Compact();
   }
 
@@ -100,16 +102,22 @@ class Event {
     std::vector<std::unique_ptr<Entry>> entries;
     uint64_t nextId = 0;
     int depth = 0;
+    bool removed = false;  ///< some entry is no longer alive and waits to be dropped
     void Remove(uint64_t id) override {
       for (auto& e : entries)
-        if (e->id == id) e->alive = false;
+        if (e->id == id && e->alive) {
+          e->alive = false;
+          removed = true;
+        }
       if (depth == 0) Compact();
     }
     void Compact() {
+      if (!removed) return;
       size_t w = 0;
       for (size_t r = 0; r < entries.size(); ++r)
         if (entries[r]->alive) entries[w++] = std::move(entries[r]);
       entries.resize(w);
+      removed = false;
     }
   };
   std::shared_ptr<Core> core_;

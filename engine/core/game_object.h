@@ -107,6 +107,7 @@ class GameObject final : public Object {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool alive_ = false;  ///< registered with the runtime
+  size_t tableIndex_ = 0;  ///< where the runtime's object table holds it
 };
 
 template <class T>

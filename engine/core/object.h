@@ -19,6 +19,14 @@ struct Handle {
   explicit operator bool() const { return index != 0; }
 };
 
+class Object;
+
+/// One place of the object table: the object there and the generation handles must match.
+struct ObjectSlot {
+  Object* ptr = nullptr;
+  uint32_t generation = 1;
+};
+
 class Object {
  public:
   Object();
@@ -33,8 +41,13 @@ class Object {
 
   /// Deferred destruction: at the end of the frame (or after `delay` seconds of game time).
   static void Destroy(Object* obj, float delay = 0.0f);
-  /// Looks a handle up; nullptr when the object is gone.
-  static Object* Resolve(Handle h);
+  /// Looks a handle up; nullptr when the object is gone. Inline over the current runtime's
+  /// table: every Ref read goes through here.
+  static Object* Resolve(Handle h) {
+    if (h.index == 0 || h.index >= slotCount_) return nullptr;
+    const ObjectSlot& s = currentSlots_[h.index];
+    return s.generation == h.generation ? s.ptr : nullptr;
+  }
 
   virtual std::string ToString() const;
 
@@ -50,6 +63,9 @@ class Object {
  private:
   Handle handle_;
   static inline uint64_t structureEpoch_ = 1;
+  // The current runtime's object table, republished by it whenever the table moves.
+  static inline const ObjectSlot* currentSlots_ = nullptr;
+  static inline size_t slotCount_ = 0;
 };
 
 /// A weak handle: reads as nullptr once the object is destroyed. This is how anything that
@@ -105,6 +121,46 @@ std::vector<T*> Live(const std::vector<Ref<T>>& refs) {
     if (T* p = r.Get()) out.push_back(p);
   return out;
 }
+
+/// Live(), into a list of the caller's: once that has grown to fit, a lookup allocates nothing.
+template <class T>
+void LiveInto(const std::vector<Ref<T>>& refs, std::vector<T*>& out) {
+  out.clear();
+  for (const Ref<T>& r : refs)
+    if (T* p = r.Get()) out.push_back(p);
+}
+
+/// A list kept for a walk that runs every frame over Live() objects. A walk started while one
+/// is still on (a callback of the walk walking again) gets a fresh list of its own, so neither
+/// sees the other's change under it.
+template <class T>
+class LiveList {
+ public:
+  class Walk {
+   public:
+    Walk(LiveList& owner, const std::vector<Ref<T>>& refs) : owner_(owner), nested_(owner.walking_) {
+      owner_.walking_ = true;
+      LiveInto(refs, items());
+    }
+    ~Walk() {
+      if (!nested_) owner_.walking_ = false;
+    }
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+    std::vector<T*>& items() { return nested_ ? own_ : owner_.items_; }
+    typename std::vector<T*>::iterator begin() { return items().begin(); }
+    typename std::vector<T*>::iterator end() { return items().end(); }
+
+   private:
+    LiveList& owner_;
+    bool nested_;
+    std::vector<T*> own_;
+  };
+
+ private:
+  std::vector<T*> items_;
+  bool walking_ = false;
+};
 
 /// "Exists" test in the engine's sense: the object has not been destroyed yet.
 template <class T>

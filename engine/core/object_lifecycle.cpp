@@ -12,6 +12,7 @@ namespace engine {
 GameObject* Runtime::CreateGameObject(std::string name, Transform* parent, Scene* scene) {
   auto go = std::make_unique<GameObject>(std::move(name));
   GameObject* raw = go.get();
+  raw->tableIndex_ = objects_.size();
   objects_.push_back(std::move(go));
   raw->alive_ = true;
   if (parent) {
@@ -78,6 +79,10 @@ void Runtime::OnBehaviourAwake(Behaviour* b) {
   if (b->updateSlot_ >= 0) return;
   b->updateSlot_ = static_cast<int>(behaviours_.size());
   behaviours_.push_back(b);
+  for (int p = 0; p < 3; ++p) {
+    b->passSlots_[p] = static_cast<int>(passes_[p].list.size());
+    passes_[p].list.push_back(b);
+  }
 }
 
 void Runtime::OnBehaviourGone(Behaviour* b) {
@@ -87,6 +92,15 @@ void Runtime::OnBehaviourGone(Behaviour* b) {
     behavioursDirty_ = true;
   }
   b->updateSlot_ = -1;
+  for (int p = 0; p < 3; ++p) {
+    const int at = b->passSlots_[p];
+    auto& list = passes_[p].list;
+    if (at >= 0 && static_cast<size_t>(at) < list.size() && list[static_cast<size_t>(at)] == b) {
+      list[static_cast<size_t>(at)] = nullptr;
+      passes_[p].dirty = true;
+    }
+    b->passSlots_[p] = -1;
+  }
   StopAllRoutines(b);
 }
 
@@ -192,16 +206,18 @@ void Runtime::DestroyGameObjectTree(GameObject* root) {
   } else {
     RemoveRoot(root);
   }
+  // Each object knows its place in the table: the last one moves into the freed place.
   for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
     GameObject* g = *it;
-    for (auto oit = objects_.begin(); oit != objects_.end(); ++oit)
-      if (oit->get() == g) {
-        std::unique_ptr<GameObject> dying = std::move(*oit);
-        *oit = std::move(objects_.back());
-        objects_.pop_back();
-        dying.reset();
-        break;
-      }
+    const size_t at = g->tableIndex_;
+    if (at >= objects_.size() || objects_[at].get() != g) continue;
+    std::unique_ptr<GameObject> dying = std::move(objects_[at]);
+    if (at + 1 < objects_.size()) {
+      objects_[at] = std::move(objects_.back());
+      objects_[at]->tableIndex_ = at;
+    }
+    objects_.pop_back();
+    dying.reset();
   }
 }
 

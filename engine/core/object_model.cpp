@@ -23,11 +23,6 @@ void Object::Destroy(Object* obj, float delay) {
   Runtime::Current()->RequestDestroy(obj, delay);
 }
 
-Object* Object::Resolve(Handle h) {
-  auto* rt = Runtime::Current();
-  return rt ? rt->Resolve(h) : nullptr;
-}
-
 std::string Object::ToString() const { return "Object"; }
 
 // ---- Component ----

@@ -11,6 +11,7 @@ void Runtime::Register(Object* o) {
   } else {
     idx = static_cast<uint32_t>(slots_.size());
     slots_.push_back({nullptr, firstGeneration_});
+    PublishSlots();
   }
   slots_[idx].ptr = o;
   o->handle_ = {idx, slots_[idx].generation};
@@ -24,9 +25,15 @@ void Runtime::Unregister(Object* o) {
   freeSlots_.push_back(h.index);
 }
 
+void Runtime::PublishSlots() const {
+  if (Current() != this) return;
+  Object::currentSlots_ = slots_.data();
+  Object::slotCount_ = slots_.size();
+}
+
 Object* Runtime::Resolve(Handle h) const {
   if (h.index == 0 || h.index >= slots_.size()) return nullptr;
-  const Slot& s = slots_[h.index];
+  const ObjectSlot& s = slots_[h.index];
   return s.generation == h.generation ? s.ptr : nullptr;
 }
 

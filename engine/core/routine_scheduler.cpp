@@ -24,7 +24,11 @@ RoutineHandle Runtime::StartRoutine(Behaviour* host, Routine r) {
   rec->host = host;
   rec->hostHandle = host->GetHandle();
   rec->id = nextRoutineId_++;
-  if (nextRoutineId_ == 0) nextRoutineId_ = 1;
+  if (nextRoutineId_ == 0) {
+    nextRoutineId_ = 1;
+    routineIdsWrapped_ = true;
+  }
+  ++host->liveRoutines_;
   RoutineRecord* raw = rec.get();
   routines_.push_back(std::move(rec));
   RoutineHandle handle{raw->id};
@@ -33,21 +37,35 @@ RoutineHandle Runtime::StartRoutine(Behaviour* host, Routine r) {
 }
 
 Runtime::RoutineRecord* Runtime::FindRecord(uint32_t id) const {
+  // Records are appended as ids are handed out and the list keeps its order, so the ids
+  // rise along it, until the counter wraps.
+  if (!routineIdsWrapped_) {
+    auto it = std::lower_bound(routines_.begin(), routines_.end(), id,
+                               [](const std::unique_ptr<RoutineRecord>& r, uint32_t v) { return r->id < v; });
+    return it != routines_.end() && (*it)->id == id && (*it)->h ? it->get() : nullptr;
+  }
   for (auto& r : routines_)
     if (r->id == id && r->h) return r.get();
   return nullptr;
 }
 
+void Runtime::MarkStopped(RoutineRecord* r) {
+  if (r->stopped) return;
+  r->stopped = true;
+  // A host that is gone stopped all its routines as it went, so it is never counted here.
+  if (Resolve(r->hostHandle) == r->host) --r->host->liveRoutines_;
+}
+
 void Runtime::FinishRecord(RoutineRecord* r) {
   if (r->running) {
-    r->stopped = true;  // destroyed when it next suspends
+    MarkStopped(r);  // destroyed when it next suspends
     return;
   }
   if (r->h) {
     r->h.destroy();
     r->h = {};
   }
-  r->stopped = true;
+  MarkStopped(r);
 }
 
 void Runtime::ResumeRecord(RoutineRecord* r) {
@@ -79,6 +97,8 @@ void Runtime::StopRoutine(RoutineHandle h) {
 }
 
 void Runtime::StopAllRoutines(Behaviour* host) {
+  // Called on every disable and destroy: most behaviours host no routine at all.
+  if (host && host->liveRoutines_ <= 0) return;
   for (size_t i = 0; i < routines_.size(); ++i) {
     RoutineRecord* r = routines_[i].get();
     if (r->host == host && r->h && !r->stopped) FinishRecord(r);

@@ -23,6 +23,7 @@ Runtime::Runtime() {
   firstGeneration_ = g_nextFirstGeneration;
   g_nextFirstGeneration += GENERATIONS_PER_RUNTIME;  // wraps after 4096 runtimes, which is harmless
   slots_.resize(1);  // slot 0 is never handed out
+  PublishSlots();
   Scene* s = CreateScene("Untitled", -1);
   s->isLoaded = true;
   activeScene_ = s;
@@ -39,6 +40,12 @@ Runtime::~Runtime() {
   routines_.clear();
   objects_.clear();
   g_current = previous_;
+  if (previous_) {
+    previous_->PublishSlots();
+  } else {
+    Object::currentSlots_ = nullptr;
+    Object::slotCount_ = 0;
+  }
 }
 
 Runtime* Runtime::Current() { return g_current; }
@@ -122,18 +129,26 @@ void Runtime::RunFixedSteps() {
 }
 
 void Runtime::RunUpdates(UpdatePass pass) {
-  size_t n = behaviours_.size();
+  const unsigned bit = 1u << static_cast<unsigned>(pass);
+  PassList& pl = passes_[static_cast<unsigned>(pass)];
+  std::vector<Behaviour*>& list = pl.list;
+  size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviours_[i];
-    const unsigned bit = 1u << static_cast<unsigned>(pass);
-    // Started and without this pass of its own: nothing to run whatever its state.
-    if (!b || (b->started_ && (b->basePasses_ & bit))) continue;
+    Behaviour* b = list[i];
+    if (!b) continue;
+    // Started and without this pass of its own: nothing to run whatever its state, ever.
+    if (b->started_ && (b->basePasses_ & bit)) {
+      list[i] = nullptr;
+      b->passSlots_[static_cast<unsigned>(pass)] = -1;
+      pl.dirty = true;
+      continue;
+    }
     if (b->destroyRequested_ || !b->isActiveAndEnabled()) continue;
     // Start runs before a behaviour's first Update or FixedUpdate; LateUpdate waits for it.
     if (pass != UpdatePass::LateUpdate && !b->started_) {
       b->started_ = true;
       b->Start();
-      if (behaviours_[i] != b || !b->isActiveAndEnabled()) continue;
+      if (list[i] != b || !b->isActiveAndEnabled()) continue;
     }
     if (pass == UpdatePass::LateUpdate && !b->started_) continue;
     if (b->basePasses_ & bit) continue;
@@ -142,6 +157,16 @@ void Runtime::RunUpdates(UpdatePass pass) {
       case UpdatePass::LateUpdate: b->LateUpdate(); break;
       case UpdatePass::FixedUpdate: b->FixedUpdate(); break;
     }
+  }
+  if (pl.dirty) {
+    size_t w = 0;
+    for (size_t r = 0; r < list.size(); ++r)
+      if (Behaviour* b = list[r]) {
+        b->passSlots_[static_cast<unsigned>(pass)] = static_cast<int>(w);
+        list[w++] = b;
+      }
+    list.resize(w);
+    pl.dirty = false;
   }
   if (behavioursDirty_) {
     size_t w = 0;

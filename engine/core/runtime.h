@@ -164,11 +164,9 @@ class Runtime {
   void DestroyRoots(Scene* s);
   void DestroyComponent(Component* c);
 
-  struct Slot {
-    Object* ptr = nullptr;
-    uint32_t generation = 1;
-  };
-  std::vector<Slot> slots_;
+  std::vector<ObjectSlot> slots_;
+  /// Shows this runtime's table to Object::Resolve when it is the current one.
+  void PublishSlots() const;
   std::vector<uint32_t> freeSlots_;
   /// Where this runtime's slot generations start: each runtime starts in a range of its own,
   /// so a handle kept from an earlier runtime never names an object of this one.
@@ -177,6 +175,13 @@ class Runtime {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Behaviour*> behaviours_;
   bool behavioursDirty_ = false;
+  /// Each pass's behaviours, in the order they woke: the ones found to have no such callback
+  /// of their own leave the list once started, so a pass walks only what it calls.
+  struct PassList {
+    std::vector<Behaviour*> list;
+    bool dirty = false;
+  };
+  PassList passes_[3];
   std::vector<EngineSystem*> systems_;
 
   std::vector<std::unique_ptr<Scene>> ownedScenes_;
@@ -206,8 +211,10 @@ class Runtime {
   std::vector<std::unique_ptr<RoutineRecord>> routines_;
   void ResumeRecord(RoutineRecord* r);
   void FinishRecord(RoutineRecord* r);
+  void MarkStopped(RoutineRecord* r);
   RoutineRecord* FindRecord(uint32_t id) const;
   uint32_t nextRoutineId_ = 1;
+  bool routineIdsWrapped_ = false;  ///< ids no longer rise along the list: look them up one by one
   RoutineRecord* currentRoutine_ = nullptr;
   bool inEndOfFramePass_ = false;
   friend struct detail::RoutinePromise;

@@ -120,6 +120,9 @@ Quaternion Quaternion::normalized() const {
 Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
   Vector3 n = axis.normalized();
   float h = degrees * Mathf::Deg2Rad * 0.5f;
+  // No angle is the common case (Euler with one or two axes unused): sin(±0) is ±0 and cos(±0)
+  // is 1 exactly, so the trigonometry is skipped without changing a bit.
+  if (h == 0.0f) return {n.x * h, n.y * h, n.z * h, 1.0f};
   float s = std::sin(h);
   return {n.x * s, n.y * s, n.z * s, std::cos(h)};
 }

@@ -271,6 +271,11 @@ uint64_t Http::Post(const std::string& url, std::string body, Callback done) {
 
 int Http::DeliverCompleted() {
   State& s = S();
+  {
+    // Asked every frame, mostly with nothing done: an empty queue allocates, so none is made.
+    std::lock_guard lock(s.mutex);
+    if (s.finished.empty()) return 0;
+  }
   std::deque<Finished> ready;
   {
     std::lock_guard lock(s.mutex);

@@ -18,7 +18,8 @@ void AutoplaySteering::Steer() {
   engine::Vector3 p = me->transform()->position();
   Character* nearest = nullptr;
   float best = 1e30f;
-  for (Character* c : level->Characters()) {
+  for (const engine::Ref<Character>& ref : level->characters) {  // read only: no list to make
+    Character* c = ref.Get();
     if (!c || c == me || !c->IsAlive()) continue;
     if ((c->GetRole() == Role::Monster) == hunting) continue;
     float d = (c->transform()->position() - p).sqrMagnitude();

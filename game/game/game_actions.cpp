@@ -38,9 +38,9 @@ void Music(GameSound s, bool play) {
       sm->StopSound(s);
   }
 }
-void StepCollectibles(LevelManager* level) {
+void StepCollectibles(LevelManager* level, engine::LiveList<Collectible>& list) {
   if (!level) return;
-  for (Collectible* c : level->Collectibles())
+  for (Collectible* c : engine::LiveList<Collectible>::Walk(list, level->collectibles))
     if (c && c->IsAlive()) c->OnUpdate();
 }
 bool IsWinnerSide(Role playerRole, Role characterRole) {
@@ -145,9 +145,9 @@ void PreStartAction::OnUpdate() {
   LevelManager* level = Level(gameManager);
   if (!level) return;
   Character* player = level->Player();
-  for (Character* c : level->Characters())
+  for (Character* c : engine::LiveList<Character>::Walk(characters_, level->characters))
     if (c && c != player && c->GetRole() != Role::Monster) c->DoRoleAction();
-  StepCollectibles(level);
+  StepCollectibles(level, collectibles_);
   if (player) player->DoRoleAction();
 }
 
@@ -178,9 +178,9 @@ void IngameAction::OnUpdate() {
   if (gameManager->GameStateController()->CurrentGameState() != GameState::IN_GAME) return;
   level->CheckTimeShowAdInter();
   if (UiController* ui = Ui(gameManager)) ui->RefreshLevelInfo();
-  for (Character* c : level->Characters())
+  for (Character* c : engine::LiveList<Character>::Walk(characters_, level->characters))
     if (c) c->DoRoleAction();
-  StepCollectibles(level);
+  StepCollectibles(level, collectibles_);
 }
 
 void IngameAction::OnExit() { Music(GameSound::BGM, false); }
@@ -286,7 +286,8 @@ void EndgameAction::OnUpdate() {
       c->DoRoleAction();
     }
   }
-  StepCollectibles(level);
+  engine::LiveList<Collectible> collectibles;  // the result screen's few frames
+  StepCollectibles(level, collectibles);
   if (UiController* ui = Ui(gameManager)) ui->RefreshLevelInfo();
 }
 

@@ -1,7 +1,11 @@
 #pragma once
+#include "engine/core/object.h"
 #include "game/game/game_action.h"
 
 namespace game {
+
+class Character;
+class Collectible;
 
 class IngameAction : public GameAction {
  public:
@@ -10,6 +14,11 @@ class IngameAction : public GameAction {
   void OnUpdate() override;
   void OnFixedUpdate() override {}
   void OnExit() override;
+
+ private:
+  // The characters and pick-ups walked every frame, in lists kept from frame to frame.
+  engine::LiveList<Character> characters_;
+  engine::LiveList<Collectible> collectibles_;
 };
 
 }  // namespace game

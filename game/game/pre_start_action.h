@@ -1,10 +1,13 @@
 #pragma once
 #include <vector>
+
+#include "engine/core/object.h"
 #include "game/game/game_action.h"
 
 namespace game {
 
 class Character;
+class Collectible;
 
 class PreStartAction : public GameAction {
  public:
@@ -14,6 +17,11 @@ class PreStartAction : public GameAction {
   void OnEnter() override;
   void OnUpdate() override;
   virtual void TransformCharactersToZombie(const std::vector<Character*>& characters);
+
+ private:
+  // The characters and pick-ups walked every frame, in lists kept from frame to frame.
+  engine::LiveList<Character> characters_;
+  engine::LiveList<Collectible> collectibles_;
 };
 
 }  // namespace game

@@ -97,8 +97,9 @@ void UITracker::Place(Marker& m) {
   }
   // Aim at the head rather than the feet.
   engine::Vector3 v = cam->WorldToViewportPoint(target->transform()->position() + engine::Vector3{0, 1.5f, 0});
-  canvas_->Layout(cam->pixelWidth(), cam->pixelHeight());
-  float s = canvas_->lastScale();
+  // Only the scale is needed here: the canvas is laid out where it is drawn or tapped, and
+  // laying all of it out for every marker made the markers cost the square of their count.
+  float s = canvas_->ScaleFactor(cam->pixelWidth(), cam->pixelHeight());
   float w = cam->pixelWidth() / s, h = cam->pixelHeight() / s;
   float margin = std::max(template_->rect.sizeDelta.x, template_->rect.sizeDelta.y) * 0.5f + 8;
   engine::Vector2 at;
@@ -129,14 +130,17 @@ void UITracker::Spread(std::vector<engine::Vector2*>& points, float spacing, flo
 void UITracker::SpreadShown() {
   if (!template_ || !engine::Camera::main()) return;
   engine::Camera* cam = engine::Camera::main();
-  float s = canvas_->lastScale();
+  float s = canvas_->ScaleFactor(cam->pixelWidth(), cam->pixelHeight());
   float w = cam->pixelWidth() / s, h = cam->pixelHeight() / s;
   engine::Vector2 size = template_->rect.sizeDelta;
   float margin = std::max(size.x, size.y) * 0.5f + 8;
   for (int edge = 0; edge < 4; ++edge) {
     bool horizontal = edge == 0 || edge == 2;  // top and bottom run along x
-    std::vector<engine::Vector2> along;
-    std::vector<Marker*> owners;
+    // Kept between frames, so spreading allocates nothing once they have grown.
+    std::vector<engine::Vector2>& along = spreadAlong_;
+    std::vector<Marker*>& owners = spreadOwners_;
+    along.clear();
+    owners.clear();
     for (auto& m : trackers)
       if (m.root->activeSelf() && m.edge == edge) {
         engine::Vector2 p = m.root->rect.anchoredPosition;
@@ -144,7 +148,8 @@ void UITracker::SpreadShown() {
         owners.push_back(&m);
       }
     if (along.size() < 2) continue;
-    std::vector<engine::Vector2*> ptrs;
+    std::vector<engine::Vector2*>& ptrs = spreadPoints_;
+    ptrs.clear();
     for (auto& a : along) ptrs.push_back(&a);
     Spread(ptrs, horizontal ? size.x : size.y, margin, (horizontal ? w : h) - margin);
     for (size_t i = 0; i < along.size(); ++i) {
@@ -188,7 +193,8 @@ void UITracker::UITrackerAction::OnUpdate() {
   LevelManager* level = gm ? gm->CurrentLevelManager() : nullptr;
   if (!level) return;
   Character* me = player.Get();
-  std::vector<Character*> cs = level->Characters();
+  engine::LiveList<Character>::Walk walk(characters, level->characters);
+  const std::vector<Character*>& cs = walk.items();
   activeTrackerCount = 0;
   for (size_t i = 0; i < cs.size() && i < uiTracker->trackers.size(); ++i) {
     Marker& m = uiTracker->trackers[i];

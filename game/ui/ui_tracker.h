@@ -27,6 +27,7 @@ class UITracker {
     engine::Ref<Character> player;
     UITracker* uiTracker;
     int activeTrackerCount = 0;
+    engine::LiveList<Character> characters;  ///< walked every frame, kept between frames
   };
 
   struct Marker {
@@ -70,6 +71,9 @@ class UITracker {
   engine::Canvas* canvas_;
   engine::Widget* template_ = nullptr;
   std::unique_ptr<UITrackerAction> trackerAction;
+  std::vector<engine::Vector2> spreadAlong_;
+  std::vector<Marker*> spreadOwners_;
+  std::vector<engine::Vector2*> spreadPoints_;
 };
 
 }  // namespace game

@@ -1,6 +1,10 @@
 // Deferred and immediate destruction, weak handles.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "tests/engine/core/probe.h"
@@ -210,6 +214,45 @@ TEST_F(Destroy, HandlesStayEmptyWhenTheSlotIsReused) {
   EXPECT_FALSE(Exists(ha));
 }
 
+// Objects leave the object table in any order, alone or as trees, now or at the end of the
+// frame: each time exactly the destroyed ones are gone and every other one still resolves.
+TEST_F(Destroy, AnyOrderOfDestructionLeavesExactlyTheOthers) {
+  std::vector<Ref<GameObject>> all;
+  for (int i = 0; i < 24; ++i) {
+    auto* go = GameObject::Create("o" + std::to_string(i));
+    all.emplace_back(go);
+    if (i % 4 == 0)  // some are trees of three
+      for (int c = 0; c < 2; ++c) all.emplace_back(GameObject::Create("c", go->transform()));
+  }
+  const size_t before = rt.ObjectCount();
+  ASSERT_EQ(before, all.size());
+  // Scrambled: the first, the last, the middle, parents before and after their children.
+  const int order[] = {0, 35, 17, 3, 1, 30, 9, 8, 12, 2, 24, 33, 5, 20, 27, 14, 34, 6};
+  size_t gone = 0;
+  for (size_t k = 0; k < std::size(order); ++k) {
+    GameObject* go = all[static_cast<size_t>(order[k])].Get();
+    if (!go) continue;  // went with its parent
+    if (k % 2) {
+      rt.DestroyImmediate(go);
+    } else {
+      Object::Destroy(go);
+      rt.Step(1.0f / 60);
+    }
+    gone = 0;
+    for (auto& r : all) gone += !r;
+    EXPECT_EQ(rt.ObjectCount(), before - gone) << "after destroying " << order[k];
+    for (auto& r : all) {
+      if (r) {
+        EXPECT_TRUE(r->transform() != nullptr && Object::Resolve(r->GetHandle()) == r.Get());
+      }
+    }
+  }
+  EXPECT_GT(gone, std::size(order));  // trees took their children along
+  for (auto& r : all)
+    if (r) rt.DestroyImmediate(r.Get());
+  EXPECT_EQ(rt.ObjectCount(), 0u);
+}
+
 TEST_F(Destroy, RuntimeTeardownRunsOnDestroy) {
   Journal outer;
   {
@@ -249,6 +292,24 @@ TEST_F(Destroy, RefsOfATornDownRuntimeStayEmptyInTheNextOne) {
   for (auto& r : fresh) EXPECT_TRUE(r);
 }
 
+TEST_F(Destroy, AnOuterRuntimesRefsReadAgainOnceAnInnerOneIsGone) {
+  // The fixture's runtime is the outer one; its table grows past what an inner one holds.
+  std::vector<Ref<GameObject>> outer;
+  for (int i = 0; i < 40; ++i) outer.emplace_back(GameObject::Create("outer"));
+  {
+    Runtime inner;
+    for (auto& r : outer) EXPECT_FALSE(r) << "an inner runtime's table holds none of them";
+    std::vector<Ref<GameObject>> own;
+    for (int i = 0; i < 100; ++i) own.emplace_back(GameObject::Create("inner"));  // its table moves
+    for (auto& r : own) EXPECT_TRUE(r);
+  }
+  for (auto& r : outer) EXPECT_TRUE(r);
+  outer.emplace_back(GameObject::Create("later"));  // and the outer table keeps growing
+  for (int i = 0; i < 200; ++i) GameObject::Create("more");
+  for (auto& r : outer) EXPECT_TRUE(r);
+  EXPECT_EQ(outer.back()->name, "later");
+}
+
 TEST_F(Destroy, ALiveListOfRefsHoldsOnlyWhatStillExists) {
   std::vector<Ref<GameObject>> refs;
   for (const char* n : {"a", "b", "c"}) refs.emplace_back(GameObject::Create(n));
@@ -262,6 +323,37 @@ TEST_F(Destroy, ALiveListOfRefsHoldsOnlyWhatStillExists) {
   EXPECT_EQ(left[0]->name, "a");
   Ref<Object> asBase = refs[0];  // a Ref of a derived type converts
   EXPECT_EQ(asBase.Get(), left[0]);
+}
+
+// A kept list answers what Live() answers each time it is walked, and a walk begun inside
+// another (a callback walking again after changing the refs) leaves the outer one as it was.
+TEST_F(Destroy, AKeptLiveListAnswersAsLiveAndNestedWalksStayApart) {
+  std::vector<Ref<GameObject>> refs;
+  for (const char* n : {"a", "b", "c", "d"}) refs.emplace_back(GameObject::Create(n));
+  LiveList<GameObject> kept;
+  auto names = [](const std::vector<GameObject*>& list) {
+    std::string out;
+    for (GameObject* g : list) out += g->name;
+    return out;
+  };
+  std::string outer, inner;
+  for (GameObject* g : LiveList<GameObject>::Walk(kept, refs)) {
+    outer += g->name;
+    if (g->name == "b") {
+      refs.erase(refs.begin());  // the list walked over changes under the walk
+      refs.emplace_back(GameObject::Create("e"));
+      LiveList<GameObject>::Walk again(kept, refs);
+      inner = names(again.items());
+      EXPECT_EQ(inner, names(Live(refs)));
+    }
+  }
+  EXPECT_EQ(outer, "abcd");
+  EXPECT_EQ(inner, "bcde");
+  Object::Destroy(refs[1].Get());
+  rt.Step(0.02f);
+  LiveList<GameObject>::Walk later(kept, refs);
+  EXPECT_EQ(names(later.items()), names(Live(refs)));
+  EXPECT_EQ(names(later.items()), "bde");
 }
 
 }  // namespace

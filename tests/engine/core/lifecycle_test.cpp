@@ -1,6 +1,9 @@
 // Lifecycle order, activation and component queries.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "tests/engine/core/probe.h"
@@ -232,6 +235,42 @@ TEST_F(Lifecycle, BehaviourMadeDuringUpdateSkipsTheRestOfThatFrame) {
   j.Clear();
   rt.Step(FIXED);
   EXPECT_EQ(j.Join(), "s.Start s.FixedUpdate s.Update n.Awake n.OnEnable s.LateUpdate");
+}
+
+// Each pass calls its behaviours in the order they woke, whatever comes and goes between
+// frames and inside a pass: one destroyed by another's Update is not called, a disabled one
+// keeps its place for when it is enabled again, a new one joins at the end.
+TEST_F(Lifecycle, PassesKeepWakeOrderWhileBehavioursComeAndGo) {
+  std::vector<Probe*> p;
+  for (const char* label : {"a", "b", "c", "d"}) {
+    p.push_back(AddProbe(GameObject::Create(label), j, label));
+    auto* late = GameObject::Create("late")->AddComponent<LateOnly>();  // between them, no Update
+    late->j = &j;
+    late->label = std::string(label) + "L";
+  }
+  rt.Step(FIXED);
+  auto frame = [&] {
+    j.Clear();
+    rt.Step(FIXED);
+    std::string out;
+    for (auto& line : j.lines)
+      if (line.find(".Update") != std::string::npos || line.find(".LateUpdate") != std::string::npos)
+        out += (out.empty() ? "" : " ") + line;
+    return out;
+  };
+  EXPECT_EQ(frame(), "a.Update b.Update c.Update d.Update a.LateUpdate aL.LateUpdate b.LateUpdate bL.LateUpdate "
+                     "c.LateUpdate cL.LateUpdate d.LateUpdate dL.LateUpdate");
+  p[1]->onUpdate = [&](Probe& self) {
+    self.onUpdate = nullptr;
+    rt.DestroyImmediate(p[2]->gameObject());
+  };
+  p[0]->set_enabled(false);
+  EXPECT_EQ(frame(), "b.Update d.Update aL.LateUpdate b.LateUpdate bL.LateUpdate cL.LateUpdate d.LateUpdate dL.LateUpdate");
+  p[0]->set_enabled(true);
+  AddProbe(GameObject::Create("e"), j, "e");
+  frame();
+  EXPECT_EQ(frame(), "a.Update b.Update d.Update e.Update a.LateUpdate aL.LateUpdate b.LateUpdate bL.LateUpdate "
+                     "cL.LateUpdate d.LateUpdate dL.LateUpdate e.LateUpdate");
 }
 
 // ---- activation ----

@@ -1,7 +1,10 @@
 // Routines: waits, nesting, stopping, host lifetime and errors.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
@@ -275,6 +278,77 @@ TEST_F(Routines, ExceptionsAreLoggedNeverThrown) {
   EXPECT_EQ(calls, 1) << "a failing wait stops its routine";
   EXPECT_EQ(j.Count("f"), 5) << "other routines go on";
   EXPECT_EQ(j.Count("unreachable"), 0);
+}
+
+// Routines ending every way there is, among many: each handle still answers for its own
+// routine, and a host still stops what it has left when its object goes inactive.
+TEST_F(Routines, HandlesAndHostsStayRightWhateverWayRoutinesEnd) {
+  LogCapture log;
+  auto* other = AddProbe(GameObject::Create("other"), j, "o");
+  other->journal = nullptr;
+  std::vector<std::pair<RoutineHandle, bool>> expected;  // handle, running after the frames
+  std::vector<std::unique_ptr<RoutineHandle>> selves;
+  for (int i = 0; i < 30; ++i) {
+    switch (i % 5) {
+      case 0: expected.push_back({host->StartRoutine(Steps(&j, 1)), false}); break;  // ends by itself
+      case 1: expected.push_back({host->StartRoutine(Throws(&j, i % 3)), false}); break;
+      case 2: {
+        if (i % 10 == 2) {
+          RoutineHandle h = host->StartRoutine(Forever(&j, "s"));
+          host->StopRoutine(h);
+          expected.push_back({h, false});
+        } else {
+          // Stops itself from inside while it runs.
+          selves.push_back(std::make_unique<RoutineHandle>());
+          RoutineHandle* self = selves.back().get();
+          *self = host->StartRoutine([](Behaviour* b, RoutineHandle* me) -> Routine {
+            co_await NextFrame{};
+            b->StopRoutine(*me);
+            co_await NextFrame{};
+          }(host, self));
+          expected.push_back({*self, false});
+        }
+        break;
+      }
+      case 3: expected.push_back({other->StartRoutine(Forever(&j, "o")), true}); break;
+      case 4: expected.push_back({host->StartRoutine(Forever(&j, "keep")), true}); break;
+    }
+    rt.Step(FRAME);
+  }
+  // One that stops every routine of its host from inside, and is itself stopped by that.
+  host->StartRoutine(Forever(&j, "keep-late"));
+  auto other2 = other->StartRoutine(StopsEverything(&j, other));
+  for (int i = 0; i < 4; ++i) rt.Step(FRAME);
+  for (size_t i = 0; i < expected.size(); ++i) {
+    bool running = expected[i].second && i % 5 != 3;  // the other host's ones were stopped by it
+    EXPECT_EQ(rt.IsRoutineRunning(expected[i].first), running) << "routine " << i;
+  }
+  EXPECT_FALSE(rt.IsRoutineRunning(other2));
+  EXPECT_EQ(rt.RoutineCount(), 7) << "six 'keep' and the late one";
+  host->gameObject()->SetActive(false);
+  EXPECT_EQ(rt.RoutineCount(), 0);
+  j.Clear();
+  rt.Step(FRAME);
+  EXPECT_EQ(j.Count("keep"), 0);
+  EXPECT_EQ(j.Count("keep-late"), 0);
+  // A host with more routines that stopped themselves than routines left still stops those.
+  auto* third = AddProbe(GameObject::Create("third"), j, "t");
+  third->journal = nullptr;
+  third->StartRoutine(Forever(&j, "last"));
+  for (int i = 0; i < 3; ++i) {
+    selves.push_back(std::make_unique<RoutineHandle>());
+    RoutineHandle* self = selves.back().get();
+    *self = third->StartRoutine([](Behaviour* b, RoutineHandle* me) -> Routine {
+      co_await NextFrame{};
+      b->StopRoutine(*me);
+      co_await NextFrame{};
+    }(third, self));
+  }
+  rt.Step(FRAME);
+  rt.Step(FRAME);
+  EXPECT_EQ(rt.RoutineCount(), 1);
+  third->gameObject()->SetActive(false);
+  EXPECT_EQ(rt.RoutineCount(), 0);
 }
 
 TEST_F(Routines, EmptyRoutineIsRefused) {

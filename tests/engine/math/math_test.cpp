@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <tuple>
 #include <vector>
 
@@ -162,6 +165,34 @@ TEST(QuaternionEuler, AppliesZThenXThenY) {
   EXPECT_TRUE(SameRotation(Quaternion::Euler(0, 90, 0), Quaternion::AngleAxis(90, Vector3::up())));
   EXPECT_TRUE(SameRotation(Quaternion::Euler(30, 40, 50), Quaternion::Euler(0, 40, 0) * Quaternion::Euler(30, 0, 0) *
                                                               Quaternion::Euler(0, 0, 50)));
+}
+
+// Zero angles skip the trigonometry: every bit (signs of zero included) is what sin and cos
+// give, alone and inside Euler's product, so a seeded game plays the same.
+TEST(QuaternionEuler, ZeroAnglesGiveTheTrigonometricBits) {
+  auto bits = [](const Quaternion& q) {
+    std::array<uint32_t, 4> b{};
+    std::memcpy(b.data(), &q.x, 4);
+    std::memcpy(b.data() + 1, &q.y, 4);
+    std::memcpy(b.data() + 2, &q.z, 4);
+    std::memcpy(b.data() + 3, &q.w, 4);
+    return b;
+  };
+  auto trig = [](float degrees, Vector3 axis) {
+    Vector3 n = axis.normalized();
+    float h = degrees * Mathf::Deg2Rad * 0.5f;
+    float s = std::sin(h);
+    return Quaternion{n.x * s, n.y * s, n.z * s, std::cos(h)};
+  };
+  const Vector3 axes[] = {Vector3::up(), Vector3::right(), Vector3::forward(), {-1, 0, 0}, {0.3f, -2, 0.5f}};
+  for (Vector3 axis : axes)
+    for (float d : {0.0f, -0.0f, 35.0f, -120.0f})
+      EXPECT_EQ(bits(Quaternion::AngleAxis(d, axis)), bits(trig(d, axis))) << d;
+  const Vector3 eulers[] = {{-88, 0, 0}, {40, 0, -60}, {0, 0, 0}, {-0.0f, 0, -0.0f}, {0, -30, 0}, {12, 34, 56}};
+  for (Vector3 e : eulers) {
+    Quaternion expected = trig(e.y, Vector3::up()) * trig(e.x, Vector3::right()) * trig(e.z, Vector3::forward());
+    EXPECT_EQ(bits(Quaternion::Euler(e)), bits(expected)) << e.x << " " << e.y << " " << e.z;
+  }
 }
 
 TEST(QuaternionEuler, EulerAnglesRoundTrip) {
