@@ -294,13 +294,38 @@ bool NavMeshSystem::AgentSetDestination(NavMeshAgent* a, Vector3 target) {
   float t[3], goal[3];
   ToDt(target, t);
   dtPolyRef goalRef = 0;
-  m.query->findNearestPoly(t, DESTINATION_SNAP, filter, &goalRef, goal);
+  if (!m.snapInTarget || !SnapInTarget(ag, filter, t, goal, goalRef)) {
+    ++m.nearestSearches;
+    m.query->findNearestPoly(t, DESTINATION_SNAP, filter, &goalRef, goal);
+  }
   if (!goalRef || !(FollowTarget(a, goal, goalRef) || PlanCorridor(a, goal, goalRef))) return false;
   a->destination_ = FromDt(goal);
   a->wantsPath_ = true;
   a->arrived_ = false;
   a->remainingValid_ = false;
   ApplyAgentParams(a);
+  return true;
+}
+
+// Chasers and pets ask for a point beside their moving target every frame, and it mostly lies
+// in the polygon they already head for. Detour's nearest-polygon search scores a polygon the
+// point stands over, within a climb of its surface, as distance 0 and keeps the first such one:
+// polygons of one surface do not overlap, so that polygon is the search's answer, and its
+// closest point the same one the search computes. Anything else is left to the search.
+bool NavMeshSystem::SnapInTarget(const dtCrowdAgent* ag, const dtQueryFilter* filter, const float* target,
+                                 float* snapped, unsigned int& ref) const {
+  const Impl& m = *impl_;
+  const dtPolyRef in = ag->targetRef;
+  if (!in || ag->targetState == DT_CROWDAGENT_TARGET_NONE) return false;
+  const dtMeshTile* tile = nullptr;
+  const dtPoly* poly = nullptr;
+  if (dtStatusFailed(m.mesh->getTileAndPolyByRef(in, &tile, &poly))) return false;
+  // The default filter's test (the library keeps its passFilter out of line).
+  if (!(poly->flags & filter->getIncludeFlags()) || (poly->flags & filter->getExcludeFlags())) return false;
+  bool over = false;
+  if (dtStatusFailed(m.query->closestPointOnPoly(in, target, snapped, &over)) || !over) return false;
+  if (std::fabs(target[1] - snapped[1]) > tile->header->walkableClimb) return false;
+  ref = in;
   return true;
 }
 

@@ -539,6 +539,65 @@ TEST(NavBoundaries, AgentsWithoutAvoidanceStepAsWithTheirWallsGathered) {
   EXPECT_GE(crossed, 12);
 }
 
+// Destinations over the polygon an agent already heads for are snapped without Detour's
+// nearest-polygon search: chasers asking every frame for points beside a runner that carves
+// its hole, across a raised step, beside the wall and off the mesh (inside the wall, high
+// above the floor), steer exactly as with every destination searched, on the same snapped
+// destinations, and the search runs for few of them.
+TEST(NavSnaps, DestinationsInTheTargetPolygonSnapAsTheNearestSearchDoes) {
+  struct Run {
+    std::vector<Vector3> track;
+    int nearest = 0, asked = 0;
+  };
+  auto run = [](bool snapInTarget) {
+    Runtime rt;
+    AddFloor();
+    AddWall();
+    AddBox("Step", {5, 0.15f, 5}, {4, 0.3f, 4}, true);
+    NavMeshSystem* nav = NavMeshSystem::Get();
+    nav->Bake();
+    nav->SetSnapInTarget(snapInTarget);
+    GameObject* runner = GameObject::Create("Runner");
+    runner->transform()->set_position({-6, 1, -8});
+    auto* hole = runner->AddComponent<NavMeshObstacle>();
+    hole->radius = 0.6f;
+    hole->carvingMoveThreshold = 0.3f;
+    std::vector<NavMeshAgent*> agents;
+    for (int i = 0; i < 6; ++i) {
+      agents.push_back(SpawnAgent({-7.0f + 1.2f * static_cast<float>(i), 0, 6.0f - 0.5f * static_cast<float>(i)}));
+      if (i % 2) agents.back()->obstacleAvoidanceType = ObstacleAvoidanceType::None;
+    }
+    Run out;
+    const int nearest0 = nav->nearestSearchCount();
+    for (int f = 0; f < 60 * 8; ++f) {
+      // The runner goes round the wall's end, over the step and back.
+      const float t = static_cast<float>(f) / 60.0f;
+      const Vector3 at{-6.0f + 12.0f * std::sin(t * 0.4f), 1, -8.0f + 13.0f * std::fabs(std::sin(t * 0.25f))};
+      runner->transform()->set_position(at);
+      for (size_t i = 0; i < agents.size(); ++i) {
+        const float side = 1.5f * static_cast<float>(i % 3) - 1.5f;
+        Vector3 goal = at + Vector3(side, -1, 1.2f);
+        if (f % 97 == static_cast<int>(i)) goal = {0, 1, 2};      // inside the wall
+        if (f % 89 == static_cast<int>(i)) goal = at + Vector3(0, 3, 0);  // above the floor
+        agents[i]->SetDestination(goal);
+        ++out.asked;
+        out.track.push_back(agents[i]->destination());
+        out.track.push_back({agents[i]->remainingDistance(), 0, 0});
+      }
+      rt.Step(1.0f / 60);
+      for (auto* a : agents) out.track.push_back(a->transform()->position());
+    }
+    out.nearest = nav->nearestSearchCount() - nearest0;
+    return out;
+  };
+  const Run fast = run(true), searched = run(false);
+  ASSERT_EQ(fast.track.size(), searched.track.size());
+  for (size_t i = 0; i < fast.track.size(); ++i) ASSERT_EQ(fast.track[i], searched.track[i]) << "entry " << i;
+  EXPECT_EQ(searched.nearest, searched.asked);
+  EXPECT_LT(fast.nearest, searched.asked / 3) << "most followed points lie in the polygon already headed for";
+  EXPECT_GT(fast.nearest, 0) << "points off the target polygon are still searched";
+}
+
 TEST(NavLongPath, APathLongerThanTheCorridorIsWalkedToItsEnd) {
   // A 1.7 km strip: one polygon or so per 6.4 m tile, far more than a corridor holds (256).
   Runtime rt;
