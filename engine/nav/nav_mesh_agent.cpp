@@ -26,6 +26,8 @@ constexpr float ARRIVE_EPSILON = 0.05f;
 // end: about an agent's width, so the path it had stays a good one.
 constexpr float FOLLOW_SLIDE = 0.5f;
 constexpr float DESTINATION_SNAP[3] = {2.0f, 4.0f, 2.0f};
+// A destination this near its polygon's edge (metres, over the ground) is left to the search.
+constexpr float SNAP_EDGE_MARGIN = 1e-3f;
 
 float NonNegative(float v) { return std::isfinite(v) && v > 0 ? v : 0.0f; }
 
@@ -322,6 +324,15 @@ bool NavMeshSystem::SnapInTarget(const dtCrowdAgent* ag, const dtQueryFilter* fi
   if (dtStatusFailed(m.mesh->getTileAndPolyByRef(in, &tile, &poly))) return false;
   // The default filter's test (the library keeps its passFilter out of line).
   if (!(poly->flags & filter->getIncludeFlags()) || (poly->flags & filter->getExcludeFlags())) return false;
+  // Well inside it: a point on (or a rounding error from) an edge the polygon shares is over
+  // its neighbour too, and the search may meet the neighbour first.
+  if (poly->getType() != DT_POLYTYPE_GROUND) return false;
+  float verts[DT_VERTS_PER_POLYGON * 3], edgeDist[DT_VERTS_PER_POLYGON], edgeT[DT_VERTS_PER_POLYGON];
+  const int nv = poly->vertCount;
+  for (int i = 0; i < nv; ++i) dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
+  if (!dtDistancePtPolyEdgesSqr(target, verts, nv, edgeDist, edgeT)) return false;
+  for (int i = 0; i < nv; ++i)
+    if (edgeDist[i] < SNAP_EDGE_MARGIN * SNAP_EDGE_MARGIN) return false;
   bool over = false;
   if (dtStatusFailed(m.query->closestPointOnPoly(in, target, snapped, &over)) || !over) return false;
   if (std::fabs(target[1] - snapped[1]) > tile->header->walkableClimb) return false;

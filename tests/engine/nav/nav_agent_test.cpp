@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include <DetourNavMesh.h>
+
 #include "engine/core/log.h"
 #include "nav_test_support.h"
 
@@ -541,9 +543,9 @@ TEST(NavBoundaries, AgentsWithoutAvoidanceStepAsWithTheirWallsGathered) {
 
 // Destinations over the polygon an agent already heads for are snapped without Detour's
 // nearest-polygon search: chasers asking every frame for points beside a runner that carves
-// its hole, across a raised step, beside the wall and off the mesh (inside the wall, high
-// above the floor), steer exactly as with every destination searched, on the same snapped
-// destinations, and the search runs for few of them.
+// its hole, across a raised step, beside the wall, off the mesh (inside the wall, high above
+// the floor) and on the mesh's polygon corners and edges steer exactly as with every
+// destination searched, on the same snapped destinations, and the search runs for few of them.
 TEST(NavSnaps, DestinationsInTheTargetPolygonSnapAsTheNearestSearchDoes) {
   struct Run {
     std::vector<Vector3> track;
@@ -586,6 +588,35 @@ TEST(NavSnaps, DestinationsInTheTargetPolygonSnapAsTheNearestSearchDoes) {
       }
       rt.Step(1.0f / 60);
       for (auto* a : agents) out.track.push_back(a->transform()->position());
+    }
+    // Points on polygon corners and shared edges, asked for by an agent heading into that very
+    // polygon: such a point is over the neighbour as well, and which one the search keeps is
+    // its own order.
+    const dtNavMesh* mesh = nav->detourNavMesh();
+    NavMeshAgent* probe = agents.front();
+    for (int ti = 0; ti < mesh->getMaxTiles(); ++ti) {
+      const dtMeshTile* tile = mesh->getTile(ti);
+      if (!tile || !tile->header) continue;
+      for (int pi = 0; pi < tile->header->polyCount; ++pi) {
+        const dtPoly& poly = tile->polys[pi];
+        Vector3 centre;
+        for (int v = 0; v < poly.vertCount; ++v) {
+          const float* a = &tile->verts[poly.verts[v] * 3];
+          centre = centre + Vector3(a[0], a[1], a[2]) / static_cast<float>(poly.vertCount);
+        }
+        for (int v = 0; v < poly.vertCount; ++v) {
+          const float* a = &tile->verts[poly.verts[v] * 3];
+          const float* b = &tile->verts[poly.verts[(v + 1) % poly.vertCount] * 3];
+          for (float f : {0.0f, 0.5f}) {
+            ++out.asked;
+            if (!probe->SetDestination(centre)) continue;
+            probe->SetDestination(Vector3(a[0] + (b[0] - a[0]) * f, a[1] + (b[1] - a[1]) * f, a[2] + (b[2] - a[2]) * f));
+            ++out.asked;
+            out.track.push_back(probe->destination());
+            out.track.push_back({probe->remainingDistance(), 0, 0});
+          }
+        }
+      }
     }
     out.nearest = nav->nearestSearchCount() - nearest0;
     return out;
