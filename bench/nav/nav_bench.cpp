@@ -99,13 +99,16 @@ void BM_AgentsRetargetEveryFrame(benchmark::State& state) {
 
 // The player runs laps through the crowd carving its hole, and every agent chases a point
 // beside it, asking every frame as chasers do. Arg 1: agents; arg 2: 0 re-cuts each 0.1 m
-// (as the player once did), 1 as the player now does (0.1 m ahead and wider, re-cut each 0.3 m).
+// (as the player once did), 1 as the player now does (0.1 m ahead and wider, re-cut each 0.3 m);
+// arg 3 (when given) 0 snaps every destination with Detour's nearest-polygon search, as
+// before destinations over the polygon already headed for skipped it.
 void BM_ChasersAroundACarvingRunner(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   Runtime rt;
   BuildLevel();
   NavMeshSystem* nav = NavMeshSystem::Get();
   nav->Bake();
+  nav->SetSnapInTarget(state.range(2) != 0);
   GameObject* runner = GameObject::Create("Runner");
   runner->transform()->set_position({0, 1, -19});
   auto* hole = runner->AddComponent<NavMeshObstacle>();
@@ -123,7 +126,7 @@ void BM_ChasersAroundACarvingRunner(benchmark::State& state) {
   }
   for (int i = 0; i < n; ++i) agents[static_cast<size_t>(i)]->Warp(Start(i));
   int frame = 0;
-  const int carves = nav->carveCount(), searches = nav->pathSearchCount();
+  const int carves = nav->carveCount(), searches = nav->pathSearchCount(), nearest = nav->nearestSearchCount();
   for (auto _ : state) {
     // Laps round the level's edge (a 37 m square) at 6 m/s.
     float d = std::fmod(static_cast<float>(frame++) * DT * 6.0f, 4 * 37.0f);
@@ -133,13 +136,15 @@ void BM_ChasersAroundACarvingRunner(benchmark::State& state) {
     runner->transform()->set_position(at);
     for (int i = 0; i < n; ++i) {
       float a = static_cast<float>(i) * 2.399f;
-      agents[static_cast<size_t>(i)]->SetDestination(at + Vector3(std::cos(a), -1, std::sin(a)) * 2.0f);
+      // On the floor, as a character's position is (the runner's transform is 1 m above it).
+      agents[static_cast<size_t>(i)]->SetDestination(at + Vector3(2.0f * std::cos(a), -1, 2.0f * std::sin(a)));
     }
     rt.Step(DT);
   }
   const double frames = static_cast<double>(state.iterations());
   state.counters["carves_per_frame"] = (nav->carveCount() - carves) / frames;
   state.counters["searches_per_frame"] = (nav->pathSearchCount() - searches) / frames;
+  state.counters["nearest_per_frame"] = (nav->nearestSearchCount() - nearest) / frames;
 }
 
 void BM_RawCrowd(benchmark::State& state) {
@@ -233,7 +238,13 @@ void BM_Bake40x40(benchmark::State& state) {
 
 BENCHMARK(BM_Agents)->Arg(11)->Arg(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AgentsRetargetEveryFrame)->Arg(11)->Arg(200)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ChasersAroundACarvingRunner)->Args({11, 0})->Args({11, 1})->Args({200, 0})->Args({200, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChasersAroundACarvingRunner)
+    ->Args({11, 0, 1})
+    ->Args({11, 1, 1})
+    ->Args({200, 0, 1})
+    ->Args({200, 1, 1})
+    ->Args({200, 1, 0})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawCrowd)->Arg(11)->Arg(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SamplePosition);
 BENCHMARK(BM_Bake40x40)->Unit(benchmark::kMillisecond);

@@ -26,6 +26,8 @@ constexpr float ARRIVE_EPSILON = 0.05f;
 // end: about an agent's width, so the path it had stays a good one.
 constexpr float FOLLOW_SLIDE = 0.5f;
 constexpr float DESTINATION_SNAP[3] = {2.0f, 4.0f, 2.0f};
+// A destination this near its polygon's edge (metres, over the ground) is left to the search.
+constexpr float SNAP_EDGE_MARGIN = 1e-3f;
 
 float NonNegative(float v) { return std::isfinite(v) && v > 0 ? v : 0.0f; }
 
@@ -294,13 +296,47 @@ bool NavMeshSystem::AgentSetDestination(NavMeshAgent* a, Vector3 target) {
   float t[3], goal[3];
   ToDt(target, t);
   dtPolyRef goalRef = 0;
-  m.query->findNearestPoly(t, DESTINATION_SNAP, filter, &goalRef, goal);
+  if (!m.snapInTarget || !SnapInTarget(ag, filter, t, goal, goalRef)) {
+    ++m.nearestSearches;
+    m.query->findNearestPoly(t, DESTINATION_SNAP, filter, &goalRef, goal);
+  }
   if (!goalRef || !(FollowTarget(a, goal, goalRef) || PlanCorridor(a, goal, goalRef))) return false;
   a->destination_ = FromDt(goal);
   a->wantsPath_ = true;
   a->arrived_ = false;
   a->remainingValid_ = false;
   ApplyAgentParams(a);
+  return true;
+}
+
+// Chasers and pets ask for a point beside their moving target every frame, and it mostly lies
+// in the polygon they already head for. Detour's nearest-polygon search scores a polygon the
+// point stands over, within a climb of its surface, as distance 0 and keeps the first such one:
+// polygons of one surface do not overlap, so that polygon is the search's answer, and its
+// closest point the same one the search computes. Anything else is left to the search.
+bool NavMeshSystem::SnapInTarget(const dtCrowdAgent* ag, const dtQueryFilter* filter, const float* target,
+                                 float* snapped, unsigned int& ref) const {
+  const Impl& m = *impl_;
+  const dtPolyRef in = ag->targetRef;
+  if (!in || ag->targetState == DT_CROWDAGENT_TARGET_NONE) return false;
+  const dtMeshTile* tile = nullptr;
+  const dtPoly* poly = nullptr;
+  if (dtStatusFailed(m.mesh->getTileAndPolyByRef(in, &tile, &poly))) return false;
+  // The default filter's test (the library keeps its passFilter out of line).
+  if (!(poly->flags & filter->getIncludeFlags()) || (poly->flags & filter->getExcludeFlags())) return false;
+  // Well inside it: a point on (or a rounding error from) an edge the polygon shares is over
+  // its neighbour too, and the search may meet the neighbour first.
+  if (poly->getType() != DT_POLYTYPE_GROUND) return false;
+  float verts[DT_VERTS_PER_POLYGON * 3], edgeDist[DT_VERTS_PER_POLYGON], edgeT[DT_VERTS_PER_POLYGON];
+  const int nv = poly->vertCount;
+  for (int i = 0; i < nv; ++i) dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
+  if (!dtDistancePtPolyEdgesSqr(target, verts, nv, edgeDist, edgeT)) return false;
+  for (int i = 0; i < nv; ++i)
+    if (edgeDist[i] < SNAP_EDGE_MARGIN * SNAP_EDGE_MARGIN) return false;
+  bool over = false;
+  if (dtStatusFailed(m.query->closestPointOnPoly(in, target, snapped, &over)) || !over) return false;
+  if (std::fabs(target[1] - snapped[1]) > tile->header->walkableClimb) return false;
+  ref = in;
   return true;
 }
 

@@ -135,6 +135,8 @@ dtNavMesh* NavMeshSystem::detourNavMesh() const { return impl_->mesh; }
 int NavMeshSystem::pathSearchCount() const { return impl_->pathSearches; }
 int NavMeshSystem::carveCount() const { return impl_->carves; }
 void NavMeshSystem::SetSmallBoundaries(bool on) { impl_->smallBoundaries = on; }
+int NavMeshSystem::nearestSearchCount() const { return impl_->nearestSearches; }
+void NavMeshSystem::SetSnapInTarget(bool on) { impl_->snapInTarget = on; }
 
 int NavMeshSystem::agentsInCrowd() const {
   int n = 0;

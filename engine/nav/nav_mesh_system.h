@@ -12,6 +12,8 @@
 #include "engine/nav/nav_mesh_builder.h"
 
 class dtNavMesh;
+struct dtCrowdAgent;
+class dtQueryFilter;
 
 namespace engine {
 
@@ -60,6 +62,11 @@ class NavMeshSystem final : public EngineSystem {
   /// false (tests): agents without avoidance gather their walls as the crowd does for the
   /// others, the slower way that gives the same steps.
   void SetSmallBoundaries(bool on);
+  /// Destinations snapped to the mesh by Detour's nearest-polygon search so far.
+  int nearestSearchCount() const;
+  /// false (tests): every destination is snapped by Detour's nearest-polygon search, also one
+  /// over the polygon the agent already heads for.
+  void SetSnapInTarget(bool on);
   /// The Detour mesh itself (tools and benchmarks), nullptr without a mesh.
   dtNavMesh* detourNavMesh() const;
 
@@ -85,6 +92,10 @@ class NavMeshSystem final : public EngineSystem {
   /// Searches from the agent's corridor to `goal` and hands the crowd at most what a corridor holds.
   bool PlanCorridor(NavMeshAgent* a, const float* goal, unsigned int goalRef);
   bool FollowTarget(NavMeshAgent* a, const float* goal, unsigned int goalRef);
+  /// The nearest-polygon snap of `target` when it stands over the agent's target polygon;
+  /// false leaves it to Detour's search.
+  bool SnapInTarget(const dtCrowdAgent* ag, const dtQueryFilter* filter, const float* target, float* snapped,
+                    unsigned int& ref) const;
   void AgentResetPath(NavMeshAgent* a);
   bool AgentWarp(NavMeshAgent* a, Vector3 position, bool keepPath);
   void AgentMove(NavMeshAgent* a, Vector3 offset);

@@ -22,6 +22,8 @@ struct NavMeshSystem::Impl {
   int pathSearches = 0;  ///< findPath calls for agents' corridors
   int carves = 0;        ///< obstacles added to or removed from the tile cache
   bool smallBoundaries = true;  ///< agents without avoidance keep a one-polygon boundary
+  bool snapInTarget = true;     ///< destinations over the agent's target polygon skip the nearest search
+  int nearestSearches = 0;      ///< destination snaps that ran Detour's nearest-polygon search
   NavMeshBuildSettings settings;
   std::string cacheDir;
   // Recent bakes by key, newest last.

@@ -36,6 +36,9 @@ void RegisterLevelObjectsContent() {
         o.shape = box ? engine::NavMeshObstacleShape::Box : engine::NavMeshObstacleShape::Capsule;
         r("radius", o.radius);
         r("height", o.height);
+        r("carvingMoveThreshold", o.carvingMoveThreshold);
+        r("carvingTimeToStationary", o.carvingTimeToStationary);
+        r("carvingLead", o.carvingLead);
       });
 }
 

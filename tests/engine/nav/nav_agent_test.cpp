@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include <DetourNavMesh.h>
+
 #include "engine/core/log.h"
 #include "nav_test_support.h"
 
@@ -537,6 +539,94 @@ TEST(NavBoundaries, AgentsWithoutAvoidanceStepAsWithTheirWallsGathered) {
   int crossed = 0;
   for (size_t i = 0; i < 16; ++i) crossed += (small[small.size() - 16 + i].x > 0) == (i % 2 == 0);
   EXPECT_GE(crossed, 12);
+}
+
+// Destinations over the polygon an agent already heads for are snapped without Detour's
+// nearest-polygon search: chasers asking every frame for points beside a runner that carves
+// its hole, across a raised step, beside the wall, off the mesh (inside the wall, high above
+// the floor) and on the mesh's polygon corners and edges steer exactly as with every
+// destination searched, on the same snapped destinations, and the search runs for few of them.
+TEST(NavSnaps, DestinationsInTheTargetPolygonSnapAsTheNearestSearchDoes) {
+  struct Run {
+    std::vector<Vector3> track;
+    int nearest = 0, asked = 0;
+  };
+  auto run = [](bool snapInTarget) {
+    Runtime rt;
+    AddFloor();
+    AddWall();
+    AddBox("Step", {5, 0.15f, 5}, {4, 0.3f, 4}, true);
+    NavMeshSystem* nav = NavMeshSystem::Get();
+    nav->Bake();
+    nav->SetSnapInTarget(snapInTarget);
+    GameObject* runner = GameObject::Create("Runner");
+    runner->transform()->set_position({-6, 1, -8});
+    auto* hole = runner->AddComponent<NavMeshObstacle>();
+    hole->radius = 0.6f;
+    hole->carvingMoveThreshold = 0.3f;
+    std::vector<NavMeshAgent*> agents;
+    for (int i = 0; i < 6; ++i) {
+      agents.push_back(SpawnAgent({-7.0f + 1.2f * static_cast<float>(i), 0, 6.0f - 0.5f * static_cast<float>(i)}));
+      if (i % 2) agents.back()->obstacleAvoidanceType = ObstacleAvoidanceType::None;
+    }
+    Run out;
+    const int nearest0 = nav->nearestSearchCount();
+    for (int f = 0; f < 60 * 8; ++f) {
+      // The runner goes round the wall's end, over the step and back.
+      const float t = static_cast<float>(f) / 60.0f;
+      const Vector3 at{-6.0f + 12.0f * std::sin(t * 0.4f), 1, -8.0f + 13.0f * std::fabs(std::sin(t * 0.25f))};
+      runner->transform()->set_position(at);
+      for (size_t i = 0; i < agents.size(); ++i) {
+        const float side = 1.5f * static_cast<float>(i % 3) - 1.5f;
+        Vector3 goal = at + Vector3(side, -1, 1.2f);
+        if (f % 97 == static_cast<int>(i)) goal = {0, 1, 2};      // inside the wall
+        if (f % 89 == static_cast<int>(i)) goal = at + Vector3(0, 3, 0);  // above the floor
+        agents[i]->SetDestination(goal);
+        ++out.asked;
+        out.track.push_back(agents[i]->destination());
+        out.track.push_back({agents[i]->remainingDistance(), 0, 0});
+      }
+      rt.Step(1.0f / 60);
+      for (auto* a : agents) out.track.push_back(a->transform()->position());
+    }
+    // Points on polygon corners and shared edges, asked for by an agent heading into that very
+    // polygon: such a point is over the neighbour as well, and which one the search keeps is
+    // its own order.
+    const dtNavMesh* mesh = nav->detourNavMesh();
+    NavMeshAgent* probe = agents.front();
+    for (int ti = 0; ti < mesh->getMaxTiles(); ++ti) {
+      const dtMeshTile* tile = mesh->getTile(ti);
+      if (!tile || !tile->header) continue;
+      for (int pi = 0; pi < tile->header->polyCount; ++pi) {
+        const dtPoly& poly = tile->polys[pi];
+        Vector3 centre;
+        for (int v = 0; v < poly.vertCount; ++v) {
+          const float* a = &tile->verts[poly.verts[v] * 3];
+          centre = centre + Vector3(a[0], a[1], a[2]) / static_cast<float>(poly.vertCount);
+        }
+        for (int v = 0; v < poly.vertCount; ++v) {
+          const float* a = &tile->verts[poly.verts[v] * 3];
+          const float* b = &tile->verts[poly.verts[(v + 1) % poly.vertCount] * 3];
+          for (float f : {0.0f, 0.5f}) {
+            ++out.asked;
+            if (!probe->SetDestination(centre)) continue;
+            probe->SetDestination(Vector3(a[0] + (b[0] - a[0]) * f, a[1] + (b[1] - a[1]) * f, a[2] + (b[2] - a[2]) * f));
+            ++out.asked;
+            out.track.push_back(probe->destination());
+            out.track.push_back({probe->remainingDistance(), 0, 0});
+          }
+        }
+      }
+    }
+    out.nearest = nav->nearestSearchCount() - nearest0;
+    return out;
+  };
+  const Run fast = run(true), searched = run(false);
+  ASSERT_EQ(fast.track.size(), searched.track.size());
+  for (size_t i = 0; i < fast.track.size(); ++i) ASSERT_EQ(fast.track[i], searched.track[i]) << "entry " << i;
+  EXPECT_EQ(searched.nearest, searched.asked);
+  EXPECT_LT(fast.nearest, searched.asked / 3) << "most followed points lie in the polygon already headed for";
+  EXPECT_GT(fast.nearest, 0) << "points off the target polygon are still searched";
 }
 
 TEST(NavLongPath, APathLongerThanTheCorridorIsWalkedToItsEnd) {

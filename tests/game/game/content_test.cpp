@@ -10,6 +10,7 @@
 #include "engine/core/scene.h"
 #include "engine/storage/player_prefs.h"
 #include "engine/anim/animator.h"
+#include "engine/nav/nav_mesh_obstacle.h"
 #include "game/characters/character.h"
 #include "game/game/content_registration.h"
 #include "game/game/game_manager.h"
@@ -173,6 +174,51 @@ TEST(BrokenContent, ARepeatedSceneInTheBuildIsRefused) {
   std::string error;
   EXPECT_FALSE(db.Open(root.string(), &error));
   EXPECT_NE(error.find("scene 1 (scenes/loading.json) repeats scene 0"), std::string::npos) << error;
+  fs::remove_all(root);
+}
+
+// How often a carved hole is re-cut, how far ahead and when it settles are tuned per object:
+// a template that sets them gets them, one that does not keeps the obstacle's own.
+TEST(ObstacleContent, CarvingTimingIsReadFromTheTemplate) {
+  namespace fs = std::filesystem;
+  fs::path root = fs::temp_directory_path() / ("hidehunt-obstacle-content-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "templates");
+  std::ofstream(root / "build.json") << R"({"scenes":["scenes/a.json"]})";
+  std::ofstream(root / "templates" / "tuned.json")
+      << R"({"name":"T","components":[{"type":"NavMeshObstacle","fields":{"carvingMoveThreshold":0.3,)"
+      << R"("carvingTimeToStationary":0.5,"carvingLead":0.1,"radius":1}}]})";
+  std::ofstream(root / "templates" / "plain.json")
+      << R"({"name":"P","components":[{"type":"NavMeshObstacle","fields":{"radius":1}}]})";
+  std::ofstream(root / "templates" / "bad.json")
+      << R"({"name":"B","components":[{"type":"NavMeshObstacle","fields":{"carvingLead":"far"}}]})";
+  engine::PlayerPrefs::OpenInMemory();
+  {
+    engine::Runtime rt;
+    engine::ContentDatabase db;
+    RegisterGameContent();
+    std::string error;
+    ASSERT_TRUE(db.Open(root.string(), &error)) << error;
+    const engine::NavMeshObstacle defaults;
+    auto* tuned = engine::Instantiate(db.GetTemplate("tuned"))->GetComponent<engine::NavMeshObstacle>();
+    ASSERT_NE(tuned, nullptr);
+    EXPECT_FLOAT_EQ(tuned->carvingMoveThreshold, 0.3f);
+    EXPECT_FLOAT_EQ(tuned->carvingTimeToStationary, 0.5f);
+    EXPECT_FLOAT_EQ(tuned->carvingLead, 0.1f);
+    auto* plain = engine::Instantiate(db.GetTemplate("plain"))->GetComponent<engine::NavMeshObstacle>();
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FLOAT_EQ(plain->carvingMoveThreshold, defaults.carvingMoveThreshold);
+    EXPECT_FLOAT_EQ(plain->carvingTimeToStationary, defaults.carvingTimeToStationary);
+    EXPECT_FLOAT_EQ(plain->carvingLead, defaults.carvingLead);
+    engine::LogCapture log;
+    const int before = db.errorCount;
+    auto* bad = engine::Instantiate(db.GetTemplate("bad"))->GetComponent<engine::NavMeshObstacle>();
+    EXPECT_GT(db.errorCount, before);
+    EXPECT_TRUE(log.Contains(engine::LogSeverity::Error, "B:NavMeshObstacle.carvingLead"));
+    ASSERT_NE(bad, nullptr);
+    EXPECT_FLOAT_EQ(bad->carvingLead, defaults.carvingLead);
+  }
+  engine::PlayerPrefs::Close();
   fs::remove_all(root);
 }
 
