@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "counting_new.h"
 #include "engine/content/content.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -239,9 +240,12 @@ void PlayLevel(benchmark::State& state) {
   double wall = 0;
   engine::NavMeshSystem* nav = engine::NavMeshSystem::Find();
   const int carves0 = nav ? nav->carveCount() : 0, searches0 = nav ? nav->pathSearchCount() : 0;
+  long allocs = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
+    test_support::AllocScope counted;
     bool playing = run.Frame();
+    allocs += counted.count();
     wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (!playing) {
       state.PauseTiming();
@@ -255,6 +259,9 @@ void PlayLevel(benchmark::State& state) {
   state.counters["x_realtime"] = frames * FRAME / wall;
   state.counters["fps"] = frames / wall;
   state.counters["restarts"] = restarts;
+  // Heap allocations through operator new in the timed frames (Bullet's and Detour's own
+  // allocators go to malloc and are not counted).
+  state.counters["allocs_per_frame"] = static_cast<double>(allocs) / frames;
   if (nav) {
     // Navigation work a frame: holes re-cut (each rebuilds tiles) and path searches.
     state.counters["carves_per_frame"] = (nav->carveCount() - carves0) / frames;

@@ -275,20 +275,28 @@ int CharacterController::Move(Vector3 motion) {
   syncedRot_ = unused;
   float dt = Time::deltaTime();
   velocity_ = dt > 0 ? (pos - start) / dt : Vector3::zero();
-  // Hits go to the behaviours on this object after the move is complete.
-  std::vector<ControllerColliderHit> hits;
+  // Hits go to the behaviours on this object after the move is complete. The delivery lists
+  // are kept from move to move (a steady walk along a wall allocates nothing); a move made by
+  // a callback of this delivery gets lists of its own.
+  const bool nested = delivering_;
+  std::vector<ControllerColliderHit> nestedHits;
+  std::vector<Ref<Collider>> nestedColliders;
+  std::vector<ControllerColliderHit>& hits = nested ? nestedHits : deliveredHits_;
+  std::vector<Ref<Collider>>& hitColliders = nested ? nestedColliders : deliveredColliders_;
+  hits.clear();
   hits.swap(hits_);
   Ref<GameObject> self(gameObject());
   // Taken before any callback runs: one may destroy a collider that a later hit names.
-  std::vector<Ref<Collider>> hitColliders;
-  hitColliders.reserve(hits.size());
+  hitColliders.clear();
   for (const auto& hit : hits) hitColliders.emplace_back(hit.collider);
+  delivering_ = true;
   for (size_t h = 0; h < hits.size(); ++h) {
     for (size_t i = 0; self && i < gameObject()->components().size(); ++i) {
       auto* b = dynamic_cast<Behaviour*>(gameObject()->components()[i].get());
       if (b && !b->IsDestroyRequested() && hitColliders[h]) b->OnControllerColliderHit(hits[h]);
     }
   }
+  if (!nested) delivering_ = false;
   return flags_;
 }
 

@@ -62,6 +62,9 @@ class CharacterController final : public Collider {
   Vector3 velocity_{};
   float fallSpeed_ = 0.0f;
   std::vector<ControllerColliderHit> hits_;
+  std::vector<ControllerColliderHit> deliveredHits_;  ///< the last delivery's, kept for its storage
+  std::vector<Ref<Collider>> deliveredColliders_;
+  bool delivering_ = false;
 };
 
 }  // namespace engine

@@ -17,11 +17,11 @@ float ReduceDetectRange(const Character* c) {
 
 bool ChaseTransition::IsConditionFullfilled() {
   LevelManager* level = LevelManager::Instance;
-  if (!level || level->Characters().empty()) return false;
+  if (!level || level->characters.empty()) return false;
   float range = GameManager::Instance ? GameManager::Instance->AIDetectToChaseRange() : 10.0f;
   Character* owner = start->GetCharacter();
   engine::Vector3 own = owner->transform()->position();
-  for (Character* c : level->Characters()) {
+  for (Character* c : engine::LiveList<Character>::Walk(characters_, level->characters)) {
     // Aliveness is not asked: a dead human is picked and dropped on the next tick.
     if (!c || c->GetRole() == Role::Monster || c == owner) continue;
     float d2 = (c->transform()->position() - own).sqrMagnitude();

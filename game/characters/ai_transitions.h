@@ -1,6 +1,7 @@
 #pragma once
 // When a computer-controlled character switches movers: zombies between patrolling and
 // chasing, unarmed characters between patrolling and walking to a weapon picker.
+#include "engine/core/object.h"
 #include "game/characters/ai_movers.h"
 #include "game/characters/mover_fsm.h"
 
@@ -14,6 +15,7 @@ class ChaseTransition : public Transition {
 
  private:
   AIChaser* chaser_;
+  engine::LiveList<Character> characters_;  ///< kept for the check every frame
 };
 
 /// Chaser → patroller: the target died, turned, or got out of hearing.

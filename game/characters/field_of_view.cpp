@@ -196,7 +196,8 @@ bool FieldOfView::RayMayMeetCandidate(engine::Vector3 origin, engine::Vector3 di
 }
 
 void FieldOfView::HandleObstructed(engine::GameObject* object) {
-  if (!checkedObjects.insert(object).second) return;
+  if (std::find(checkedObjects.begin(), checkedObjects.end(), object) != checkedObjects.end()) return;
+  checkedObjects.push_back(object);
   engine::Transform* root = object->transform()->root();
   if (root->gameObject()->CompareTag("Player")) {
     AddTarget(root);

@@ -61,6 +61,12 @@ class FieldOfView {
 
   /// Enemies met by the last sweep (one per collider hit, so repeats are possible).
   std::vector<Character*> Characters() const { return engine::Live(characters); }
+  /// Whether Characters() would be non-empty, without making the list.
+  bool HasCharacters() const {
+    for (const auto& c : characters)
+      if (c.Get()) return true;
+    return false;
+  }
   /// "Breakable" objects met by the last sweep.
   const std::vector<engine::Ref<engine::GameObject>>& BreakableObjectsInView() const { return breakableObjectsInView; }
   /// The cone's frame: origin, right and forward.
@@ -87,7 +93,9 @@ class FieldOfView {
   engine::Ref<engine::MeshFilter> meshFilter;
   std::shared_ptr<engine::Mesh> mesh;
   ConeFOVData parameter;
-  std::unordered_set<engine::GameObject*> checkedObjects;
+  /// Objects a sweep has already looked at: a handful, so a kept list beats a set that makes a
+  /// node per object every frame.
+  std::vector<engine::GameObject*> checkedObjects;
   std::vector<engine::Ref<engine::GameObject>> breakableObjectsInView;
   std::vector<engine::Ref<Character>> characters;  ///< read by the weapon in later frames
   std::vector<float> hitDistances;  ///< per ray, for the drawn cone

@@ -92,8 +92,9 @@ void GameService::InitializeAnalytics() {
 
 void GameService::Update() {
   engine::Http::DeliverCompleted();
-  if (queue_)
-    queue_->Update(analyticsUrl, engine::Settings::GetBool("internetReachable", true), engine::Time::unscaledTime());
+  // The key is made once: a name past the short-string size would allocate every frame.
+  static const std::string INTERNET_REACHABLE = "internetReachable";
+  if (queue_) queue_->Update(analyticsUrl, engine::Settings::GetBool(INTERNET_REACHABLE, true), engine::Time::unscaledTime());
 }
 
 void GameService::OnDestroy() {

@@ -53,7 +53,7 @@ bool ConeFOVWeapon::CanAttack() const { return !character->IsAttacking(); }
 bool ConeFOVWeapon::IsInRange(engine::Vector3 position, float size) const { return fieldOfView.IsInRange(position, size); }
 
 bool ConeFOVWeapon::HasTargetInRange() const {
-  return !fieldOfView.Characters().empty() || !fieldOfView.BreakableObjectsInView().empty();
+  return fieldOfView.HasCharacters() || !fieldOfView.BreakableObjectsInView().empty();
 }
 
 void ConeFOVWeapon::Renew() {

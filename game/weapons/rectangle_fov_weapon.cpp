@@ -53,7 +53,7 @@ void RectangleFOVWeapon::OnUpdate() {
 
 bool RectangleFOVWeapon::CanAttack() const { return !character->IsAttacking(); }
 
-bool RectangleFOVWeapon::HasTargetInRange() const { return !Characters().empty() || !BreakableObjects().empty(); }
+bool RectangleFOVWeapon::HasTargetInRange() const { return HasCharacters() || !BreakableObjects().empty(); }
 
 std::unordered_set<Character*> RectangleFOVWeapon::TargetedCharacters() const {
   std::vector<Character*> live = engine::Live(targetedCharacters);
@@ -116,7 +116,8 @@ void RectangleFOVWeapon::Raycast(engine::Vector3 bottom, engine::Vector3 top) {
 }
 
 void RectangleFOVWeapon::HandleObstructed(engine::GameObject* obstruct, engine::Vector3 hitPosition) {
-  if (!checkedObjects.insert(obstruct).second) return;
+  if (std::find(checkedObjects.begin(), checkedObjects.end(), obstruct) != checkedObjects.end()) return;
+  checkedObjects.push_back(obstruct);
   if (CheckCharacter(obstruct))
     AddTarget(obstruct);
   else if (obstruct->CompareTag("Breakable"))
@@ -142,7 +143,7 @@ void RectangleFOVWeapon::AddTarget(engine::GameObject* object) {
 
 void RectangleFOVWeapon::OnAttackFrame() {
   WeaponBase::OnAttackFrame();
-  if (Characters().empty() && BreakableObjects().empty()) {
+  if (!HasCharacters() && BreakableObjects().empty()) {
     ShootEmpty();
     return;
   }

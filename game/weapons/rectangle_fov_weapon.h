@@ -40,6 +40,12 @@ class RectangleFOVWeapon : public WeaponBase {
 
   /// What the last sweep met and that still exists, looked up now.
   std::vector<Character*> Characters() const { return engine::Live(characters); }
+  /// Whether Characters() would be non-empty, without making the list.
+  bool HasCharacters() const {
+    for (const auto& c : characters)
+      if (c.Get()) return true;
+    return false;
+  }
   std::unordered_set<Character*> TargetedCharacters() const;
   std::map<engine::GameObject*, engine::Vector3> BreakableObjects() const;
 
@@ -58,7 +64,7 @@ class RectangleFOVWeapon : public WeaponBase {
   std::vector<engine::Ref<Character>> characters;
   std::vector<engine::Ref<Character>> targetedCharacters;
   std::vector<std::pair<engine::Ref<engine::GameObject>, engine::Vector3>> breakableObjects;
-  std::unordered_set<engine::GameObject*> checkedObjects;
+  std::vector<engine::GameObject*> checkedObjects;  ///< a kept list: a few objects a sweep
   std::vector<std::pair<engine::Vector3, engine::Vector3>> rays;
 };
 

@@ -110,7 +110,7 @@ void WeaponPicker::Update() {
   }
   LevelManager* level = LevelManager::Instance;
   if (!level) return;
-  for (Character* c : level->Characters()) {
+  for (Character* c : engine::LiveList<Character>::Walk(characters_, level->characters)) {
     if (!CanBeTakenBy(c)) continue;
     if (c->skinChanger) c->skinChanger->ChangeWeapon(model->sourcePrefab, Role_);
     c->SetRole(Role_);

@@ -5,6 +5,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
+#include "engine/core/object.h"
 #include "engine/math/math.h"
 #include "game/game/game_types.h"
 
@@ -50,6 +51,7 @@ class WeaponPicker : public engine::Behaviour {
   }
 
  private:
+  engine::LiveList<Character> characters_;  ///< kept for the check every frame on the ground
   void ShowModel(engine::GameObject* shown, Role role);
   std::vector<engine::Subscription> listeners_;
   bool onGround_ = false;  ///< between display and Clean; guards a second Clean

@@ -150,6 +150,53 @@ TEST_F(ControllerTest, ReportsHitsToBehaviours) {
   EXPECT_TRUE(sawCrate);
 }
 
+/// Counts hits into fixed fields (no list of its own to grow while counting), and can move its
+/// controller again from inside a delivery, as a behaviour pushed back by a hit does.
+class HitCounter : public Behaviour {
+ public:
+  int hits = 0;
+  int nestedHits = 0;
+  bool moveFromHit = false;
+  CharacterController* cc = nullptr;
+  void OnControllerColliderHit(const ControllerColliderHit& hit) override {
+    if (inside_) {
+      ++nestedHits;
+      return;
+    }
+    ++hits;
+    if (moveFromHit && hit.gameObject->name == std::string("Wall")) {
+      inside_ = true;
+      cc->Move({0, -0.05f, 0.2f});  // into the wall again: its hits come to this object too
+      inside_ = false;
+    }
+  }
+
+ private:
+  bool inside_ = false;
+};
+
+TEST_F(ControllerTest, HitsAlongAWallReachBehavioursWithoutAllocatingAndAMoveInsideADeliveryGetsItsOwn) {
+  Box("Wall", {0, 1, 1.6f}, {10, 4, 0.2f});  // face at z = 1.5: the capsule touches it at once
+  auto* counter = player->AddComponent<HitCounter>();
+  counter->cc = cc;
+  Walk({1, 0, 3}, 0.5f);  // up to the wall; the delivery lists reach their size
+  ASSERT_GT(counter->hits, 0);
+  const int before = counter->hits;
+  g_allocs = 0;
+  g_counting = true;
+  for (int i = 0; i < 60; ++i) cc->Move(Vector3(1, 0, 3) * DT + Vector3(0, -0.1f, 0));
+  g_counting = false;
+  EXPECT_EQ(g_allocs.load(), 0);
+  EXPECT_GE(counter->hits - before, 60);  // the wall (and the floor) every move
+
+  counter->moveFromHit = true;
+  const int outer = counter->hits;
+  for (int i = 0; i < 10; ++i) cc->Move(Vector3(1, 0, 3) * DT + Vector3(0, -0.1f, 0));
+  EXPECT_GE(counter->hits - outer, 20);  // the outer deliveries went on past the nested moves
+  EXPECT_GE(counter->nestedHits, 10);
+  EXPECT_NEAR(player->transform()->position().z, 1.5f - 0.5f, 0.05f);
+}
+
 TEST_F(ControllerTest, IgnoresTriggersAndIgnoredLayers) {
   Sphere("Pickup", {0, 1, 2}, 0.5f, true);
   auto* glass = Box("Glass", {0, 1, 5}, {4, 4, 0.2f}, 11);
