@@ -11,6 +11,7 @@
 
 #include "game/characters/field_of_view.h"
 #include "game/characters/sight_caster.h"
+#include "sight_sweep_record.h"
 #include "weapons_world.h"
 
 namespace game::testing {
@@ -39,20 +40,6 @@ class CasterScenes : public WeaponsWorld, public ::testing::WithParamInterface<S
   }
 };
 
-struct Seen {
-  std::vector<Character*> characters;
-  std::vector<engine::GameObject*> props;
-  std::vector<float> distances;
-};
-
-Seen SweepWith(FieldOfView& fov, bool shapes) {
-  FieldOfView::SetShapeRays(shapes);
-  fov.DrawFieldOfView();
-  Seen s{fov.Characters(), {}, fov.HitDistances()};
-  for (auto& p : fov.BreakableObjectsInView()) s.props.push_back(p.Get());
-  return s;
-}
-
 // A 90° cone of 10 rays and length 4: ray 0 points 45° left of ahead, ray 9 45° right.
 TEST_P(CasterScenes, ListWhatThePhysicsWorldsRaysList) {
   const SightCase& sc = GetParam();
@@ -73,8 +60,8 @@ TEST_P(CasterScenes, ListWhatThePhysicsWorldsRaysList) {
     engine::Physics::SyncTransforms();
     viewer->transform()->set_position({0.09f, sc.viewerHeight, 0.02f});
   }
-  Seen world = SweepWith(fov, false);
-  Seen shapes = SweepWith(fov, true);
+  SweepRecord world = SweepWith(fov, false);
+  SweepRecord shapes = SweepWith(fov, true);
   EXPECT_EQ(shapes.characters, world.characters) << sc.name;
   EXPECT_EQ(shapes.props, world.props) << sc.name;
   ASSERT_EQ(shapes.distances.size(), world.distances.size()) << sc.name;

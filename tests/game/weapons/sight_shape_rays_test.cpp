@@ -14,6 +14,7 @@
 #include "engine/core/log.h"
 #include "game/characters/sight_caster.h"
 #include "sight_level_run.h"
+#include "sight_sweep_record.h"
 
 namespace game {
 namespace {
@@ -22,21 +23,6 @@ namespace {
 /// centimetres of the surface, farther along a slanting one.
 constexpr float DISTANCE_TOLERANCE = 0.15f;
 
-struct Sweep {
-  std::vector<Character*> characters;
-  std::vector<engine::GameObject*> breakables;
-  std::vector<float> distances;
-};
-
-Sweep SweepOnce(FieldOfView& fov, bool shapes) {
-  FieldOfView::SetShapeRays(shapes);
-  fov.DrawFieldOfView();
-  Sweep s;
-  s.characters = fov.Characters();
-  for (auto& b : fov.BreakableObjectsInView()) s.breakables.push_back(b.Get());
-  s.distances = fov.HitDistances();
-  return s;
-}
 
 class ShapeRays : public ::testing::TestWithParam<std::tuple<int, int>> {
  protected:
@@ -58,12 +44,12 @@ TEST_P(ShapeRays, FindTheTargetsAndDistancesEveryRayThroughThePhysicsWorldFinds)
            world0 = SightCaster::WorldAnswers();
   SightLevelRun run;
   int frames = run.Play(level, static_cast<uint32_t>(seed), [&](Character* c, FieldOfView& fov, int i) {
-    Sweep world = SweepOnce(fov, false);
-    Sweep shapes = SweepOnce(fov, true);
+    SweepRecord world = SweepWith(fov, false);
+    SweepRecord shapes = SweepWith(fov, true);
     ++sweeps;
     const std::string where = c->gameObject()->name + " at frame " + std::to_string(i);
     ASSERT_EQ(shapes.characters, world.characters) << where;
-    ASSERT_EQ(shapes.breakables, world.breakables) << where;
+    ASSERT_EQ(shapes.props, world.props) << where;
     ASSERT_EQ(shapes.distances.size(), world.distances.size()) << where;
     for (size_t k = 0; k < world.distances.size(); ++k) {
       float gap = std::fabs(shapes.distances[k] - world.distances[k]);
@@ -72,7 +58,7 @@ TEST_P(ShapeRays, FindTheTargetsAndDistancesEveryRayThroughThePhysicsWorldFinds)
       blocked += world.distances[k] < fov.ViewDistance();
     }
     rays += static_cast<long>(world.distances.size());
-    seeing += !world.characters.empty() || !world.breakables.empty();
+    seeing += !world.characters.empty() || !world.props.empty();
   });
   ASSERT_FALSE(HasFatalFailure());
   uint64_t byShapes = SightCaster::ShapeAnswers() - shapes0, byWorld = SightCaster::WorldAnswers() - world0,
