@@ -122,6 +122,14 @@ std::vector<T*> Live(const std::vector<Ref<T>>& refs) {
   return out;
 }
 
+/// Whether Live(refs) would be non-empty, without making the list.
+template <class T>
+bool AnyLive(const std::vector<Ref<T>>& refs) {
+  for (const Ref<T>& r : refs)
+    if (r.Get()) return true;
+  return false;
+}
+
 /// Live(), into a list of the caller's: once that has grown to fit, a lookup allocates nothing.
 template <class T>
 void LiveInto(const std::vector<Ref<T>>& refs, std::vector<T*>& out) {

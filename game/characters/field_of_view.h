@@ -62,11 +62,7 @@ class FieldOfView {
   /// Enemies met by the last sweep (one per collider hit, so repeats are possible).
   std::vector<Character*> Characters() const { return engine::Live(characters); }
   /// Whether Characters() would be non-empty, without making the list.
-  bool HasCharacters() const {
-    for (const auto& c : characters)
-      if (c.Get()) return true;
-    return false;
-  }
+  bool HasCharacters() const { return engine::AnyLive(characters); }
   /// "Breakable" objects met by the last sweep.
   const std::vector<engine::Ref<engine::GameObject>>& BreakableObjectsInView() const { return breakableObjectsInView; }
   /// The cone's frame: origin, right and forward.

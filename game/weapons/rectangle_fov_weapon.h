@@ -41,11 +41,7 @@ class RectangleFOVWeapon : public WeaponBase {
   /// What the last sweep met and that still exists, looked up now.
   std::vector<Character*> Characters() const { return engine::Live(characters); }
   /// Whether Characters() would be non-empty, without making the list.
-  bool HasCharacters() const {
-    for (const auto& c : characters)
-      if (c.Get()) return true;
-    return false;
-  }
+  bool HasCharacters() const { return engine::AnyLive(characters); }
   std::unordered_set<Character*> TargetedCharacters() const;
   std::map<engine::GameObject*, engine::Vector3> BreakableObjects() const;
 
