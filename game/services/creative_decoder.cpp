@@ -45,6 +45,39 @@ std::shared_ptr<engine::Texture2D> FromRgba(const uint8_t* rgba, int w, int h, i
   return t;
 }
 
+uint32_t ReadBigEndian32(const char* p) {
+  auto b = [p](int i) { return static_cast<uint32_t>(static_cast<unsigned char>(p[i])); };
+  return (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3);
+}
+
+// A PNG may carry empty image-data chunks; stb's reader copies their zero bytes into a buffer
+// it has not made yet (a null pointer), which the compiler may take as proof the buffer exists
+// and drop stb's own later null check. Such chunks add nothing to the picture: they are left
+// out of a copy before stb sees the file. Anything that is not a PNG, or whose chunks run past
+// the end, is passed on as it is for stb to accept or refuse.
+std::string_view WithoutEmptyImageData(std::string_view bytes, std::string& copy) {
+  static constexpr std::string_view PNG_SIGNATURE("\x89PNG\r\n\x1a\n", 8);
+  if (bytes.substr(0, 8) != PNG_SIGNATURE) return bytes;
+  bool any = false;
+  for (size_t at = 8; at + 12 <= bytes.size();) {
+    uint32_t length = ReadBigEndian32(bytes.data() + at);
+    if (length > bytes.size() - at - 12) break;
+    if (length == 0 && bytes.substr(at + 4, 4) == "IDAT") any = true;
+    at += 12 + length;
+  }
+  if (!any) return bytes;
+  copy.assign(bytes.substr(0, 8));
+  size_t at = 8;
+  while (at + 12 <= bytes.size()) {
+    uint32_t length = ReadBigEndian32(bytes.data() + at);
+    if (length > bytes.size() - at - 12) break;
+    if (length != 0 || bytes.substr(at + 4, 4) != "IDAT") copy.append(bytes.substr(at, 12 + length));
+    at += 12 + length;
+  }
+  copy.append(bytes.substr(at));
+  return copy;
+}
+
 }  // namespace
 
 std::shared_ptr<engine::Texture2D> DecodeImage(std::string_view bytes, std::string* error) {
@@ -52,6 +85,8 @@ std::shared_ptr<engine::Texture2D> DecodeImage(std::string_view bytes, std::stri
     if (error) *error = "no image bytes, or too many";
     return nullptr;
   }
+  std::string copy;
+  bytes = WithoutEmptyImageData(bytes, copy);
   int w = 0, h = 0, n = 0;
   auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   int len = static_cast<int>(bytes.size());

@@ -339,6 +339,29 @@ TEST(CreativeDecoderTest, ImagesAreBoundedInSizeBeforeTheirPixelsAreRead) {
   EXPECT_FALSE(game::DecodeImage("", &error));
 }
 
+TEST(CreativeDecoderTest, EmptyImageDataChunksAreReadAsThePictureWithoutThem) {
+  // Empty IDAT chunks are legal PNG; stb used to copy their nothing out of a null buffer.
+  std::string png = Png(4, 4, 10, 200, 30);
+  size_t idat = png.find("IDAT");
+  ASSERT_NE(idat, std::string::npos);
+  const std::string empty("\0\0\0\0IDAT\x35\xaf\x06\x1e", 12);
+  std::string padded = png;
+  padded.insert(idat - 4, empty);
+  padded.insert(padded.find("IEND") - 4, empty);
+  std::string onlyEmpty = png.substr(0, idat - 4) + empty + png.substr(png.find("IEND") - 4);
+  std::string error;
+  auto plain = game::DecodeImage(png, &error);
+  auto read = game::DecodeImage(padded, &error);
+  ASSERT_TRUE(plain && read) << error;
+  ASSERT_EQ(read->width(), 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(read->GetPixel(x, y).g, plain->GetPixel(x, y).g);
+  EXPECT_FALSE(game::DecodeImage(onlyEmpty, &error)) << "no image data at all is still refused";
+  // A chunk claiming more bytes than the file has is left for the reader to refuse.
+  std::string cut = padded.substr(0, padded.size() - 20);
+  EXPECT_FALSE(game::DecodeImage(cut, &error));
+}
+
 TEST_F(PanelTest, ABrokenListIsDroppedAndTheSavedOneShown) {
   list = List({Entry("com.maker.a", 0, C("red.png"))});
   Open(1);
