@@ -1,5 +1,7 @@
 #include "game/services/promotion_data.h"
 
+#include <limits>
+
 #include <nlohmann/json.hpp>
 
 namespace game {
@@ -42,6 +44,28 @@ template <class T>
 bool Read(const nlohmann::json& j, const char* key, T& out, std::string& why) {
   auto it = j.find(key);
   if (it == j.end() || it->is_null()) return true;
+  if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+    // The JSON library converts a number of any size by a plain cast: one past the field's range
+    // (or not a number at all, as an infinity read from text) is refused here instead.
+    if (it->is_number_float()) {
+      double d = it->get<double>();
+      if (!(d >= static_cast<double>(std::numeric_limits<T>::min()) && d < static_cast<double>(std::numeric_limits<T>::max()) + 1.0)) {
+        why = std::string("\"") + key + "\" is out of range";
+        return false;
+      }
+    } else if (it->is_number_unsigned()) {
+      if (it->get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<T>::max())) {
+        why = std::string("\"") + key + "\" is out of range";
+        return false;
+      }
+    } else if (it->is_number_integer()) {
+      int64_t v = it->get<int64_t>();
+      if (v < static_cast<int64_t>(std::numeric_limits<T>::min()) || v > static_cast<int64_t>(std::numeric_limits<T>::max())) {
+        why = std::string("\"") + key + "\" is out of range";
+        return false;
+      }
+    }
+  }
   try {
     out = it->get<T>();
     return true;

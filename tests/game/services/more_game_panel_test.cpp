@@ -385,6 +385,44 @@ TEST_F(PanelTest, ABrokenListIsDroppedAndTheSavedOneShown) {
   EXPECT_EQ(Hits("/api/cross_promotion"), asked);
 }
 
+TEST(PromotionListTest, NumbersPastAFieldsRangeFailTheList) {
+  struct Case {
+    const char* entry;
+    bool read;
+    int id;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {R"({"Id": 7})", true, 7},
+           {R"({"Id": 7.0})", true, 7},
+           {R"({"Id": 2147483647})", true, 2147483647},
+           {R"({"Id": -2147483648})", true, -2147483648},
+           {R"({"Id": 2147483648})", false, 0},
+           {R"({"Id": -2147483649})", false, 0},
+           {R"({"Id": 18446744073709551615})", false, 0},
+           {R"({"Id": 6.6e79})", false, 0},
+           {R"({"Version": -1e300})", false, 0},
+           {R"({"Platform": 1e300})", false, 0},
+       }) {
+    SCOPED_TRACE(c.entry);
+    std::string error;
+    auto list = game::ParsePromotion(std::string(R"({"App": [)") + c.entry + "]}", &error);
+    EXPECT_EQ(list.has_value(), c.read) << error;
+    if (list && c.read) {
+      ASSERT_EQ(list->App.size(), 0u) << "no package name: left out";
+    } else if (!c.read) {
+      EXPECT_NE(error.find("out of range"), std::string::npos) << error;
+    }
+    auto top = game::ParsePromotion(std::string(R"({"Platform": )") + (c.read ? "3" : "1e300") + "}", &error);
+    EXPECT_EQ(top.has_value(), c.read);
+  }
+  std::string error;
+  auto kept = game::ParsePromotion(R"({"App": [{"PackageName": "com.maker.a", "Id": 7.0, "Version": 3}]})", &error);
+  ASSERT_TRUE(kept) << error;
+  ASSERT_EQ(kept->App.size(), 1u);
+  EXPECT_EQ(kept->App[0].Id, 7);
+  EXPECT_EQ(kept->App[0].Version, 3);
+}
+
 TEST_F(PanelTest, TheStoreLinkCarriesEncodedParametersAndOnlyHttpOpens) {
   std::vector<std::string> opened;
   engine::UrlOpener::SetHandler([&](const std::string& url) { opened.push_back(url); });
