@@ -58,23 +58,23 @@ uint32_t ReadBigEndian32(const char* p) {
 std::string_view WithoutEmptyImageData(std::string_view bytes, std::string& copy) {
   static constexpr std::string_view PNG_SIGNATURE("\x89PNG\r\n\x1a\n", 8);
   if (bytes.substr(0, 8) != PNG_SIGNATURE) return bytes;
-  bool any = false;
-  for (size_t at = 8; at + 12 <= bytes.size();) {
+  bool dropped = false;
+  size_t kept = 0;  // bytes before this are copied already, or are about to be
+  // A chunk: its length and type (8 bytes), its data, a 4-byte check stb does not read (and
+  // which may be cut off at the end of the file).
+  for (size_t at = 8; at + 8 <= bytes.size();) {
     uint32_t length = ReadBigEndian32(bytes.data() + at);
-    if (length > bytes.size() - at - 12) break;
-    if (length == 0 && bytes.substr(at + 4, 4) == "IDAT") any = true;
-    at += 12 + length;
+    if (length > bytes.size() - at - 8) break;
+    size_t end = std::min(bytes.size(), at + 12 + static_cast<size_t>(length));
+    if (length == 0 && bytes.substr(at + 4, 4) == "IDAT") {
+      copy.append(bytes.substr(kept, at - kept));
+      kept = end;
+      dropped = true;
+    }
+    at = end;
   }
-  if (!any) return bytes;
-  copy.assign(bytes.substr(0, 8));
-  size_t at = 8;
-  while (at + 12 <= bytes.size()) {
-    uint32_t length = ReadBigEndian32(bytes.data() + at);
-    if (length > bytes.size() - at - 12) break;
-    if (length != 0 || bytes.substr(at + 4, 4) != "IDAT") copy.append(bytes.substr(at, 12 + length));
-    at += 12 + length;
-  }
-  copy.append(bytes.substr(at));
+  if (!dropped) return bytes;
+  copy.append(bytes.substr(kept));
   return copy;
 }
 

@@ -357,6 +357,8 @@ TEST(CreativeDecoderTest, EmptyImageDataChunksAreReadAsThePictureWithoutThem) {
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x) EXPECT_EQ(read->GetPixel(x, y).g, plain->GetPixel(x, y).g);
   EXPECT_FALSE(game::DecodeImage(onlyEmpty, &error)) << "no image data at all is still refused";
+  // The same with the file ending inside the empty chunk's check bytes.
+  EXPECT_FALSE(game::DecodeImage(png.substr(0, idat - 4) + empty.substr(0, 9), &error));
   // A chunk claiming more bytes than the file has is left for the reader to refuse.
   std::string cut = padded.substr(0, padded.size() - 20);
   EXPECT_FALSE(game::DecodeImage(cut, &error));
