@@ -270,7 +270,7 @@ int CharacterController::Move(Vector3 motion) {
   transform()->set_position(pos - offset);
   WorldPose(pos, unused);
   object_->setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(pos)));
-  world_->bulletWorld()->updateSingleAabb(object_.get());
+  world_->UpdateBox(object_.get());
   syncedPos_ = pos;
   syncedRot_ = unused;
   float dt = Time::deltaTime();
