@@ -141,6 +141,11 @@ struct TouchTest final : btCollisionWorld::ContactResultCallback {
 
 constexpr float MAX_RAY = 1e5f;
 
+/// Controllers leave out, before the narrow phase, what their capsule cannot reach (off only
+/// to check side by side that the answers are the same).
+inline bool pruneOutOfReach = true;
+inline uint64_t prunedOutOfReach = 0;  ///< objects so left out, since the program started
+
 /// The broadphase, able to re-file an object whose box has not changed without redoing it.
 class Broadphase final : public btDbvtBroadphase {
  public:

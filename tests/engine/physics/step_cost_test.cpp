@@ -213,3 +213,101 @@ TEST(StepCostTest, MovedOrRebuiltCollidersGetNewBoxesBeforeTheNextQuery) {
     EXPECT_EQ(hit.collider, c.go->GetComponent<Collider>()) << c.go->name;
   }
 }
+
+namespace {
+
+/// Every hit a controller reports, as bits.
+class HitLog : public Behaviour {
+ public:
+  std::vector<uint32_t>* out = nullptr;
+  void OnControllerColliderHit(const ControllerColliderHit& hit) override {
+    out->push_back(static_cast<uint32_t>(hit.gameObject->name.size()));
+    for (Vector3 v : {hit.point, hit.normal}) Recorder::Put(*out, btVector3(v.x, v.y, v.z));
+  }
+};
+
+struct Walked {
+  std::vector<uint32_t> trace;  ///< per move: flags, grounded, position; the hits in between
+  uint64_t pruned = 0;
+};
+
+/// Controllers walking a course made to meet each way a capsule touches things: ledges to step
+/// onto and one too tall, a walkable and a steep slope, a low ceiling, walls, a pillar, crates
+/// (one an offset compound) and another controller; some walk, some run into walls, some jump.
+Walked Walk(bool prune) {
+  physics_detail::pruneOutOfReach = prune;
+  uint64_t pruned0 = physics_detail::prunedOutOfReach;
+  Walked w;
+  {
+    Runtime rt;
+    Floor();
+    Box("Ledge", {3, 0.1f, 0}, {2, 0.2f, 4});
+    Box("Tall", {-3, 0.5f, 0}, {2, 1, 4});
+    auto* slope = Box("Slope", {0, 0, 6}, {4, 1, 6});
+    slope->transform()->set_rotation(Quaternion::Euler(-25, 0, 0));
+    auto* steep = Box("Steep", {0, 0, -6}, {4, 1, 6});
+    steep->transform()->set_rotation(Quaternion::Euler(60, 0, 0));
+    Box("Ceiling", {6, 2.3f, 6}, {3, 0.2f, 3});
+    Box("Wall", {8, 1, 0}, {0.2f, 2, 10});
+    Box("Pillar", {-6, 1, 4}, {0.6f, 2, 0.6f});
+    DynamicBox("Crate", {1.5f, 0.5f, -2.5f});
+    DynamicBox("Offset", {-1.5f, 0.5f, 2.5f})->GetComponent<BoxCollider>()->set_center({0.1f, 0, 0});
+    auto* idle = GameObject::Create("Idle");
+    idle->transform()->set_position({2, 1.05f, 3});
+    idle->AddComponent<CharacterController>();
+    struct Walker {
+      CharacterController* cc;
+      Vector3 speed;
+      bool jumps;
+    };
+    std::vector<Walker> walkers;
+    Vector3 starts[] = {{0, 1.05f, 0}, {5, 1.05f, 0}, {0, 1.05f, 2}, {4, 1.05f, 6}, {-5, 1.05f, 2}, {0, 1.05f, -2}};
+    Vector3 speeds[] = {{3, 0, 0}, {4, 0, 0.5f}, {0, 0, 2.5f}, {1.5f, 0, 0.2f}, {-1, 0, 1}, {0, 0, -3}};
+    for (int i = 0; i < 6; ++i) {
+      auto* go = GameObject::Create("Walker");
+      go->transform()->set_position(starts[i]);
+      auto* cc = go->AddComponent<CharacterController>();
+      cc->set_radius(0.4f);
+      cc->set_height(1.8f);
+      go->AddComponent<HitLog>()->out = &w.trace;
+      walkers.push_back({cc, speeds[i], i % 3 == 0});
+    }
+    for (int frame = 0; frame < 300; ++frame) {
+      rt.Step(DT);
+      for (size_t i = 0; i < walkers.size(); ++i) {
+        Walker& k = walkers[i];
+        // Turn now and then, so each meets several things from several sides.
+        if (frame % 70 == 69) k.speed = Vector3(-k.speed.z, 0, k.speed.x);
+        int flags;
+        if (k.jumps && frame % 90 == 10) flags = k.cc->Move(Vector3(k.speed.x * DT, 0.15f, k.speed.z * DT));
+        else if (k.jumps && frame % 90 < 25) flags = k.cc->Move(Vector3(k.speed.x * DT, 0.05f, k.speed.z * DT));
+        else {
+          k.cc->SimpleMove(k.speed);
+          flags = k.cc->collisionFlags();
+        }
+        w.trace.push_back(0xfffffff0u + static_cast<uint32_t>(flags));
+        w.trace.push_back(k.cc->isGrounded() ? 1u : 0u);
+        Vector3 p = k.cc->transform()->position();
+        Recorder::Put(w.trace, btVector3(p.x, p.y, p.z));
+      }
+    }
+  }
+  w.pruned = physics_detail::prunedOutOfReach - pruned0;
+  physics_detail::pruneOutOfReach = true;
+  return w;
+}
+
+}  // namespace
+
+TEST(StepCostTest, ControllersMoveAsIfNothingOutOfReachWereLeftOut) {
+  Walked fast = Walk(true);
+  Walked full = Walk(false);
+  ASSERT_EQ(fast.trace.size(), full.trace.size());
+  size_t first = 0;
+  while (first < fast.trace.size() && fast.trace[first] == full.trace[first]) ++first;
+  EXPECT_EQ(first, fast.trace.size()) << "the walks part at word " << first;
+  // The floor below, walls behind: most moves leave something out, and the walks went places.
+  EXPECT_GT(fast.pruned, 300u * 6u);
+  EXPECT_EQ(full.pruned, 0u);
+  EXPECT_GT(fast.trace.size(), 300u * 6u * 5u + 50u);  // hits were reported as well
+}
