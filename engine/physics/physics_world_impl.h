@@ -1,5 +1,6 @@
 #pragma once
 // Internals of the physics world shared by its source files (not for game code).
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <btBulletDynamicsCommon.h>
 #include <vector>
 
@@ -215,12 +216,33 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
   Broadphase* broadphase_;
 };
 
+/// Compound-compound pairs: Bullet's own algorithm for them walks the two shapes' child trees
+/// and keeps a hashed cache of child pairs (made and freed with each pair); without trees it
+/// hands every call to the plain compound algorithm. Our bodies' compounds have no trees, so
+/// such pairs get the plain algorithm from the start, with no cache to make.
+struct CompoundPairs final : btCollisionAlgorithmCreateFunc {
+  btCollisionAlgorithmCreateFunc* withTrees = nullptr;
+  btCompoundCollisionAlgorithm::CreateFunc plain;
+  btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* a,
+                                                 const btCollisionObjectWrapper* b) override {
+    auto* sa = static_cast<const btCompoundShape*>(a->getCollisionShape());
+    auto* sb = static_cast<const btCompoundShape*>(b->getCollisionShape());
+    if (sa->getDynamicAabbTree() && sb->getDynamicAabbTree()) return withTrees->CreateCollisionAlgorithm(ci, a, b);
+    return plain.CreateCollisionAlgorithm(ci, a, b);
+  }
+};
+
+/// Whether a new world gives tree-less compound pairs the plain algorithm (off only to check
+/// side by side that the answers are the same).
+inline bool plainCompoundPairs = true;
+
 }  // namespace physics_detail
 
 using namespace physics_detail;
 
 struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration config;
+  CompoundPairs compoundPairs;
   Dispatcher dispatcher;
   Broadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
@@ -234,6 +256,10 @@ struct PhysicsWorld::Impl {
   explicit Impl(const PhysicsWorld* w)
       : dispatcher(&config, w), world(&dispatcher, &broadphase, &solver, &config) {
     world.getPairCache()->setOverlapFilterCallback(&pairFilter);
+    if (plainCompoundPairs) {
+      compoundPairs.withTrees = config.getCollisionAlgorithmCreateFunc(COMPOUND_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE);
+      dispatcher.registerCollisionCreateFunc(COMPOUND_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE, &compoundPairs);
+    }
     nodeStack.reserve(256);
     candidates.reserve(256);
   }

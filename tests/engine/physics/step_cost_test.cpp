@@ -311,3 +311,86 @@ TEST(StepCostTest, ControllersMoveAsIfNothingOutOfReachWereLeftOut) {
   EXPECT_EQ(full.pruned, 0u);
   EXPECT_GT(fast.trace.size(), 300u * 6u * 5u + 50u);  // hits were reported as well
 }
+
+namespace {
+
+struct Piled {
+  std::vector<uint32_t> trace;  ///< per step: every contact (bodies, point, normal, depth, impulse), every pose
+  int compoundTouches = 0;      ///< contacts seen between two compound bodies
+};
+
+/// Offset colliders (each body a compound) and jointed offset limbs, dropped onto each other.
+Piled Pile(bool plain) {
+  physics_detail::plainCompoundPairs = plain;
+  Piled out;
+  {
+    Runtime rt;
+    Floor();
+    std::vector<Rigidbody*> bodies;
+    for (int i = 0; i < 14; ++i) {
+      float fi = static_cast<float>(i);
+      auto* rb = DynamicBox("Block", {0.35f * static_cast<float>(i % 3), 0.8f + 0.9f * fi, 0.25f * static_cast<float>(i % 2)},
+                            {0.6f, 0.4f, 0.8f});
+      rb->GetComponent<BoxCollider>()->set_center({0.15f * static_cast<float>(i % 3) - 0.15f, 0.1f, 0});
+      rb->AddTorque({0.3f * fi, 0.1f, 0.2f}, ForceMode::Impulse);
+      bodies.push_back(rb);
+    }
+    for (int k = 0; k < 2; ++k) {
+      auto* top = GameObject::Create("Limb");
+      top->transform()->set_position({1.5f * static_cast<float>(k) - 0.7f, 6.0f + static_cast<float>(k), 0.3f});
+      auto* topCol = top->AddComponent<CapsuleCollider>();
+      topCol->set_center({0, -0.3f, 0});
+      auto* topRb = top->AddComponent<Rigidbody>();
+      auto* low = GameObject::Create("Limb");
+      low->transform()->set_position({1.5f * static_cast<float>(k) - 0.7f, 5.3f + static_cast<float>(k), 0.3f});
+      low->AddComponent<SphereCollider>()->set_center({0.05f, -0.2f, 0});
+      auto* lowRb = low->AddComponent<Rigidbody>();
+      auto* j = low->AddComponent<CharacterJoint>();
+      j->set_connectedBody(topRb);
+      topRb->AddForce({0.8f, 0, -0.4f}, ForceMode::VelocityChange);
+      bodies.push_back(topRb);
+      bodies.push_back(lowRb);
+    }
+    btDiscreteDynamicsWorld* bw = PhysicsWorld::Get()->bulletWorld();
+    Recorder rec;
+    for (Rigidbody* rb : bodies) rec.Id(rb);
+    for (int step = 0; step < 240; ++step) {
+      rt.Step(DT);
+      btDispatcher* d = bw->getDispatcher();
+      for (int m = 0; m < d->getNumManifolds(); ++m) {
+        const btPersistentManifold* pm = d->getManifoldByIndexInternal(m);
+        out.trace.push_back(static_cast<uint32_t>(rec.Id(pm->getBody0()->getUserPointer())));
+        out.trace.push_back(static_cast<uint32_t>(rec.Id(pm->getBody1()->getUserPointer())));
+        bool compounds = pm->getBody0()->getCollisionShape()->isCompound() && pm->getBody1()->getCollisionShape()->isCompound();
+        for (int c = 0; c < pm->getNumContacts(); ++c) {
+          const btManifoldPoint& pt = pm->getContactPoint(c);
+          Recorder::Put(out.trace, pt.getPositionWorldOnB());
+          Recorder::Put(out.trace, pt.m_normalWorldOnB);
+          Recorder::Put(out.trace, btVector3(pt.getDistance(), pt.getAppliedImpulse(), 0));
+          if (compounds) ++out.compoundTouches;
+        }
+      }
+      for (Rigidbody* rb : bodies) {
+        Vector3 p = rb->transform()->position();
+        Quaternion q = rb->transform()->rotation();
+        Recorder::Put(out.trace, btVector3(p.x, p.y, p.z));
+        Recorder::Put(out.trace, btVector3(q.x, q.y, q.z));
+        Recorder::Put(out.trace, btVector3(q.w, 0, 0));
+      }
+    }
+  }
+  physics_detail::plainCompoundPairs = true;
+  return out;
+}
+
+}  // namespace
+
+TEST(StepCostTest, CompoundPairsWithThePlainAlgorithmTouchAsBefore) {
+  Piled fast = Pile(true);
+  Piled full = Pile(false);
+  ASSERT_EQ(fast.trace.size(), full.trace.size());
+  size_t first = 0;
+  while (first < fast.trace.size() && fast.trace[first] == full.trace[first]) ++first;
+  EXPECT_EQ(first, fast.trace.size()) << "the piles part at word " << first;
+  EXPECT_GT(full.compoundTouches, 200);
+}
