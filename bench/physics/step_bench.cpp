@@ -2,7 +2,10 @@
 // in circles (their controllers carried by their transforms, as the navigation agents move
 // them), their ragdolls parked outside the world (as while they live), and N fallen ragdolls (six bodies on five joints, limbs offset from their pivots as
 // the game builds them). Timed: one frame (a 1/60 s step and the next frame's sync) after the
-// fallen ones have had `settle` seconds to come to rest.
+// fallen ones have had `settle` seconds to come to rest. BM_WalkCrowd has the walkers walk by
+// their controllers instead (SimpleMove, as the player and steered characters do).
+// The last argument of each: 1 = the step's shortcuts on (unchanged boxes re-filed, out-of-reach
+// objects left out of controller tests, plain compound pairs), 0 = all off, for ratios.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -17,6 +20,7 @@
 #include "engine/physics/joints.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/physics_world_impl.h"
 #include "engine/physics/rigidbody.h"
 
 using namespace engine;
@@ -86,13 +90,24 @@ std::vector<Rigidbody*> Ragdoll(Vector3 at, bool parked, float sleepThreshold) {
   return bodies;
 }
 
+/// Turns the step's shortcuts on or off (before a world is made: one applies at its making).
+void Shortcuts(bool on) {
+  physics_detail::pruneOutOfReach = on;
+  physics_detail::plainCompoundPairs = on;
+}
+
 struct Level {
   std::unique_ptr<Runtime> rt;
   std::vector<Transform*> walkers;
+  std::vector<CharacterController*> controllers;
   std::vector<Rigidbody*> fallenBodies;
   float t = 0;
-  Level(int fallen, float sleepThreshold, float settle) {
+  bool walk = false;
+  Level(int fallen, float sleepThreshold, float settle, bool shortcuts, bool walkByController = false)
+      : walk(walkByController) {
+    Shortcuts(shortcuts);
     rt = std::make_unique<Runtime>();
+    static_cast<physics_detail::DynamicsWorld*>(PhysicsWorld::Get()->bulletWorld())->reuseUnchangedBoxes = shortcuts;
     Random::InitState(11);
     auto* floor = GameObject::Create("Floor");
     floor->transform()->set_position({0, -0.5f, 0});
@@ -107,7 +122,7 @@ struct Level {
       auto* go = GameObject::Create("Walker");
       go->layer = 9;
       go->transform()->set_position(at + Vector3(0, 1, 0));
-      go->AddComponent<CharacterController>();
+      controllers.push_back(go->AddComponent<CharacterController>());
       walkers.push_back(go->transform());
       Ragdoll(at, true, sleepThreshold);
     }
@@ -120,7 +135,8 @@ struct Level {
     t += DT;
     for (size_t i = 0; i < walkers.size(); ++i) {
       float a = t + static_cast<float>(i);
-      walkers[i]->Translate(Vector3(std::cos(a), 0, std::sin(a)) * (3.0f * DT), true);
+      if (walk) controllers[i]->SimpleMove(Vector3(std::cos(a), 0, std::sin(a)) * 3.0f);
+      else walkers[i]->Translate(Vector3(std::cos(a), 0, std::sin(a)) * (3.0f * DT), true);
     }
     rt->Step(DT);
   }
@@ -129,19 +145,31 @@ struct Level {
 // Args: fallen ragdolls, seconds they had to settle, sleep threshold ×1000 (5 = the engine's
 // default, 50 = what the game gives its built ragdolls).
 void BM_StepCrowd(benchmark::State& st) {
-  Level level(static_cast<int>(st.range(0)), static_cast<float>(st.range(2)) / 1000.0f, static_cast<float>(st.range(1)));
+  Level level(static_cast<int>(st.range(0)), static_cast<float>(st.range(2)) / 1000.0f, static_cast<float>(st.range(1)),
+              st.range(3) != 0);
   for (auto _ : st) level.Frame();
   int awake = 0;
   for (Rigidbody* rb : level.fallenBodies) awake += !rb->IsSleeping();
   st.counters["awake_bodies"] = awake;
+  Shortcuts(true);
+}
+
+// Args: fallen ragdolls, shortcuts.
+void BM_WalkCrowd(benchmark::State& st) {
+  Level level(static_cast<int>(st.range(0)), 0.05f, 1.0f, st.range(1) != 0, true);
+  for (auto _ : st) level.Frame();
+  Shortcuts(true);
 }
 
 }  // namespace
 
 BENCHMARK(BM_StepCrowd)
-    ->Args({0, 0, 50})
-    ->Args({20, 1, 50})
-    ->Args({20, 10, 5})
-    ->Args({20, 10, 50})
+    ->Args({0, 0, 50, 1})
+    ->Args({0, 0, 50, 0})
+    ->Args({20, 1, 50, 1})
+    ->Args({20, 1, 50, 0})
+    ->Args({20, 10, 5, 1})
+    ->Args({20, 10, 50, 1})
     ->Iterations(600)
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WalkCrowd)->Args({0, 1})->Args({0, 0})->Args({20, 1})->Args({20, 0})->Iterations(600)->Unit(benchmark::kMicrosecond);

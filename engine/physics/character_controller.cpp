@@ -13,6 +13,27 @@ namespace engine {
 
 namespace {
 
+/// Clearance beyond which a narrow-phase test finds nothing: sweeps report a hit only once
+/// within 0.001 of a surface, and contacts only count from 1e-4 deep.
+constexpr float OUT_OF_REACH = 0.01f;
+
+/// True when `o` cannot be met by the capsule whose box is mn..mx, moving along `dir` (zero:
+/// standing): the box of `o`'s shape lies OUT_OF_REACH or more beyond the capsule's on a side
+/// the motion does not close (the floor under a capsule going up, along or standing still).
+/// Such objects are left out before the narrow phase, whose answer for them is "no hit".
+bool OutOfReach(const btCollisionObject* o, const btVector3& mn, const btVector3& mx, const btVector3& dir) {
+  if (!pruneOutOfReach) return false;
+  btVector3 omn, omx;
+  o->getCollisionShape()->getAabb(o->getWorldTransform(), omn, omx);
+  for (int k = 0; k < 3; ++k) {
+    if ((dir[k] >= 0 && omx[k] + OUT_OF_REACH <= mn[k]) || (dir[k] <= 0 && omn[k] - OUT_OF_REACH >= mx[k])) {
+      ++prunedOutOfReach;
+      return true;
+    }
+  }
+  return false;
+}
+
 /// Sweep filter: solid things the controller's layer collides with, not itself or its children.
 struct ControllerSweep final : btCollisionWorld::ClosestConvexResultCallback {
   const btCollisionObject* self = nullptr;
@@ -20,6 +41,7 @@ struct ControllerSweep final : btCollisionWorld::ClosestConvexResultCallback {
   const PhysicsWorld* world = nullptr;
   int layer = 0;
   btVector3 dir;
+  btVector3 startMin, startMax;  ///< the capsule's box where the sweep starts
   int part = -1;
   ControllerSweep(const btVector3& a, const btVector3& b) : ClosestConvexResultCallback(a, b) {}
   bool needsCollision(btBroadphaseProxy* p) const override {
@@ -27,7 +49,8 @@ struct ControllerSweep final : btCollisionWorld::ClosestConvexResultCallback {
     if (o == self || PhysicsWorld::IsTriggerObject(o) || HasNoParts(o)) return false;
     if (!world->LayersCollide(layer, PhysicsWorld::LayerOf(o))) return false;
     Collider* c = PhysicsWorld::ColliderOf(o, -1);
-    return !(c && c->transform()->IsChildOf(root));
+    if (c && c->transform()->IsChildOf(root)) return false;
+    return !OutOfReach(o, startMin, startMax, dir);
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
     btVector3 n = normalInWorld ? r.m_hitNormalLocal
@@ -45,13 +68,15 @@ struct ControllerContacts final : btCollisionWorld::ContactResultCallback {
   const Transform* root = nullptr;
   const PhysicsWorld* world = nullptr;
   int layer = 0;
+  btVector3 selfMin, selfMax;  ///< the capsule's box
   btVector3 push{0, 0, 0};
   bool needsCollision(btBroadphaseProxy* p) const override {
     auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
     if (o == self || PhysicsWorld::IsTriggerObject(o) || HasNoParts(o)) return false;
     if (!world->LayersCollide(layer, PhysicsWorld::LayerOf(o))) return false;
     Collider* c = PhysicsWorld::ColliderOf(o, -1);
-    return !(c && c->transform()->IsChildOf(root));
+    if (c && c->transform()->IsChildOf(root)) return false;
+    return !OutOfReach(o, selfMin, selfMax, btVector3(0, 0, 0));
   }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                            const btCollisionObjectWrapper*, int, int) override {
@@ -129,6 +154,7 @@ bool CharacterController::SweepOnce(const Vector3& from, const Vector3& delta, S
   cb.world = world_;
   cb.layer = gameObject()->layer;
   cb.dir = ToBt(delta / len);
+  capsule->getAabb(a, cb.startMin, cb.startMax);
   world_->bulletWorld()->convexSweepTest(capsule, a, b, cb, 0.0f);
   if (!cb.hasHit()) return false;
   out.hit = true;
@@ -204,6 +230,7 @@ void CharacterController::Depenetrate(Vector3& pos) {
     cb.root = transform();
     cb.world = world_;
     cb.layer = gameObject()->layer;
+    object_->getCollisionShape()->getAabb(object_->getWorldTransform(), cb.selfMin, cb.selfMax);
     world_->bulletWorld()->contactTest(object_.get(), cb);
     if (cb.push.length2() < 1e-10f) return;
     pos += FromBt(cb.push);
@@ -270,7 +297,7 @@ int CharacterController::Move(Vector3 motion) {
   transform()->set_position(pos - offset);
   WorldPose(pos, unused);
   object_->setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(pos)));
-  world_->bulletWorld()->updateSingleAabb(object_.get());
+  world_->UpdateBox(object_.get());
   syncedPos_ = pos;
   syncedRot_ = unused;
   float dt = Time::deltaTime();

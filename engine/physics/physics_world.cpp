@@ -139,6 +139,7 @@ void PhysicsWorld::AddObject(btCollisionObject* o) {
   } else {
     impl_->world.addCollisionObject(o, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
   }
+  o->setUserIndex3(-1);  // a new proxy: its first box leaves out the contact margin
   IndexObject(o);
 }
 
@@ -167,6 +168,7 @@ void PhysicsWorld::ReindexIfMoved(btCollisionObject* o) {
 void PhysicsWorld::RemoveObject(btCollisionObject* o) {
   if (!o->getBroadphaseHandle()) return;
   UnindexObject(o);
+  o->setUserIndex3(-1);
   if (auto* rb = btRigidBody::upcast(o)) {
     impl_->world.removeRigidBody(rb);
     simulatedStale_ = true;
@@ -174,6 +176,8 @@ void PhysicsWorld::RemoveObject(btCollisionObject* o) {
     impl_->world.removeCollisionObject(o);
   }
 }
+
+void PhysicsWorld::UpdateBox(btCollisionObject* o) { impl_->world.UpdateBox(o); }
 
 void PhysicsWorld::WakeBodiesIn(Vector3 mn, Vector3 mx) {
   // Nobody asleep (the usual case while anything moves): no search for sleepers.
@@ -411,7 +415,7 @@ void PhysicsWorld::SyncCollider(Collider* c) {
   btVector3 mn0, mx0, mn1, mx1;
   impl_->world.getBroadphase()->getAabb(o->getBroadphaseHandle(), mn0, mx0);
   o->setWorldTransform(ToBt(p, q));
-  impl_->world.updateSingleAabb(o);
+  impl_->world.UpdateBox(o);
   impl_->world.getBroadphase()->getAabb(o->getBroadphaseHandle(), mn1, mx1);
   c->syncedPos_ = p;
   c->syncedRot_ = q;

@@ -92,6 +92,8 @@ class PhysicsWorld final : public EngineSystem {
   /// Adds / removes a Bullet object (with the world's filter).
   void AddObject(btCollisionObject* o);
   void RemoveObject(btCollisionObject* o);
+  /// Redoes an object's broadphase box after its pose changed (and notes it as current).
+  void UpdateBox(btCollisionObject* o);
   /// Wakes sleeping bodies whose boxes touch the given box.
   void WakeBodiesIn(Vector3 mn, Vector3 mx);
   /// A body was put to sleep outside the step.

@@ -1,5 +1,6 @@
 #pragma once
 // Internals of the physics world shared by its source files (not for game code).
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <btBulletDynamicsCommon.h>
 #include <vector>
 
@@ -141,16 +142,111 @@ struct TouchTest final : btCollisionWorld::ContactResultCallback {
 
 constexpr float MAX_RAY = 1e5f;
 
+/// Controllers leave out, before the narrow phase, what their capsule cannot reach (off only
+/// to check side by side that the answers are the same).
+inline bool pruneOutOfReach = true;
+inline uint64_t prunedOutOfReach = 0;  ///< objects so left out, since the program started
+
+/// The broadphase, able to re-file an object whose box has not changed without redoing it.
+class Broadphase final : public btDbvtBroadphase {
+ public:
+  /// Does what setAabb does when handed the box the proxy already holds, leaving the tree,
+  /// the pairs and the stage lists as that call would; false (nothing done) where that is
+  /// not plainly so and setAabb must do it.
+  bool RefileUnchanged(btBroadphaseProxy* absproxy) {
+    auto* p = static_cast<btDbvtProxy*>(absproxy);
+    if (!p || !p->leaf || p->stage == STAGECOUNT) return false;
+    // setAabb on the dynamic set: a leaf that already holds the box neither moves nor finds
+    // new pairs; what remains is its bookkeeping, done here the same way.
+    if (!p->leaf->volume.Contain(btDbvtVolume::FromMM(p->m_aabbMin, p->m_aabbMax))) return false;
+    ++m_updates_call;
+    if (p->links[0]) p->links[0]->links[1] = p->links[1];
+    else m_stageRoots[p->stage] = p->links[1];
+    if (p->links[1]) p->links[1]->links[0] = p->links[0];
+    p->stage = m_stageCurrent;
+    p->links[0] = nullptr;
+    p->links[1] = m_stageRoots[m_stageCurrent];
+    if (p->links[1]) p->links[1]->links[0] = p;
+    m_stageRoots[m_stageCurrent] = p;
+    return true;
+  }
+};
+
+/// Marks a collision object's broadphase box as worked out from its current pose and shape
+/// (a collider's object: only our code moves those, and every move bumps the revision).
+/// Bodies are left out: the step moves them and their box also covers the CCD sweep.
+inline void NoteBoxCurrent(btCollisionObject* o) {
+  if (o->getInternalType() == btCollisionObject::CO_COLLISION_OBJECT && o->getBroadphaseHandle() &&
+      o->getActivationState() != DISABLE_SIMULATION)
+    o->setUserIndex3(o->getUpdateRevisionInternal());
+}
+
+inline bool BoxIsCurrent(const btCollisionObject* o) {
+  return o->getInternalType() == btCollisionObject::CO_COLLISION_OBJECT &&
+         o->getUserIndex3() == o->getUpdateRevisionInternal() && o->getActivationState() != DISABLE_SIMULATION;
+}
+
+/// The dynamics world. Bullet redoes every object's box each step (force-update is what keeps
+/// runs repeatable); a collider whose pose and shape did not change since its box was made
+/// would get the very same box, so it is only re-filed.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+ public:
+  DynamicsWorld(btDispatcher* d, Broadphase* bp, btConstraintSolver* s, btCollisionConfiguration* c)
+      : btDiscreteDynamicsWorld(d, bp, s, c), broadphase_(bp) {}
+  bool reuseUnchangedBoxes = true;
+  uint64_t refiledBoxes = 0;  ///< boxes re-filed rather than redone, since the world was made
+  /// updateSingleAabb, remembering that the box is current.
+  void UpdateBox(btCollisionObject* o) {
+    updateSingleAabb(o);
+    NoteBoxCurrent(o);
+  }
+  void updateAabbs() override {
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+      btCollisionObject* o = m_collisionObjects[i];
+      if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
+      if (reuseUnchangedBoxes && BoxIsCurrent(o) && broadphase_->RefileUnchanged(o->getBroadphaseHandle())) {
+        ++refiledBoxes;
+        continue;
+      }
+      UpdateBox(o);
+    }
+  }
+
+ private:
+  Broadphase* broadphase_;
+};
+
+/// Compound-compound pairs: Bullet's own algorithm for them walks the two shapes' child trees
+/// and keeps a hashed cache of child pairs (made and freed with each pair); without trees it
+/// hands every call to the plain compound algorithm. Our bodies' compounds have no trees, so
+/// such pairs get the plain algorithm from the start, with no cache to make.
+struct CompoundPairs final : btCollisionAlgorithmCreateFunc {
+  btCollisionAlgorithmCreateFunc* withTrees = nullptr;
+  btCompoundCollisionAlgorithm::CreateFunc plain;
+  btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* a,
+                                                 const btCollisionObjectWrapper* b) override {
+    auto* sa = static_cast<const btCompoundShape*>(a->getCollisionShape());
+    auto* sb = static_cast<const btCompoundShape*>(b->getCollisionShape());
+    if (sa->getDynamicAabbTree() && sb->getDynamicAabbTree()) return withTrees->CreateCollisionAlgorithm(ci, a, b);
+    return plain.CreateCollisionAlgorithm(ci, a, b);
+  }
+};
+
+/// Whether a new world gives tree-less compound pairs the plain algorithm (off only to check
+/// side by side that the answers are the same).
+inline bool plainCompoundPairs = true;
+
 }  // namespace physics_detail
 
 using namespace physics_detail;
 
 struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration config;
+  CompoundPairs compoundPairs;
   Dispatcher dispatcher;
-  btDbvtBroadphase broadphase;
+  Broadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world;
+  DynamicsWorld world;
   PairFilter pairFilter;
   // Overlap query state, reused so queries allocate nothing.
   btAlignedObjectArray<const btDbvtNode*> nodeStack;
@@ -160,6 +256,10 @@ struct PhysicsWorld::Impl {
   explicit Impl(const PhysicsWorld* w)
       : dispatcher(&config, w), world(&dispatcher, &broadphase, &solver, &config) {
     world.getPairCache()->setOverlapFilterCallback(&pairFilter);
+    if (plainCompoundPairs) {
+      compoundPairs.withTrees = config.getCollisionAlgorithmCreateFunc(COMPOUND_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE);
+      dispatcher.registerCollisionCreateFunc(COMPOUND_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE, &compoundPairs);
+    }
     nodeStack.reserve(256);
     candidates.reserve(256);
   }
