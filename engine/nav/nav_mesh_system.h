@@ -67,6 +67,11 @@ class NavMeshSystem final : public EngineSystem {
   /// false (tests): every destination is snapped by Detour's nearest-polygon search, also one
   /// over the polygon the agent already heads for.
   void SetSnapInTarget(bool on);
+  /// false (tests): tile rebuilds take their scratch memory from the heap, allocation by
+  /// allocation, instead of the kept block; the tiles come out the same.
+  void SetPooledTileBuilds(bool on);
+  /// Heap allocations tile rebuilds have made for scratch memory so far.
+  long tileBuildHeapAllocations() const;
   /// The Detour mesh itself (tools and benchmarks), nullptr without a mesh.
   dtNavMesh* detourNavMesh() const;
 

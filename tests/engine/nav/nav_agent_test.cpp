@@ -682,3 +682,64 @@ TEST(NavAvoidance, AgentsWithAvoidanceKeepApart) {
 }
 
 }  // namespace
+
+// Tile rebuilds take their scratch memory from a kept block: a runner carving its hole across
+// tile seams, a box dropped on a corner and taken away again leave every tile of the mesh the
+// same byte for byte (links included) as with each allocation made on the heap, and once the
+// block has grown to fit, re-cuts no longer go to the heap at all.
+TEST(NavTileBuilds, PooledScratchBuildsTheSameTilesAndStopsAllocating) {
+  struct Run {
+    std::vector<std::vector<unsigned char>> tiles;  // every frame's changed tiles
+    long heapBefore = 0, heapAfter = 0;
+  };
+  auto run = [](bool pooled) {
+    Run out;
+    Runtime rt;
+    AddFloor();
+    AddWall();
+    NavMeshSystem* nav = NavMeshSystem::Get();
+    nav->SetPooledTileBuilds(pooled);
+    nav->Bake();
+    GameObject* runner = GameObject::Create("Runner");
+    runner->transform()->set_position({-8, 1, -3});
+    auto* ob = runner->AddComponent<NavMeshObstacle>();
+    ob->radius = 0.6f;
+    ob->carvingMoveThreshold = 0.3f;
+    ob->carvingLead = 0.4f;
+    ob->carvingTimeToStationary = 0.2f;
+    GameObject* crate = nullptr;
+    const dtNavMesh* mesh = nav->detourNavMesh();
+    std::vector<unsigned int> salts(static_cast<size_t>(mesh->getMaxTiles()), 0);
+    for (int f = 0; f < 400; ++f) {
+      if (f == 100) out.heapBefore = nav->tileBuildHeapAllocations();
+      // Along the wall and back round its end; it stands still a while at the turn.
+      const float t = static_cast<float>(std::min(f, 300)) / 60.0f;
+      const Vector3 at = f < 150 ? Vector3(-8 + t * 2.5f, 1, -3) : Vector3(-1.75f, 1, -3 - (t - 2.5f) * 2.5f);
+      runner->transform()->set_position(f >= 130 && f < 160 ? Vector3(-2.6f, 1, -3) : at);
+      if (f == 200) {
+        crate = GameObject::Create("Crate");
+        crate->transform()->set_position({3.2f, 0.5f, 3.2f});
+        auto* box = crate->AddComponent<NavMeshObstacle>();
+        box->shape = NavMeshObstacleShape::Box;
+        box->size = {1.5f, 1, 1.5f};
+        crate->transform()->set_eulerAngles({0, 30, 0});
+      }
+      if (f == 260) Object::Destroy(crate);
+      rt.Step(1.0f / 60);
+      for (int i = 0; i < mesh->getMaxTiles(); ++i) {
+        const dtMeshTile* tile = mesh->getTile(i);
+        if (tile->salt == salts[static_cast<size_t>(i)]) continue;
+        salts[static_cast<size_t>(i)] = tile->salt;
+        out.tiles.emplace_back(tile->data, tile->data + (tile->header ? tile->dataSize : 0));
+      }
+    }
+    out.heapAfter = nav->tileBuildHeapAllocations();
+    return out;
+  };
+  const Run pooled = run(true), heap = run(false);
+  ASSERT_EQ(pooled.tiles.size(), heap.tiles.size());
+  EXPECT_GT(pooled.tiles.size(), 60u);  // the walk did re-cut tiles, many times
+  for (size_t i = 0; i < pooled.tiles.size(); ++i) ASSERT_EQ(pooled.tiles[i], heap.tiles[i]) << "rebuild " << i;
+  EXPECT_EQ(pooled.heapAfter, pooled.heapBefore);
+  EXPECT_GT(heap.heapAfter - heap.heapBefore, 100);
+}
