@@ -105,6 +105,7 @@ class NavMeshSystem final : public EngineSystem {
   bool AgentWarp(NavMeshAgent* a, Vector3 position, bool keepPath);
   void AgentMove(NavMeshAgent* a, Vector3 offset);
   float AgentRemainingDistance(const NavMeshAgent* a);
+  bool AgentRemainingDistanceExceeds(const NavMeshAgent* a, float distance);
   NavMeshPathStatus AgentPathStatus(const NavMeshAgent* a) const;
   bool AgentHasPath(const NavMeshAgent* a) const;
   bool AgentOnMesh(const NavMeshAgent* a) const;

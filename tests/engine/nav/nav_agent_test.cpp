@@ -743,3 +743,50 @@ TEST(NavTileBuilds, PooledScratchBuildsTheSameTilesAndStopsAllocating) {
   EXPECT_EQ(pooled.heapAfter, pooled.heapBefore);
   EXPECT_GT(heap.heapAfter - heap.heapBefore, 100);
 }
+
+// RemainingDistanceExceeds answers as remainingDistance() > d does: for agents walking round
+// the wall, to a point out of reach (a partial path), arriving and standing at their goal, one
+// just told of a goal within the arrival margin (0 left, though the line to it is longer), one
+// stopped half way, one without a path and one disabled, asked for distances from none through
+// the arrival margin to further than any path, every frame.
+TEST_F(AgentLevel, RemainingDistanceExceedsAnswersAsTheMeasuredDistance) {
+  AddBox("Island", {0, -0.5f, 16}, {4, 1, 4}, true);
+  ASSERT_TRUE(NavMeshSystem::Get()->Bake());
+  std::vector<NavMeshAgent*> agents;
+  for (float z : {-3.0f, 0.0f, 3.0f}) {
+    agents.push_back(SpawnAgent({-5, 0, z}));
+    agents.back()->SetDestination({5, 0, -z});
+  }
+  agents.push_back(SpawnAgent({-5, 0, 5}));
+  agents.back()->SetDestination({0, 0, 16});  // out of reach
+  agents.push_back(SpawnAgent({4, 0, 4}));
+  agents.back()->SetDestination({4.3f, 0, 4});  // arrives soon
+  NavMeshAgent* near = SpawnAgent({6, 0, -3});  // told each frame of a goal within the arrival margin
+  agents.push_back(near);
+  agents.push_back(SpawnAgent({-4, 0, -6}));
+  agents.back()->SetDestination({4, 0, -6});
+  agents.back()->stoppingDistance = 0.6f;
+  NavMeshAgent* stopped = agents.back();
+  agents.push_back(SpawnAgent({6, 0, 6}));  // never given a path
+  NavMeshAgent* disabled = SpawnAgent({-6, 0, 6});
+  disabled->set_enabled(false);
+  agents.push_back(disabled);
+  const float distances[] = {0.0f, 0.01f, 0.05f, 0.3f, 0.5f, 0.6f, 1.0f, 2.5f, 8.0f, 40.0f, Mathf::Infinity, -1.0f};
+  const size_t kinds = std::size(distances);
+  int fast = 0, asked = 0;
+  for (int f = 0; f < 60 * 8; ++f) {
+    if (f == 120) stopped->set_isStopped(true);
+    rt.Step(1.0f / 60);
+    near->SetDestination(near->transform()->position() + Vector3(f % 2 ? 0.03f : -0.03f, 0, 0));
+    for (size_t i = 0; i < agents.size(); ++i) {
+      const float d = distances[(static_cast<size_t>(f) + i) % kinds];
+      const bool exceeds = agents[i]->RemainingDistanceExceeds(d);
+      const float measured = agents[i]->remainingDistance();
+      ASSERT_EQ(exceeds, measured > d) << "frame " << f << " agent " << i << " d " << d << " measured " << measured;
+      ++asked;
+      fast += exceeds && std::isfinite(measured);
+    }
+  }
+  EXPECT_GT(fast, asked / 8);  // walking agents far from their ends were answered
+  EXPECT_LT(FlatDistance(agents[0]->transform()->position(), {5, 0, 3}), 0.5f);
+}
