@@ -72,6 +72,8 @@ class NavMeshSystem final : public EngineSystem {
   void SetPooledTileBuilds(bool on);
   /// Heap allocations tile rebuilds have made for scratch memory so far.
   long tileBuildHeapAllocations() const;
+  /// Bytes kept for tile rebuilds' scratch memory.
+  size_t tileBuildScratchBytes() const;
   /// The Detour mesh itself (tools and benchmarks), nullptr without a mesh.
   dtNavMesh* detourNavMesh() const;
 
