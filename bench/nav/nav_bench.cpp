@@ -147,6 +147,64 @@ void BM_ChasersAroundACarvingRunner(benchmark::State& state) {
   state.counters["nearest_per_frame"] = (nav->nearestSearchCount() - nearest) / frames;
 }
 
+// The runner's laps alone: every frame's cost is its re-cuts' tile rebuilds. Arg: 0 each
+// rebuild's scratch memory is allocated piece by piece on the heap, 1 it comes from the kept
+// block.
+void BM_TileRebuildsOfACarvingRunner(benchmark::State& state) {
+  Runtime rt;
+  BuildLevel();
+  NavMeshSystem* nav = NavMeshSystem::Get();
+  nav->SetPooledTileBuilds(state.range(0) != 0);
+  nav->Bake();
+  GameObject* runner = GameObject::Create("Runner");
+  runner->transform()->set_position({0, 1, -19});
+  auto* hole = runner->AddComponent<NavMeshObstacle>();
+  hole->radius = 1.0f;
+  hole->carvingMoveThreshold = 0.2f;
+  hole->carvingLead = 0.1f;
+  int frame = 0;
+  const int carves = nav->carveCount();
+  const long heap = nav->tileBuildHeapAllocations();
+  for (auto _ : state) {
+    float d = std::fmod(static_cast<float>(frame++) * DT * 6.0f, 4 * 37.0f);
+    int side = static_cast<int>(d / 37.0f);
+    float u = d - 37.0f * static_cast<float>(side) - 18.5f;
+    runner->transform()->set_position(side == 0   ? Vector3(u, 1, -19)
+                                      : side == 1 ? Vector3(19, 1, u)
+                                      : side == 2 ? Vector3(-u, 1, 19)
+                                                  : Vector3(-19, 1, -u));
+    rt.Step(DT);
+  }
+  const double frames = static_cast<double>(state.iterations());
+  state.counters["carves_per_frame"] = (nav->carveCount() - carves) / frames;
+  state.counters["heap_allocs_per_frame"] = static_cast<double>(nav->tileBuildHeapAllocations() - heap) / frames;
+  state.counters["scratch_kb"] = static_cast<double>(nav->tileBuildScratchBytes()) / 1024.0;
+}
+
+// Walking agents asked every frame whether more than half a metre is left, as patrollers ask.
+// Arg 2: 0 measures the path (remainingDistance() > 0.5), 1 asks RemainingDistanceExceeds.
+void BM_PatrollersAskTheDistanceLeft(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const bool bound = state.range(1) != 0;
+  Runtime rt;
+  BuildLevel();
+  NavMeshSystem::Get()->Bake();
+  std::vector<NavMeshAgent*> agents;
+  for (int i = 0; i < n; ++i) agents.push_back(GameObject::Create("Agent")->AddComponent<NavMeshAgent>());
+  for (int i = 0; i < n; ++i) agents[static_cast<size_t>(i)]->Warp(Start(i));
+  int frame = 0, round = 0;
+  long walking = 0;
+  for (auto _ : state) {
+    if (frame++ % RETARGET_FRAMES == 0) {
+      ++round;
+      for (int i = 0; i < n; ++i) agents[static_cast<size_t>(i)]->SetDestination(Goal(i, round));
+    }
+    rt.Step(DT);
+    for (NavMeshAgent* a : agents) walking += bound ? a->RemainingDistanceExceeds(0.5f) : a->remainingDistance() > 0.5f;
+  }
+  state.counters["walking"] = static_cast<double>(walking) / static_cast<double>(state.iterations() * n);
+}
+
 void BM_RawCrowd(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   Runtime rt;
@@ -244,6 +302,14 @@ BENCHMARK(BM_ChasersAroundACarvingRunner)
     ->Args({200, 0, 1})
     ->Args({200, 1, 1})
     ->Args({200, 1, 0})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TileRebuildsOfACarvingRunner)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PatrollersAskTheDistanceLeft)
+    ->Args({11, 0})
+    ->Args({11, 1})
+    ->Args({200, 0})
+    ->Args({200, 1})
+    ->Iterations(1200)  // the same frames for both ways
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawCrowd)->Arg(11)->Arg(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SamplePosition);

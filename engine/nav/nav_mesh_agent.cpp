@@ -26,6 +26,9 @@ constexpr float ARRIVE_EPSILON = 0.05f;
 // end: about an agent's width, so the path it had stays a good one.
 constexpr float FOLLOW_SLIDE = 0.5f;
 constexpr float DESTINATION_SNAP[3] = {2.0f, 4.0f, 2.0f};
+// Relative and absolute (metres) margin by which the line to a path's end must exceed a
+// distance to tell that the path does, without measuring it.
+constexpr float REMAINING_BOUND_SLACK = 1e-4f;
 // A destination this near its polygon's edge (metres, over the ground) is left to the search.
 constexpr float SNAP_EDGE_MARGIN = 1e-3f;
 
@@ -74,6 +77,10 @@ void NavMeshAgent::Move(Vector3 offset) {
 float NavMeshAgent::remainingDistance() const {
   NavMeshSystem* s = crowdIndex_ >= 0 ? NavMeshSystem::Find() : nullptr;
   return s ? s->AgentRemainingDistance(this) : Mathf::Infinity;
+}
+bool NavMeshAgent::RemainingDistanceExceeds(float distance) const {
+  NavMeshSystem* s = crowdIndex_ >= 0 ? NavMeshSystem::Find() : nullptr;
+  return s ? s->AgentRemainingDistanceExceeds(this, distance) : Mathf::Infinity > distance;
 }
 NavMeshPathStatus NavMeshAgent::pathStatus() const {
   NavMeshSystem* s = crowdIndex_ >= 0 ? NavMeshSystem::Find() : nullptr;
@@ -501,6 +508,22 @@ float NavMeshSystem::AgentRemainingDistance(const NavMeshAgent* a) {
   a->remaining_ = d;
   a->remainingValid_ = true;
   return d;
+}
+
+bool NavMeshSystem::AgentRemainingDistanceExceeds(const NavMeshAgent* a, float distance) {
+  Impl& m = *impl_;
+  if (a->crowdIndex_ >= 0 && m.crowd && !a->remainingValid_ && std::isfinite(distance) && distance >= 0) {
+    const dtCrowdAgent* ag = m.crowd->getAgent(a->crowdIndex_);
+    const unsigned char state = ag->targetState;
+    // The path is the straight-line corners from the agent to its end, so never shorter than
+    // the line between them (by far more than the rounding of summing its legs).
+    if (state != DT_CROWDAGENT_TARGET_NONE && state != DT_CROWDAGENT_TARGET_VELOCITY &&
+        state != DT_CROWDAGENT_TARGET_FAILED && ag->corridor.getPathCount() > 0 &&
+        dtVdist(ag->npos, ag->corridor.getTarget()) >
+            std::max(distance, ARRIVE_EPSILON) * (1.0f + REMAINING_BOUND_SLACK) + REMAINING_BOUND_SLACK)
+      return true;  // (and too far to count as arrived)
+  }
+  return AgentRemainingDistance(a) > distance;
 }
 
 NavMeshPathStatus NavMeshSystem::AgentPathStatus(const NavMeshAgent* a) const {

@@ -39,6 +39,9 @@ class NavMeshAgent final : public Behaviour {
   /// Path length left from the agent to the destination, metres: 0 when arrived or without a
   /// path, Infinity when not on the mesh.
   float remainingDistance() const;
+  /// remainingDistance() > distance, answered without walking the path when the agent is
+  /// plainly further than that from its path's end (a patroller asks every frame).
+  bool RemainingDistanceExceeds(float distance) const;
   NavMeshPathStatus pathStatus() const;
   bool hasPath() const;
   /// Paths are computed at once, so never pending.

@@ -137,6 +137,9 @@ int NavMeshSystem::carveCount() const { return impl_->carves; }
 void NavMeshSystem::SetSmallBoundaries(bool on) { impl_->smallBoundaries = on; }
 int NavMeshSystem::nearestSearchCount() const { return impl_->nearestSearches; }
 void NavMeshSystem::SetSnapInTarget(bool on) { impl_->snapInTarget = on; }
+void NavMeshSystem::SetPooledTileBuilds(bool on) { impl_->tileAlloc.SetPooled(on); }
+long NavMeshSystem::tileBuildHeapAllocations() const { return impl_->tileAlloc.heapAllocations(); }
+size_t NavMeshSystem::tileBuildScratchBytes() const { return impl_->tileAlloc.capacity(); }
 
 int NavMeshSystem::agentsInCrowd() const {
   int n = 0;

@@ -67,6 +67,13 @@ class NavMeshSystem final : public EngineSystem {
   /// false (tests): every destination is snapped by Detour's nearest-polygon search, also one
   /// over the polygon the agent already heads for.
   void SetSnapInTarget(bool on);
+  /// false (tests): tile rebuilds take their scratch memory from the heap, allocation by
+  /// allocation, instead of the kept block; the tiles come out the same.
+  void SetPooledTileBuilds(bool on);
+  /// Heap allocations tile rebuilds have made for scratch memory so far.
+  long tileBuildHeapAllocations() const;
+  /// Bytes kept for tile rebuilds' scratch memory.
+  size_t tileBuildScratchBytes() const;
   /// The Detour mesh itself (tools and benchmarks), nullptr without a mesh.
   dtNavMesh* detourNavMesh() const;
 
@@ -100,6 +107,7 @@ class NavMeshSystem final : public EngineSystem {
   bool AgentWarp(NavMeshAgent* a, Vector3 position, bool keepPath);
   void AgentMove(NavMeshAgent* a, Vector3 offset);
   float AgentRemainingDistance(const NavMeshAgent* a);
+  bool AgentRemainingDistanceExceeds(const NavMeshAgent* a, float distance);
   NavMeshPathStatus AgentPathStatus(const NavMeshAgent* a) const;
   bool AgentHasPath(const NavMeshAgent* a) const;
   bool AgentOnMesh(const NavMeshAgent* a) const;

@@ -14,6 +14,7 @@
 #include "engine/core/event.h"
 #include "engine/nav/nav_detail.h"
 #include "engine/nav/nav_mesh_system.h"
+#include "engine/nav/tile_build_arena.h"
 
 namespace engine {
 
@@ -35,7 +36,7 @@ struct NavMeshSystem::Impl {
   int bakes = 0;
 
   nav_detail::PassThroughCompressor compressor;
-  dtTileCacheAlloc tileAlloc;
+  nav_detail::TileBuildArena tileAlloc;
   nav_detail::AreaProcess meshProcess;
   dtNavMesh* mesh = nullptr;
   dtTileCache* tileCache = nullptr;

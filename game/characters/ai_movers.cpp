@@ -61,7 +61,7 @@ engine::Vector3 AIPatroller::GetNextPosition() {
   engine::NavMeshAgent* agent = navMeshAgent.Get();
   engine::Vector3 own = character->transform()->position();
   if (!agent) return own;
-  if (agent->remainingDistance() > 0.5f) return agent->nextPosition();
+  if (agent->RemainingDistanceExceeds(0.5f)) return agent->nextPosition();
   float now = engine::Time::time();
   if (reachDestinationTimeStamp == -1) {
     reachDestinationTimeStamp = now;

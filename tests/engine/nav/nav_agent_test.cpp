@@ -682,3 +682,111 @@ TEST(NavAvoidance, AgentsWithAvoidanceKeepApart) {
 }
 
 }  // namespace
+
+// Tile rebuilds take their scratch memory from a kept block: a runner carving its hole across
+// tile seams, a box dropped on a corner and taken away again leave every tile of the mesh the
+// same byte for byte (links included) as with each allocation made on the heap, and once the
+// block has grown to fit, re-cuts no longer go to the heap at all.
+TEST(NavTileBuilds, PooledScratchBuildsTheSameTilesAndStopsAllocating) {
+  struct Run {
+    std::vector<std::vector<unsigned char>> tiles;  // every frame's changed tiles
+    long heapBefore = 0, heapAfter = 0;
+  };
+  auto run = [](bool pooled) {
+    Run out;
+    Runtime rt;
+    AddFloor();
+    AddWall();
+    NavMeshSystem* nav = NavMeshSystem::Get();
+    nav->SetPooledTileBuilds(pooled);
+    nav->Bake();
+    GameObject* runner = GameObject::Create("Runner");
+    runner->transform()->set_position({-8, 1, -3});
+    auto* ob = runner->AddComponent<NavMeshObstacle>();
+    ob->radius = 0.6f;
+    ob->carvingMoveThreshold = 0.3f;
+    ob->carvingLead = 0.4f;
+    ob->carvingTimeToStationary = 0.2f;
+    GameObject* crate = nullptr;
+    const dtNavMesh* mesh = nav->detourNavMesh();
+    std::vector<unsigned int> salts(static_cast<size_t>(mesh->getMaxTiles()), 0);
+    for (int f = 0; f < 400; ++f) {
+      if (f == 100) out.heapBefore = nav->tileBuildHeapAllocations();
+      // Along the wall and back round its end; it stands still a while at the turn.
+      const float t = static_cast<float>(std::min(f, 300)) / 60.0f;
+      const Vector3 at = f < 150 ? Vector3(-8 + t * 2.5f, 1, -3) : Vector3(-1.75f, 1, -3 - (t - 2.5f) * 2.5f);
+      runner->transform()->set_position(f >= 130 && f < 160 ? Vector3(-2.6f, 1, -3) : at);
+      if (f == 200) {
+        crate = GameObject::Create("Crate");
+        crate->transform()->set_position({3.2f, 0.5f, 3.2f});
+        auto* box = crate->AddComponent<NavMeshObstacle>();
+        box->shape = NavMeshObstacleShape::Box;
+        box->size = {1.5f, 1, 1.5f};
+        crate->transform()->set_eulerAngles({0, 30, 0});
+      }
+      if (f == 260) Object::Destroy(crate);
+      rt.Step(1.0f / 60);
+      for (int i = 0; i < mesh->getMaxTiles(); ++i) {
+        const dtMeshTile* tile = mesh->getTile(i);
+        if (tile->salt == salts[static_cast<size_t>(i)]) continue;
+        salts[static_cast<size_t>(i)] = tile->salt;
+        out.tiles.emplace_back(tile->data, tile->data + (tile->header ? tile->dataSize : 0));
+      }
+    }
+    out.heapAfter = nav->tileBuildHeapAllocations();
+    return out;
+  };
+  const Run pooled = run(true), heap = run(false);
+  ASSERT_EQ(pooled.tiles.size(), heap.tiles.size());
+  EXPECT_GT(pooled.tiles.size(), 60u);  // the walk did re-cut tiles, many times
+  for (size_t i = 0; i < pooled.tiles.size(); ++i) ASSERT_EQ(pooled.tiles[i], heap.tiles[i]) << "rebuild " << i;
+  EXPECT_EQ(pooled.heapAfter, pooled.heapBefore);
+  EXPECT_GT(heap.heapAfter - heap.heapBefore, 100);
+}
+
+// RemainingDistanceExceeds answers as remainingDistance() > d does: for agents walking round
+// the wall, to a point out of reach (a partial path), arriving and standing at their goal, one
+// just told of a goal within the arrival margin (0 left, though the line to it is longer), one
+// stopped half way, one without a path and one disabled, asked for distances from none through
+// the arrival margin to further than any path, every frame.
+TEST_F(AgentLevel, RemainingDistanceExceedsAnswersAsTheMeasuredDistance) {
+  AddBox("Island", {0, -0.5f, 16}, {4, 1, 4}, true);
+  ASSERT_TRUE(NavMeshSystem::Get()->Bake());
+  std::vector<NavMeshAgent*> agents;
+  for (float z : {-3.0f, 0.0f, 3.0f}) {
+    agents.push_back(SpawnAgent({-5, 0, z}));
+    agents.back()->SetDestination({5, 0, -z});
+  }
+  agents.push_back(SpawnAgent({-5, 0, 5}));
+  agents.back()->SetDestination({0, 0, 16});  // out of reach
+  agents.push_back(SpawnAgent({4, 0, 4}));
+  agents.back()->SetDestination({4.3f, 0, 4});  // arrives soon
+  NavMeshAgent* near = SpawnAgent({6, 0, -3});  // told each frame of a goal within the arrival margin
+  agents.push_back(near);
+  agents.push_back(SpawnAgent({-4, 0, -6}));
+  agents.back()->SetDestination({4, 0, -6});
+  agents.back()->stoppingDistance = 0.6f;
+  NavMeshAgent* stopped = agents.back();
+  agents.push_back(SpawnAgent({6, 0, 6}));  // never given a path
+  NavMeshAgent* disabled = SpawnAgent({-6, 0, 6});
+  disabled->set_enabled(false);
+  agents.push_back(disabled);
+  const float distances[] = {0.0f, 0.01f, 0.05f, 0.3f, 0.5f, 0.6f, 1.0f, 2.5f, 8.0f, 40.0f, Mathf::Infinity, -1.0f};
+  const size_t kinds = std::size(distances);
+  int fast = 0, asked = 0;
+  for (int f = 0; f < 60 * 8; ++f) {
+    if (f == 120) stopped->set_isStopped(true);
+    rt.Step(1.0f / 60);
+    near->SetDestination(near->transform()->position() + Vector3(f % 2 ? 0.03f : -0.03f, 0, 0));
+    for (size_t i = 0; i < agents.size(); ++i) {
+      const float d = distances[(static_cast<size_t>(f) + i) % kinds];
+      const bool exceeds = agents[i]->RemainingDistanceExceeds(d);
+      const float measured = agents[i]->remainingDistance();
+      ASSERT_EQ(exceeds, measured > d) << "frame " << f << " agent " << i << " d " << d << " measured " << measured;
+      ++asked;
+      fast += exceeds && std::isfinite(measured);
+    }
+  }
+  EXPECT_GT(fast, asked / 8);  // walking agents far from their ends were answered
+  EXPECT_LT(FlatDistance(agents[0]->transform()->position(), {5, 0, 3}), 0.5f);
+}
