@@ -1,6 +1,6 @@
 #include "engine/audio/music.h"
 
-#include <fluidsynth.h>
+#include "engine/audio/fluidsynth_library.h"
 
 #include <algorithm>
 #include <cmath>
@@ -146,38 +146,45 @@ AudioClipPtr RenderMusic(const std::string& name, const nlohmann::json& pattern,
       if (AudioClipPtr cached = AudioClip::FromFloatFile(name, RATE, 2, cachePath, static_cast<size_t>(total)))
         return cached;
   }
+  std::string missing;
+  const FluidSynthLibrary* lib = FluidSynthLibrary::Get(&missing);
+  if (!lib) {
+    error = missing;
+    return nullptr;
+  }
+  const FluidSynthLibrary& fs = *lib;
   for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level)
-    fluid_set_log_function(level, Quiet, nullptr);
-  fluid_settings_t* settings = new_fluid_settings();
-  fluid_settings_setnum(settings, "synth.sample-rate", RATE);
-  fluid_settings_setnum(settings, "synth.gain", 0.5);
-  fluid_settings_setint(settings, "synth.cpu-cores", 1);
-  fluid_synth_t* synth = new_fluid_synth(settings);
-  if (!synth || fluid_synth_sfload(synth, soundfont.c_str(), 1) == FLUID_FAILED) {
-    if (synth) delete_fluid_synth(synth);
-    delete_fluid_settings(settings);
+    fs.setLogFunction(level, Quiet, nullptr);
+  fluid_settings_t* settings = fs.newSettings();
+  fs.settingsSetNum(settings, "synth.sample-rate", RATE);
+  fs.settingsSetNum(settings, "synth.gain", 0.5);
+  fs.settingsSetInt(settings, "synth.cpu-cores", 1);
+  fluid_synth_t* synth = fs.newSynth(settings);
+  if (!synth || fs.synthSfload(synth, soundfont.c_str(), 1) == FLUID_FAILED) {
+    if (synth) fs.deleteSynth(synth);
+    fs.deleteSettings(settings);
     error = "the soundfont " + soundfont + " could not be loaded";
     return nullptr;
   }
   for (auto [channel, program] : programs)
-    if (channel != 9) fluid_synth_program_change(synth, channel, program);
+    if (channel != 9) fs.synthProgramChange(synth, channel, program);
   std::vector<float> left(static_cast<size_t>(total)), right(static_cast<size_t>(total));
   long at = 0;
   size_t next = 0;
   while (at < total) {
     while (next < events.size() && events[next].frame <= at) {
       const NoteEvent& e = events[next++];
-      if (e.velocity > 0) fluid_synth_noteon(synth, e.channel, e.key, e.velocity);
-      else fluid_synth_noteoff(synth, e.channel, e.key);
+      if (e.velocity > 0) fs.synthNoteOn(synth, e.channel, e.key, e.velocity);
+      else fs.synthNoteOff(synth, e.channel, e.key);
     }
     long until = next < events.size() ? std::min(total, events[next].frame) : total;
     if (until <= at) until = at + 1;
-    fluid_synth_write_float(synth, static_cast<int>(until - at), left.data(), static_cast<int>(at), 1, right.data(),
-                            static_cast<int>(at), 1);
+    fs.synthWriteFloat(synth, static_cast<int>(until - at), left.data(), static_cast<int>(at), 1, right.data(),
+                       static_cast<int>(at), 1);
     at = until;
   }
-  delete_fluid_synth(synth);
-  delete_fluid_settings(settings);
+  fs.deleteSynth(synth);
+  fs.deleteSettings(settings);
   // The cache keeps the float rendering (the key does not change); the clip keeps 16 bits.
   std::vector<int16_t> pcm(static_cast<size_t>(total) * 2);
   std::ofstream out;

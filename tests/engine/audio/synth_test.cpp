@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <link.h>
+
 #include <cmath>
 #include <filesystem>
 
@@ -115,6 +117,30 @@ TEST(Music, NotePatternsRenderThroughTheSoundfontAndAreCached) {
   ASSERT_TRUE(slower);
   EXPECT_EQ(slower->frames(), static_cast<size_t>(4 * 44100));
   std::filesystem::remove_all(cache);
+}
+
+bool FluidSynthMapped() {
+  bool found = false;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* out) -> int {
+        if (info->dlpi_name && std::string_view(info->dlpi_name).find("/libfluidsynth.so") != std::string_view::npos)
+          *static_cast<bool*>(out) = true;
+        return 0;
+      },
+      &found);
+  return found;
+}
+const bool FLUIDSYNTH_MAPPED_AT_START = FluidSynthMapped();
+
+TEST(Music, FluidSynthIsOpenedWhenMusicIsFirstRenderedNotAtStart) {
+  EXPECT_FALSE(FLUIDSYNTH_MAPPED_AT_START) << "FluidSynth and what it pulls in are mapped before any music is rendered";
+  std::string sf = FindGeneralMidiSoundfont();
+  ASSERT_FALSE(sf.empty()) << "install timgm6mb-soundfont (scripts/setup.sh)";
+  std::string error;
+  AudioClipPtr clip = RenderMusic("open", {{"tracks", {{{"notes", "C4:1"}}}}}, sf, "", error);
+  ASSERT_TRUE(clip) << error;
+  EXPECT_GT(CaptureRms(clip->FloatSamples(), 0, static_cast<long>(clip->frames())), 0.01f);
+  EXPECT_TRUE(FluidSynthMapped());
 }
 
 TEST(Music, BadPatternsAndAMissingSoundfontAreRefused) {
