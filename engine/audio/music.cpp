@@ -168,7 +168,21 @@ AudioClipPtr RenderMusic(const std::string& name, const nlohmann::json& pattern,
   }
   for (auto [channel, program] : programs)
     if (channel != 9) fs.synthProgramChange(synth, channel, program);
-  std::vector<float> left(static_cast<size_t>(total)), right(static_cast<size_t>(total));
+  // Rendered a piece at a time. With a cache each piece goes straight to its file, so the
+  // whole track is never held (for 30 s: two float channels and a 16-bit copy, 16 MB at the
+  // start of the first run); without one it is kept in 16 bits.
+  std::ofstream out;
+  std::string tmp;
+  if (!cachePath.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(cacheDir, ec);
+    tmp = cachePath + ".tmp";
+    out.open(tmp, std::ios::binary);
+  }
+  const bool toFile = out.is_open();
+  std::vector<int16_t> pcm(toFile ? 0 : static_cast<size_t>(total) * 2);
+  constexpr long PIECE = 4096;  // frames
+  std::vector<float> left(PIECE), right(PIECE), piece(2 * PIECE);
   long at = 0;
   size_t next = 0;
   while (at < total) {
@@ -179,31 +193,26 @@ AudioClipPtr RenderMusic(const std::string& name, const nlohmann::json& pattern,
     }
     long until = next < events.size() ? std::min(total, events[next].frame) : total;
     if (until <= at) until = at + 1;
-    fs.synthWriteFloat(synth, static_cast<int>(until - at), left.data(), static_cast<int>(at), 1, right.data(),
-                       static_cast<int>(at), 1);
+    until = std::min(until, at + PIECE);
+    const size_t n = static_cast<size_t>(until - at);
+    fs.synthWriteFloat(synth, static_cast<int>(n), left.data(), 0, 1, right.data(), 0, 1);
+    for (size_t i = 0; i < n; ++i) {
+      float l = std::clamp(left[i], -1.0f, 1.0f), r = std::clamp(right[i], -1.0f, 1.0f);
+      if (toFile) {
+        piece[2 * i] = l;
+        piece[2 * i + 1] = r;
+      } else {
+        pcm[2 * (static_cast<size_t>(at) + i)] = ToPcm16(l);
+        pcm[2 * (static_cast<size_t>(at) + i) + 1] = ToPcm16(r);
+      }
+    }
+    if (toFile) out.write(reinterpret_cast<const char*>(piece.data()), static_cast<std::streamsize>(2 * n * sizeof(float)));
     at = until;
   }
   fs.deleteSynth(synth);
   fs.deleteSettings(settings);
-  // The cache keeps the float rendering (the key does not change); the clip keeps 16 bits.
-  std::vector<int16_t> pcm(static_cast<size_t>(total) * 2);
-  std::ofstream out;
-  std::string tmp;
-  if (!cachePath.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(cacheDir, ec);
-    tmp = cachePath + ".tmp";
-    out.open(tmp, std::ios::binary);
-  }
-  float frame[2];
-  for (size_t i = 0; i < static_cast<size_t>(total); ++i) {
-    frame[0] = std::clamp(left[i], -1.0f, 1.0f);
-    frame[1] = std::clamp(right[i], -1.0f, 1.0f);
-    pcm[2 * i] = ToPcm16(frame[0]);
-    pcm[2 * i + 1] = ToPcm16(frame[1]);
-    if (out.is_open()) out.write(reinterpret_cast<const char*>(frame), sizeof(frame));
-  }
-  if (out.is_open()) {
+  if (toFile) {
+    // The cache keeps the float rendering (the key does not change); played from there.
     out.close();
     std::error_code ec;
     if (out) std::filesystem::rename(tmp, cachePath, ec);
@@ -211,6 +220,8 @@ AudioClipPtr RenderMusic(const std::string& name, const nlohmann::json& pattern,
     if (out && !ec)
       if (AudioClipPtr cached = AudioClip::FromFloatFile(name, RATE, 2, cachePath, static_cast<size_t>(total)))
         return cached;
+    // The file could not be written (a full disk): the same rendering, held in memory.
+    return RenderMusic(name, pattern, soundfont, "", error);
   }
   return std::make_shared<AudioClip>(name, RATE, 2, std::move(pcm));
 }

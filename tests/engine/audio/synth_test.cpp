@@ -101,6 +101,11 @@ TEST(Music, NotePatternsRenderThroughTheSoundfontAndAreCached) {
   std::vector<float> heldSamples = held->FloatSamples();
   ASSERT_EQ(heldSamples.size(), samples.size());
   for (size_t i = 0; i < samples.size(); i += 97) ASSERT_NEAR(heldSamples[i], samples[i], 1.0f / 32767) << i;
+  // A cache folder that cannot be made: held in memory as well, the same rendering.
+  AudioClipPtr unwritable = RenderMusic("tune", pattern, sf, "/proc/hh_no_music_cache", error);
+  ASSERT_TRUE(unwritable) << error;
+  EXPECT_FALSE(unwritable->onDisk());
+  EXPECT_EQ(unwritable->FloatSamples(), heldSamples);
   // A cache file cut short under a playing clip reads as silence past the cut, with no crash;
   // one found short is rendered again rather than trusted.
   std::filesystem::path file = *std::filesystem::directory_iterator(cache);
