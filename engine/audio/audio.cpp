@@ -3,6 +3,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <AL/efx.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -103,6 +104,10 @@ struct QuietStderr {
   }
 };
 
+// No effect slots are used, so voices need no auxiliary sends: OpenAL Soft keeps 256 voices
+// whatever the source count asked for, and each send costs every one of them 3 KB.
+constexpr ALCint DEVICE_ATTRS[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+
 bool CreateContext(const ALCint* attrs) {
   State& s = S();
   s.context = alcCreateContext(s.device, attrs);
@@ -159,7 +164,7 @@ bool OpenDevice() {
   {
     QuietStderr quiet;
     s.device = alcOpenDevice(nullptr);
-    if (s.device && !CreateContext(nullptr)) CloseDevice();
+    if (s.device && !CreateContext(DEVICE_ATTRS)) CloseDevice();
   }
   return HasDevice();
 }
@@ -174,7 +179,8 @@ bool OpenLoopback() {
   if (!s.device) return false;
   // No HRTF: the capture is plain stereo panning, which is what tests measure.
   const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                          ALC_FREQUENCY, Audio::CAPTURE_RATE, ALC_HRTF_SOFT, ALC_FALSE, 0};
+                          ALC_FREQUENCY, Audio::CAPTURE_RATE, ALC_HRTF_SOFT, ALC_FALSE,
+                          ALC_MAX_AUXILIARY_SENDS, 0, 0};
   if (!CreateContext(attrs)) {
     CloseDevice();
     return false;

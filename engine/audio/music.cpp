@@ -1,6 +1,6 @@
 #include "engine/audio/music.h"
 
-#include <fluidsynth.h>
+#include "engine/audio/fluidsynth_library.h"
 
 #include <algorithm>
 #include <cmath>
@@ -146,40 +146,31 @@ AudioClipPtr RenderMusic(const std::string& name, const nlohmann::json& pattern,
       if (AudioClipPtr cached = AudioClip::FromFloatFile(name, RATE, 2, cachePath, static_cast<size_t>(total)))
         return cached;
   }
+  std::string missing;
+  const FluidSynthLibrary* lib = FluidSynthLibrary::Get(&missing);
+  if (!lib) {
+    error = missing;
+    return nullptr;
+  }
+  const FluidSynthLibrary& fs = *lib;
   for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level)
-    fluid_set_log_function(level, Quiet, nullptr);
-  fluid_settings_t* settings = new_fluid_settings();
-  fluid_settings_setnum(settings, "synth.sample-rate", RATE);
-  fluid_settings_setnum(settings, "synth.gain", 0.5);
-  fluid_settings_setint(settings, "synth.cpu-cores", 1);
-  fluid_synth_t* synth = new_fluid_synth(settings);
-  if (!synth || fluid_synth_sfload(synth, soundfont.c_str(), 1) == FLUID_FAILED) {
-    if (synth) delete_fluid_synth(synth);
-    delete_fluid_settings(settings);
+    fs.setLogFunction(level, Quiet, nullptr);
+  fluid_settings_t* settings = fs.newSettings();
+  fs.settingsSetNum(settings, "synth.sample-rate", RATE);
+  fs.settingsSetNum(settings, "synth.gain", 0.5);
+  fs.settingsSetInt(settings, "synth.cpu-cores", 1);
+  fluid_synth_t* synth = fs.newSynth(settings);
+  if (!synth || fs.synthSfload(synth, soundfont.c_str(), 1) == FLUID_FAILED) {
+    if (synth) fs.deleteSynth(synth);
+    fs.deleteSettings(settings);
     error = "the soundfont " + soundfont + " could not be loaded";
     return nullptr;
   }
   for (auto [channel, program] : programs)
-    if (channel != 9) fluid_synth_program_change(synth, channel, program);
-  std::vector<float> left(static_cast<size_t>(total)), right(static_cast<size_t>(total));
-  long at = 0;
-  size_t next = 0;
-  while (at < total) {
-    while (next < events.size() && events[next].frame <= at) {
-      const NoteEvent& e = events[next++];
-      if (e.velocity > 0) fluid_synth_noteon(synth, e.channel, e.key, e.velocity);
-      else fluid_synth_noteoff(synth, e.channel, e.key);
-    }
-    long until = next < events.size() ? std::min(total, events[next].frame) : total;
-    if (until <= at) until = at + 1;
-    fluid_synth_write_float(synth, static_cast<int>(until - at), left.data(), static_cast<int>(at), 1, right.data(),
-                            static_cast<int>(at), 1);
-    at = until;
-  }
-  delete_fluid_synth(synth);
-  delete_fluid_settings(settings);
-  // The cache keeps the float rendering (the key does not change); the clip keeps 16 bits.
-  std::vector<int16_t> pcm(static_cast<size_t>(total) * 2);
+    if (channel != 9) fs.synthProgramChange(synth, channel, program);
+  // Rendered a piece at a time. With a cache each piece goes straight to its file, so the
+  // whole track is never held (for 30 s: two float channels and a 16-bit copy, 16 MB at the
+  // start of the first run); without one it is kept in 16 bits.
   std::ofstream out;
   std::string tmp;
   if (!cachePath.empty()) {
@@ -188,15 +179,40 @@ AudioClipPtr RenderMusic(const std::string& name, const nlohmann::json& pattern,
     tmp = cachePath + ".tmp";
     out.open(tmp, std::ios::binary);
   }
-  float frame[2];
-  for (size_t i = 0; i < static_cast<size_t>(total); ++i) {
-    frame[0] = std::clamp(left[i], -1.0f, 1.0f);
-    frame[1] = std::clamp(right[i], -1.0f, 1.0f);
-    pcm[2 * i] = ToPcm16(frame[0]);
-    pcm[2 * i + 1] = ToPcm16(frame[1]);
-    if (out.is_open()) out.write(reinterpret_cast<const char*>(frame), sizeof(frame));
+  const bool toFile = out.is_open();
+  std::vector<int16_t> pcm(toFile ? 0 : static_cast<size_t>(total) * 2);
+  constexpr long PIECE = 4096;  // frames
+  std::vector<float> left(PIECE), right(PIECE), piece(2 * PIECE);
+  long at = 0;
+  size_t next = 0;
+  while (at < total) {
+    while (next < events.size() && events[next].frame <= at) {
+      const NoteEvent& e = events[next++];
+      if (e.velocity > 0) fs.synthNoteOn(synth, e.channel, e.key, e.velocity);
+      else fs.synthNoteOff(synth, e.channel, e.key);
+    }
+    long until = next < events.size() ? std::min(total, events[next].frame) : total;
+    if (until <= at) until = at + 1;
+    until = std::min(until, at + PIECE);
+    const size_t n = static_cast<size_t>(until - at);
+    fs.synthWriteFloat(synth, static_cast<int>(n), left.data(), 0, 1, right.data(), 0, 1);
+    for (size_t i = 0; i < n; ++i) {
+      float l = std::clamp(left[i], -1.0f, 1.0f), r = std::clamp(right[i], -1.0f, 1.0f);
+      if (toFile) {
+        piece[2 * i] = l;
+        piece[2 * i + 1] = r;
+      } else {
+        pcm[2 * (static_cast<size_t>(at) + i)] = ToPcm16(l);
+        pcm[2 * (static_cast<size_t>(at) + i) + 1] = ToPcm16(r);
+      }
+    }
+    if (toFile) out.write(reinterpret_cast<const char*>(piece.data()), static_cast<std::streamsize>(2 * n * sizeof(float)));
+    at = until;
   }
-  if (out.is_open()) {
+  fs.deleteSynth(synth);
+  fs.deleteSettings(settings);
+  if (toFile) {
+    // The cache keeps the float rendering (the key does not change); played from there.
     out.close();
     std::error_code ec;
     if (out) std::filesystem::rename(tmp, cachePath, ec);
@@ -204,6 +220,8 @@ AudioClipPtr RenderMusic(const std::string& name, const nlohmann::json& pattern,
     if (out && !ec)
       if (AudioClipPtr cached = AudioClip::FromFloatFile(name, RATE, 2, cachePath, static_cast<size_t>(total)))
         return cached;
+    // The file could not be written (a full disk): the same rendering, held in memory.
+    return RenderMusic(name, pattern, soundfont, "", error);
   }
   return std::make_shared<AudioClip>(name, RATE, 2, std::move(pcm));
 }

@@ -240,8 +240,17 @@ inline bool plainCompoundPairs = true;
 
 using namespace physics_detail;
 
+// Bullet's pools are filled in at construction, every element touched: its default of 4096
+// contact manifolds is 3.4 MB. A level with 200 characters keeps under 1600 at once; past the
+// pool Bullet allocates from the heap, so a larger scene still works.
+inline btDefaultCollisionConstructionInfo PoolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 2048;
+  return info;
+}
+
 struct PhysicsWorld::Impl {
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{PoolSizes()};
   CompoundPairs compoundPairs;
   Dispatcher dispatcher;
   Broadphase broadphase;

@@ -101,6 +101,9 @@ std::unique_ptr<GlBackend> GlBackend::Create(const RenderConfig& c, std::string&
   g.batchProg = g.skyProg ? Link(gl_shaders::BATCH_VS, gl_shaders::BATCH_FS, error) : 0;
   g.overlayProg = g.batchProg ? Link(gl_shaders::OVERLAY_VS, gl_shaders::OVERLAY_FS, error) : 0;
   if (!g.overlayProg) return nullptr;
+  // Every program is linked by now; the compiler's built-in function library (about 6.5 MB on
+  // Mesa) would otherwise stay for the life of the context. A later compile brings it back.
+  glReleaseShaderCompiler();
 
   auto U = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
   GLuint s = g.sceneProg;

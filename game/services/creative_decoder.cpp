@@ -18,14 +18,8 @@
 #include <stb/stb_image.h>
 #pragma GCC diagnostic pop
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
-}
-
 #include "engine/render/texture.h"
+#include "game/services/ffmpeg_library.h"
 
 namespace game {
 
@@ -155,6 +149,7 @@ int64_t Seek(void* opaque, int64_t offset, int whence) {
 
 // Everything FFmpeg hands out, freed in one place whichever way decoding ends.
 struct Decoder {
+  const FfmpegLibrary& av;
   AVIOContext* io = nullptr;
   AVFormatContext* fmt = nullptr;
   AVCodecContext* codec = nullptr;
@@ -162,14 +157,14 @@ struct Decoder {
   AVPacket* packet = nullptr;
   SwsContext* sws = nullptr;
   ~Decoder() {
-    sws_freeContext(sws);
-    av_packet_free(&packet);
-    av_frame_free(&frame);
-    avcodec_free_context(&codec);
-    if (fmt) avformat_close_input(&fmt);
+    av.swsFreeContext(sws);
+    av.packetFree(&packet);
+    av.frameFree(&frame);
+    av.codecFreeContext(&codec);
+    if (fmt) av.formatCloseInput(&fmt);
     if (io) {
-      av_freep(&io->buffer);
-      avio_context_free(&io);
+      av.avFreep(&io->buffer);
+      av.ioContextFree(&io);
     }
   }
 };
@@ -184,65 +179,69 @@ DecodedVideo DecodeVideo(std::string_view bytes, int maxFrames, int maxWidth, in
     return out;
   };
   if (bytes.empty()) return fail("no video bytes");
+  std::string missing;
+  const FfmpegLibrary* lib = FfmpegLibrary::Get(&missing);
+  if (!lib) return fail(missing);
+  const FfmpegLibrary& av = *lib;
   // A hostile file makes FFmpeg complain on stderr; the failure is reported here instead.
-  static const bool quiet = (av_log_set_level(AV_LOG_FATAL), true);
+  static const bool quiet = (av.logSetLevel(AV_LOG_FATAL), true);
   (void)quiet;
   MemoryInput in{bytes, 0};
-  Decoder d;
+  Decoder d{av};
   constexpr int IO_BUFFER = 64 << 10;
-  auto* buffer = static_cast<unsigned char*>(av_malloc(IO_BUFFER));
-  d.io = avio_alloc_context(buffer, IO_BUFFER, 0, &in, ReadPacket, nullptr, Seek);
+  auto* buffer = static_cast<unsigned char*>(av.avMalloc(IO_BUFFER));
+  d.io = av.ioAllocContext(buffer, IO_BUFFER, 0, &in, ReadPacket, nullptr, Seek);
   if (!d.io) {
-    av_free(buffer);
+    av.avFree(buffer);
     return fail("out of memory");
   }
-  d.fmt = avformat_alloc_context();
+  d.fmt = av.formatAllocContext();
   d.fmt->pb = d.io;
   d.fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
-  if (avformat_open_input(&d.fmt, nullptr, nullptr, nullptr) < 0) {
+  if (av.formatOpenInput(&d.fmt, nullptr, nullptr, nullptr) < 0) {
     d.fmt = nullptr;  // freed by the failed open
     return fail("not a video container FFmpeg reads");
   }
-  if (avformat_find_stream_info(d.fmt, nullptr) < 0) return fail("the video has no readable streams");
+  if (av.formatFindStreamInfo(d.fmt, nullptr) < 0) return fail("the video has no readable streams");
   const AVCodec* codec = nullptr;
-  int stream = av_find_best_stream(d.fmt, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+  int stream = av.findBestStream(d.fmt, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
   if (stream < 0 || !codec) return fail("the file holds no video this game decodes");
   AVStream* st = d.fmt->streams[stream];
-  d.codec = avcodec_alloc_context3(codec);
-  if (!d.codec || avcodec_parameters_to_context(d.codec, st->codecpar) < 0 || avcodec_open2(d.codec, codec, nullptr) < 0)
+  d.codec = av.codecAllocContext(codec);
+  if (!d.codec || av.codecParametersToContext(d.codec, st->codecpar) < 0 || av.codecOpen(d.codec, codec, nullptr) < 0)
     return fail("the video's codec does not open");
   int w = d.codec->width, h = d.codec->height;
   if (w <= 0 || h <= 0 || w > MAX_CREATIVE_SIDE || h > MAX_CREATIVE_SIDE) return fail("the video's size is out of bounds");
   float scale = std::min({1.0f, static_cast<float>(maxWidth) / static_cast<float>(w), static_cast<float>(maxHeight) / static_cast<float>(h)});
   int ow = std::max(1, static_cast<int>(static_cast<float>(w) * scale)), oh = std::max(1, static_cast<int>(static_cast<float>(h) * scale));
-  AVRational rate = av_guess_frame_rate(d.fmt, st, nullptr);
+  AVRational rate = av.guessFrameRate(d.fmt, st, nullptr);
   if (rate.num > 0 && rate.den > 0) out.framesPerSecond = std::clamp(static_cast<float>(av_q2d(rate)), 1.0f, 60.0f);
-  d.frame = av_frame_alloc();
-  d.packet = av_packet_alloc();
+  d.frame = av.frameAlloc();
+  d.packet = av.packetAlloc();
   std::vector<uint8_t> rgba(static_cast<size_t>(ow) * static_cast<size_t>(oh) * 4);
   auto take = [&]() {
-    while (avcodec_receive_frame(d.codec, d.frame) == 0 && static_cast<int>(out.frames.size()) < maxFrames) {
-      d.sws = sws_getCachedContext(d.sws, d.frame->width, d.frame->height, static_cast<AVPixelFormat>(d.frame->format), ow, oh,
-                                   AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    while (av.codecReceiveFrame(d.codec, d.frame) == 0 && static_cast<int>(out.frames.size()) < maxFrames) {
+      d.sws = av.swsGetCachedContext(d.sws, d.frame->width, d.frame->height, static_cast<AVPixelFormat>(d.frame->format), ow, oh,
+                                      AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
       if (!d.sws) return false;
       uint8_t* dst[4] = {rgba.data(), nullptr, nullptr, nullptr};
       int dstStride[4] = {ow * 4, 0, 0, 0};
-      sws_scale(d.sws, d.frame->data, d.frame->linesize, 0, d.frame->height, dst, dstStride);
+      av.swsScale(d.sws, d.frame->data, d.frame->linesize, 0, d.frame->height, dst, dstStride);
       out.frames.push_back(FromRgba(rgba.data(), ow, oh, ow * 4));
     }
     return true;
   };
-  while (static_cast<int>(out.frames.size()) < maxFrames && av_read_frame(d.fmt, d.packet) >= 0) {
+  while (static_cast<int>(out.frames.size()) < maxFrames && av.readFrame(d.fmt, d.packet) >= 0) {
     if (d.packet->stream_index == stream) {
-      if (avcodec_send_packet(d.codec, d.packet) < 0) {
-        av_packet_unref(d.packet);
+      if (av.codecSendPacket(d.codec, d.packet) < 0) {
+        av.packetUnref(d.packet);
         break;
       }
       if (!take()) return fail("the video's frames cannot be converted");
     }
-    av_packet_unref(d.packet);
+    av.packetUnref(d.packet);
   }
-  avcodec_send_packet(d.codec, nullptr);  // flush what the decoder holds back
+  av.codecSendPacket(d.codec, nullptr);  // flush what the decoder holds back
   take();
   if (out.frames.empty()) return fail("the video has no frame that decodes");
   return out;

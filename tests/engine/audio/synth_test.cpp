@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <link.h>
+
 #include <cmath>
 #include <filesystem>
 
@@ -99,6 +101,11 @@ TEST(Music, NotePatternsRenderThroughTheSoundfontAndAreCached) {
   std::vector<float> heldSamples = held->FloatSamples();
   ASSERT_EQ(heldSamples.size(), samples.size());
   for (size_t i = 0; i < samples.size(); i += 97) ASSERT_NEAR(heldSamples[i], samples[i], 1.0f / 32767) << i;
+  // A cache folder that cannot be made: held in memory as well, the same rendering.
+  AudioClipPtr unwritable = RenderMusic("tune", pattern, sf, "/proc/hh_no_music_cache", error);
+  ASSERT_TRUE(unwritable) << error;
+  EXPECT_FALSE(unwritable->onDisk());
+  EXPECT_EQ(unwritable->FloatSamples(), heldSamples);
   // A cache file cut short under a playing clip reads as silence past the cut, with no crash;
   // one found short is rendered again rather than trusted.
   std::filesystem::path file = *std::filesystem::directory_iterator(cache);
@@ -115,6 +122,30 @@ TEST(Music, NotePatternsRenderThroughTheSoundfontAndAreCached) {
   ASSERT_TRUE(slower);
   EXPECT_EQ(slower->frames(), static_cast<size_t>(4 * 44100));
   std::filesystem::remove_all(cache);
+}
+
+bool FluidSynthMapped() {
+  bool found = false;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* out) -> int {
+        if (info->dlpi_name && std::string_view(info->dlpi_name).find("/libfluidsynth.so") != std::string_view::npos)
+          *static_cast<bool*>(out) = true;
+        return 0;
+      },
+      &found);
+  return found;
+}
+const bool FLUIDSYNTH_MAPPED_AT_START = FluidSynthMapped();
+
+TEST(Music, FluidSynthIsOpenedWhenMusicIsFirstRenderedNotAtStart) {
+  EXPECT_FALSE(FLUIDSYNTH_MAPPED_AT_START) << "FluidSynth and what it pulls in are mapped before any music is rendered";
+  std::string sf = FindGeneralMidiSoundfont();
+  ASSERT_FALSE(sf.empty()) << "install timgm6mb-soundfont (scripts/setup.sh)";
+  std::string error;
+  AudioClipPtr clip = RenderMusic("open", {{"tracks", {{{"notes", "C4:1"}}}}}, sf, "", error);
+  ASSERT_TRUE(clip) << error;
+  EXPECT_GT(CaptureRms(clip->FloatSamples(), 0, static_cast<long>(clip->frames())), 0.01f);
+  EXPECT_TRUE(FluidSynthMapped());
 }
 
 TEST(Music, BadPatternsAndAMissingSoundfontAreRefused) {

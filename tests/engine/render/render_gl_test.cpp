@@ -118,6 +118,21 @@ TEST_F(OffscreenTest, AShadowsOnlyRendererIsLeftOutOfTheViewButKeepsItsShadow) {
   EXPECT_GT(differing, 30);
 }
 
+// The backend hands the shader compiler's resources back once its programs are linked; a
+// system made after it has to compile and link them all again and draw the same picture.
+TEST_F(OffscreenTest, ASystemMadeAfterAnotherCompilesItsProgramsAgainAndDrawsTheSamePicture) {
+  render_test::BuildLevel();
+  rs->DrawText("关卡 3", 20, 20, 48, Color::white());
+  Image first = Render();
+  rs.reset();
+  std::string error;
+  rs = RenderSystem::Create({RenderBackend::Offscreen, 640, 360, "test", false, false, false}, &error);
+  ASSERT_TRUE(rs) << error;
+  rs->DrawText("关卡 3", 20, 20, 48, Color::white());
+  Image second = Render();
+  EXPECT_EQ(second.rgb, first.rgb);
+}
+
 TEST_F(OffscreenTest, TextOverlayDrawsOverTheScene) {
   render_test::BuildLevel();
   Image before = Render();

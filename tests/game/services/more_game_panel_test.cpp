@@ -4,6 +4,8 @@
 
 #include <stb/stb_image_write.h>
 
+#include <link.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <map>
@@ -34,6 +36,21 @@ std::string Png(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
                          &out, w, h, 3, px.data(), w * 3);
   return out;
 }
+
+// Whether FFmpeg's libraries are mapped into this process; taken once before any test runs too.
+bool FfmpegMapped() {
+  bool found = false;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* out) -> int {
+        std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+        if (name.find("/libavformat.so") != name.npos || name.find("/libavcodec.so") != name.npos)
+          *static_cast<bool*>(out) = true;
+        return 0;
+      },
+      &found);
+  return found;
+}
+const bool FFMPEG_MAPPED_AT_START = FfmpegMapped();
 
 // A short H.264 clip made by the ffmpeg tool, once; empty where the tool is missing.
 const std::string& Clip() {
@@ -319,6 +336,14 @@ TEST_F(PanelTest, AHostileServerWritesNothingOutsideTheCacheAndLeavesTheSaveAlon
       EXPECT_EQ(c->nowState, AppInfoItemState::None) << "a failed download can be tried again";
     }
   }
+}
+
+TEST(CreativeDecoderTest, FfmpegIsOpenedWhenAVideoIsFirstDecodedNotAtStart) {
+  EXPECT_FALSE(FFMPEG_MAPPED_AT_START) << "FFmpeg and what it pulls in are mapped before any video is decoded";
+  std::string error;
+  EXPECT_TRUE(game::DecodeVideo("not a video at all", 4, 32, 32, &error).frames.empty());
+  EXPECT_FALSE(error.empty());
+  EXPECT_TRUE(FfmpegMapped()) << error;
 }
 
 TEST(CreativeDecoderTest, ImagesAreBoundedInSizeBeforeTheirPixelsAreRead) {
