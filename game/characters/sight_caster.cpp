@@ -23,6 +23,11 @@ using engine::physics_detail::ToBt;
 constexpr float INF = std::numeric_limits<float>::infinity();
 /// Within this of a surface a ray's origin counts as on it.
 constexpr float ON_SURFACE = 1e-4f;
+/// Within this of a capsule's or sphere's surface a ray's origin counts as touching it.
+constexpr float ON_TIP = 1e-5f;
+/// A ray from the surface heading in at less than this (the cosine to the inward normal)
+/// still never meets the shape in Bullet's cast.
+constexpr float TIP_INWARD = 0.05f;
 /// The longest ray the physics world casts.
 constexpr float MAX_RAY = 1e5f;
 
@@ -69,13 +74,60 @@ Verdict CapsuleVerdict(Vector3 o, Vector3 d, float L, Vector3 centre, Vector3 ax
   Vector3 rel = o - centre;
   float along = std::clamp(Dot(rel, axis), -hh, hh);
   float sd = (rel - axis * along).magnitude() - r;
-  // A ray from inside a convex shape never meets it: every support plane has the origin.
+  // A ray from inside a convex shape never meets it: every support plane has the origin, so
+  // Bullet's cast never advances. The same holds from a point on the surface unless the ray
+  // heads steeply in (the view origin sits on the bottom tip of the viewer's own capsule,
+  // its rays level with the tip's tangent plane).
   if (sd < -ON_SURFACE) return {Answer::Miss, INF};
+  if (sd <= ON_TIP) {
+    Vector3 out = rel - axis * along;
+    float len = out.magnitude();
+    if (len > 1e-6f && Dot(d, out) / len >= -TIP_INWARD) return {Answer::Miss, INF};
+  }
   if (sd <= C) return {Answer::Unsure, 0};
   if (!(CapsuleEntry(o, d, centre, axis, hh, r + C) <= L + C)) return {Answer::Miss, INF};
   if (r > C && CapsuleEntry(o, d, centre, axis, hh, r - C) <= L - C)
     return {Answer::Hit, CapsuleEntry(o, d, centre, axis, hh, r)};
   return {Answer::Unsure, 0};
+}
+
+/// The geometry's answer for a box: a hit at the entry where the ray crosses one face well
+/// inside its edges, not slanting much, from an origin well outside and well before the
+/// ray's end (there Bullet's ray always meets the face, at most 0.01 / cosine early);
+/// else unsure. Rays missing the box's broadphase leaf never get here.
+Verdict BoxVerdict(Vector3 o, Vector3 d, float L, Vector3 centre, const Vector3 axes[3], Vector3 half) {
+  using Answer = SightCaster::Answer;
+  const float C = SightCaster::BOX_CLEAR;
+  Vector3 rel = o - centre;
+  float lo[3], dl[3], h[3] = {half.x, half.y, half.z};
+  float outside2 = 0;
+  for (int i = 0; i < 3; ++i) {
+    lo[i] = Dot(rel, axes[i]);
+    dl[i] = Dot(d, axes[i]);
+    float gap = std::fabs(lo[i]) - h[i];
+    if (gap > 0) outside2 += gap * gap;
+  }
+  if (outside2 < C * C) return {Answer::Unsure, 0};
+  float tin = -INF, tout = INF;
+  int face = -1;
+  for (int i = 0; i < 3; ++i) {
+    if (dl[i] == 0) {
+      if (std::fabs(lo[i]) > h[i]) return {Answer::Unsure, 0};
+      continue;
+    }
+    float a = (-h[i] - lo[i]) / dl[i], b = (h[i] - lo[i]) / dl[i];
+    if (a > b) std::swap(a, b);
+    if (a > tin) {
+      tin = a;
+      face = i;
+    }
+    tout = std::min(tout, b);
+  }
+  if (face < 0 || !(tin <= tout) || !(tin > 0) || !(tin <= L - C)) return {Answer::Unsure, 0};
+  if (std::fabs(dl[face]) < SightCaster::BOX_MIN_COSINE) return {Answer::Unsure, 0};
+  for (int i = 0; i < 3; ++i)
+    if (i != face && h[i] - std::fabs(lo[i] + dl[i] * tin) < C) return {Answer::Unsure, 0};
+  return {Answer::Hit, tin};
 }
 
 /// The closest hit of one object, with the part a rigidbody's shape was met by.
@@ -87,6 +139,19 @@ struct ClosestOfObject final : btCollisionWorld::ClosestRayResultCallback {
     return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
   }
 };
+
+SightCaster::Shape ShapeOf(const btCollisionShape* shape) {
+  using Shape = SightCaster::Shape;
+  switch (shape->getShapeType()) {
+    case SPHERE_SHAPE_PROXYTYPE: return Shape::Sphere;
+    case CAPSULE_SHAPE_PROXYTYPE: return Shape::Capsule;
+    case BOX_SHAPE_PROXYTYPE: return Shape::Box;
+    case COMPOUND_SHAPE_PROXYTYPE: return Shape::Compound;
+    case TRIANGLE_MESH_SHAPE_PROXYTYPE:
+    case SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE: return Shape::Mesh;
+    default: return Shape::Other;
+  }
+}
 
 }  // namespace
 
@@ -146,6 +211,7 @@ void SightCaster::AddObject(const btCollisionObject* object, const btDbvtNode* l
   o.leafMin = FromBt(leaf->volume.Mins());
   o.leafMax = FromBt(leaf->volume.Maxs());
   const btCollisionShape* shape = object->getCollisionShape();
+  o.shape = ShapeOf(shape);
   if (rigidbody && shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
     auto* compound = static_cast<const btCompoundShape*>(shape);
     for (int i = 0; i < compound->getNumChildShapes(); ++i)
@@ -165,6 +231,11 @@ void SightCaster::AddObject(const btCollisionObject* object, const btDbvtNode* l
       o.axis = FromBt(world.getBasis().getColumn(capsule->getUpAxis()));
       o.radius = capsule->getRadius();
       o.halfHeight = capsule->getHalfHeight();
+    } else if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+      o.kind = Kind::Box;
+      o.centre = FromBt(world.getOrigin());
+      for (int i = 0; i < 3; ++i) o.boxAxes[i] = FromBt(world.getBasis().getColumn(i));
+      o.halfExtents = FromBt(static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin());
     }
   }
   if (o.candidate < static_cast<int>(candidates.size())) objects.push_back(o);
@@ -172,11 +243,13 @@ void SightCaster::AddObject(const btCollisionObject* object, const btDbvtNode* l
 
 bool SightCaster::TryObject(const Object& o, Vector3 to, float maxDistance, float& t, engine::Collider*& collider) const {
   ++objectTries;
+  ++shapeTries[static_cast<int>(o.shape)];
   btTransform from(btMatrix3x3::getIdentity(), ToBt(origin)), end(btMatrix3x3::getIdentity(), ToBt(to));
   ClosestOfObject cb(from.getOrigin(), end.getOrigin());
   auto* object = const_cast<btCollisionObject*>(o.object);
   btCollisionWorld::rayTestSingle(from, end, object, object->getCollisionShape(), object->getWorldTransform(), cb);
   if (!cb.hasHit()) return false;
+  ++shapeTryHits[static_cast<int>(o.shape)];
   t = cb.m_closestHitFraction * maxDistance;
   collider = engine::PhysicsWorld::ColliderOf(o.object, o.object->getUserIndex() == KindRigidbody ? cb.part : -1);
   return collider != nullptr;
@@ -246,7 +319,10 @@ SightCaster::Answer SightCaster::Solve(Vector3 dir, float maxDistance, engine::C
     btScalar tmin = 1;
     if (!btRayAabb2(rayFrom, inverse, signs, bounds, tmin, 0, lambdaMax)) continue;
     Verdict v{Answer::Unsure, 0};
-    if (ob.kind != Kind::Tried) v = CapsuleVerdict(o, d, L, ob.centre, ob.axis, ob.halfHeight, ob.radius);
+    if (ob.kind == Kind::Box)
+      v = BoxVerdict(o, d, L, ob.centre, ob.boxAxes, ob.halfExtents);
+    else if (ob.kind != Kind::Tried)
+      v = CapsuleVerdict(o, d, L, ob.centre, ob.axis, ob.halfHeight, ob.radius);
     if (v.answer == Answer::Hit) {
       // A hit outside the object's broadphase box is one its world ray might not have tried.
       const Candidate& c = candidates[static_cast<size_t>(ob.candidate)];

@@ -61,22 +61,35 @@ class SightCaster {
   static uint64_t ShapeAnswers() { return shapeAnswers; }
   static uint64_t ObjectTries() { return objectTries; }
   static uint64_t WorldAnswers() { return worldAnswers; }
+  /// The shapes sweeps meet, for counting which of them go to Bullet's single-object test.
+  enum class Shape : uint8_t { Sphere, Capsule, Box, Compound, Mesh, Other, COUNT };
+  /// Single-object ray tests run on objects of shape `s` since the start, and how many met.
+  static uint64_t ObjectTries(Shape s) { return shapeTries[static_cast<int>(s)]; }
+  static uint64_t ObjectTryHits(Shape s) { return shapeTryHits[static_cast<int>(s)]; }
   /// A ray passing farther than this from a capsule or sphere is taken to miss it, and one
   /// going this deep into it to meet it where the geometry says (Bullet's ray claims a hit
   /// once within about 0.01 of the surface).
   static constexpr float CLEAR = 0.05f;
   /// Hits of two colliders closer than this may come in either order.
   static constexpr float TIE = 0.1f;
+  /// Within this of a box's face, edges or the ray's end Bullet's answer is not taken as known.
+  static constexpr float BOX_CLEAR = 0.1f;
+  /// A ray meeting a face more slanting than this (the cosine to its normal) is left to Bullet:
+  /// its hit may lie up to about 0.01 / cosine before the face.
+  static constexpr float BOX_MIN_COSINE = 0.2f;
 
  private:
-  enum class Kind : uint8_t { Sphere, Capsule, Tried };
+  enum class Kind : uint8_t { Sphere, Capsule, Box, Tried };
   struct Object {
     const btCollisionObject* object = nullptr;
     Kind kind = Kind::Tried;
+    Shape shape = Shape::Other;
     int candidate = 0;                     ///< its first collider in candidates
     engine::Vector3 leafMin, leafMax;      ///< its broadphase leaf
-    engine::Vector3 centre, axis;          ///< sphere or capsule, world
+    engine::Vector3 centre, axis;          ///< sphere, capsule or box, world
     float radius = 0, halfHeight = 0;
+    engine::Vector3 boxAxes[3];            ///< a box's own axes, world
+    engine::Vector3 halfExtents;           ///< a box's, margin included
   };
   struct Visitor;
   void AddObject(const btCollisionObject* object, const btDbvtNode* leaf);
@@ -90,6 +103,7 @@ class SightCaster {
   std::vector<Object> objects;
   btAlignedObjectArray<const btDbvtNode*>* stack;
   static inline uint64_t shapeAnswers = 0, objectTries = 0, worldAnswers = 0;
+  static inline uint64_t shapeTries[static_cast<int>(Shape::COUNT)] = {}, shapeTryHits[static_cast<int>(Shape::COUNT)] = {};
 };
 
 }  // namespace game
