@@ -73,17 +73,18 @@ Verdict CapsuleVerdict(Vector3 o, Vector3 d, float L, Vector3 centre, Vector3 ax
   const float C = SightCaster::CLEAR;
   Vector3 rel = o - centre;
   float along = std::clamp(Dot(rel, axis), -hh, hh);
-  float sd = (rel - axis * along).magnitude() - r;
+  Vector3 out = rel - axis * along;
+  float len = out.magnitude();
+  float sd = len - r;
   // A ray from inside a convex shape never meets it: every support plane has the origin, so
   // Bullet's cast never advances. The same holds from a point on the surface unless the ray
   // heads steeply in (the view origin sits on the bottom tip of the viewer's own capsule,
   // its rays level with the tip's tangent plane).
   if (sd < -ON_SURFACE) return {Answer::Miss, INF};
-  if (sd <= ON_TIP) {
-    Vector3 out = rel - axis * along;
-    float len = out.magnitude();
-    if (len > 1e-6f && Dot(d, out) / len >= -TIP_INWARD) return {Answer::Miss, INF};
-  }
+  float outward = len > 1e-6f ? Dot(d, out) / len : -1.0f;
+  if (sd <= ON_TIP && outward >= -TIP_INWARD) return {Answer::Miss, INF};
+  // Leaving or running level with the shape from a little off it, the ray only draws away.
+  if (sd >= SightCaster::AWAY_ROUND && outward >= 0) return {Answer::Miss, INF};
   if (sd <= C) return {Answer::Unsure, 0};
   if (!(CapsuleEntry(o, d, centre, axis, hh, r + C) <= L + C)) return {Answer::Miss, INF};
   if (r > C && CapsuleEntry(o, d, centre, axis, hh, r - C) <= L - C)
@@ -91,23 +92,30 @@ Verdict CapsuleVerdict(Vector3 o, Vector3 d, float L, Vector3 centre, Vector3 ax
   return {Answer::Unsure, 0};
 }
 
-/// The geometry's answer for a box: a hit at the entry where the ray crosses one face well
-/// inside its edges, not slanting much, from an origin well outside and well before the
-/// ray's end (there Bullet's ray always meets the face, at most 0.01 / cosine early);
-/// else unsure. Rays missing the box's broadphase leaf never get here.
+/// The geometry's answer for a box. Bullet's cast only advances to support planes of the box,
+/// so it never reports a hit past the ray's entry, and it stops once within 0.01 of the
+/// surface, so (entering through a face at cosine c to its normal) no earlier than 0.01 / c
+/// before it. So a ray entering through a face, not too slanting, from an origin off the box
+/// and before the ray's end meets it (at most 0.01 / c early). A ray leaving or running level
+/// with the box from a little off it draws away and misses. Else unsure (rays missing the
+/// box's broadphase leaf never get here).
 Verdict BoxVerdict(Vector3 o, Vector3 d, float L, Vector3 centre, const Vector3 axes[3], Vector3 half) {
   using Answer = SightCaster::Answer;
-  const float C = SightCaster::BOX_CLEAR;
+  constexpr float OFF = 0.02f, EDGE = 0.005f;
   Vector3 rel = o - centre;
   float lo[3], dl[3], h[3] = {half.x, half.y, half.z};
-  float outside2 = 0;
+  float outside2 = 0, outward = 0;
   for (int i = 0; i < 3; ++i) {
     lo[i] = Dot(rel, axes[i]);
     dl[i] = Dot(d, axes[i]);
     float gap = std::fabs(lo[i]) - h[i];
-    if (gap > 0) outside2 += gap * gap;
+    if (gap > 0) {
+      outside2 += gap * gap;
+      outward += gap * (lo[i] > 0 ? dl[i] : -dl[i]);
+    }
   }
-  if (outside2 < C * C) return {Answer::Unsure, 0};
+  if (outside2 >= SightCaster::AWAY_BOX * SightCaster::AWAY_BOX && outward >= 0) return {Answer::Miss, INF};
+  if (outside2 < OFF * OFF) return {Answer::Unsure, 0};
   float tin = -INF, tout = INF;
   int face = -1;
   for (int i = 0; i < 3; ++i) {
@@ -123,10 +131,11 @@ Verdict BoxVerdict(Vector3 o, Vector3 d, float L, Vector3 centre, const Vector3 
     }
     tout = std::min(tout, b);
   }
-  if (face < 0 || !(tin <= tout) || !(tin > 0) || !(tin <= L - C)) return {Answer::Unsure, 0};
+  if (face < 0 || !(tin <= tout) || !(tin > 0) || !(tin <= L - OFF)) return {Answer::Unsure, 0};
   if (std::fabs(dl[face]) < SightCaster::BOX_MIN_COSINE) return {Answer::Unsure, 0};
+  // Right at an edge rounding decides between meeting and missing it.
   for (int i = 0; i < 3; ++i)
-    if (i != face && h[i] - std::fabs(lo[i] + dl[i] * tin) < C) return {Answer::Unsure, 0};
+    if (i != face && h[i] - std::fabs(lo[i] + dl[i] * tin) < EDGE) return {Answer::Unsure, 0};
   return {Answer::Hit, tin};
 }
 
@@ -166,6 +175,7 @@ struct SightCaster::Visitor final : btDbvt::ICollide {
 SightCaster::SightCaster() : stack(new btAlignedObjectArray<const btDbvtNode*>()) {
   candidates.reserve(64);
   objects.reserve(64);
+  met.reserve(64);
   stack->reserve(128);
 }
 
@@ -298,23 +308,13 @@ SightCaster::Answer SightCaster::Solve(Vector3 dir, float maxDistance, engine::C
   const btScalar lambdaMax = rayDir.dot(rayTo - rayFrom);
 
   // Bullet's single-object answers are the very ones its world ray compares, so among them
-  // the nearest wins as it does there (only an exact tie could go either way); the geometry's
-  // distances may lie a little off Bullet's, so within TIE of another hit they are not sure.
-  struct Best {
-    float t = INF, second = INF;  ///< nearest, and the nearest of another collider
-    engine::Collider* who = nullptr;
-    void Add(float at, engine::Collider* c) {
-      if (at < t) {
-        if (who && who != c) second = t;
-        t = at;
-        who = c;
-      } else if (c != who) {
-        second = std::min(second, at);
-      }
-    }
-  } byBullet, byShape;
+  // the nearest wins as it does there (only an exact tie could go either way). The geometry's
+  // distances may lie a little off Bullet's, so a geometric hit within TIE of another
+  // collider's is asked of Bullet's test after all.
+  met.clear();
   int tries = 0;
-  for (const Object& ob : objects) {
+  for (size_t i = 0; i < objects.size(); ++i) {
+    const Object& ob = objects[i];
     btVector3 bounds[2] = {ToBt(ob.leafMin), ToBt(ob.leafMax)};
     btScalar tmin = 1;
     if (!btRayAabb2(rayFrom, inverse, signs, bounds, tmin, 0, lambdaMax)) continue;
@@ -331,7 +331,7 @@ SightCaster::Answer SightCaster::Solve(Vector3 dir, float maxDistance, engine::C
       bool inside = p.x >= c.min.x + IN && p.y >= c.min.y + IN && p.z >= c.min.z + IN && p.x <= c.max.x - IN &&
                     p.y <= c.max.y - IN && p.z <= c.max.z - IN;
       if (inside) {
-        byShape.Add(v.t, c.collider);
+        met.push_back({v.t, c.collider, static_cast<int>(i), false});
         continue;
       }
       v.answer = Answer::Unsure;
@@ -340,17 +340,37 @@ SightCaster::Answer SightCaster::Solve(Vector3 dir, float maxDistance, engine::C
     ++tries;
     float t;
     engine::Collider* who;
-    if (TryObject(ob, to, L, t, who)) byBullet.Add(t, who);
+    if (TryObject(ob, to, L, t, who)) met.push_back({t, who, static_cast<int>(i), true});
+  }
+  size_t first = 0;
+  for (;;) {
+    first = met.size();
+    for (size_t k = 0; k < met.size(); ++k)
+      if (met[k].who && (first == met.size() || met[k].t < met[first].t)) first = k;
+    if (first == met.size()) break;
+    // Geometric answers among the contenders are asked of Bullet, then the nearest is found anew.
+    const float nearest = met[first].t;
+    engine::Collider* const winner = met[first].who;
+    bool contested = false;
+    for (const Met& m : met) contested |= m.who && m.who != winner && m.t - nearest < TIE;
+    bool asked = false;
+    for (Met& m : met) {
+      if (!m.who || m.exact || (m.who != winner && !(m.t - nearest < TIE))) continue;
+      if (!contested) continue;
+      asked = true;
+      ++tries;
+      m.exact = true;
+      if (!TryObject(objects[static_cast<size_t>(m.object)], to, L, m.t, m.who)) m.who = nullptr;
+    }
+    if (!asked) break;
   }
   if (exactTries) *exactTries = tries;
-  const Best& first = byShape.t < byBullet.t ? byShape : byBullet;
-  const Best& other = byShape.t < byBullet.t ? byBullet : byShape;
-  if (!first.who) return Answer::Miss;
-  bool tie = (byBullet.second == byBullet.t && byBullet.who) || byShape.second - byShape.t < TIE ||
-             (other.who && other.who != first.who && other.t - first.t < TIE);
-  if (tie) return Answer::Unsure;
-  collider = first.who;
-  distance = first.t;
+  if (first == met.size()) return Answer::Miss;
+  // Two of Bullet's answers at the very same distance: its world ray's order decides.
+  for (const Met& m : met)
+    if (m.who && m.who != met[first].who && m.t == met[first].t) return Answer::Unsure;
+  collider = met[first].who;
+  distance = met[first].t;
   return Answer::Hit;
 }
 
