@@ -182,6 +182,11 @@ SightCaster::SightCaster() : stack(new btAlignedObjectArray<const btDbvtNode*>()
 SightCaster::~SightCaster() { delete stack; }
 
 bool SightCaster::Gather(Vector3 from, float reach, int layerMask) {
+  reach = std::min(std::max(reach, 0.0f), MAX_RAY);
+  return Gather(from, from - Vector3{reach, reach, reach}, from + Vector3{reach, reach, reach}, layerMask);
+}
+
+bool SightCaster::Gather(Vector3 from, Vector3 lo, Vector3 hi, int layerMask) {
   origin = from;
   mask = layerMask;
   candidates.clear();
@@ -190,8 +195,10 @@ bool SightCaster::Gather(Vector3 from, float reach, int layerMask) {
   haveWorld = world != nullptr;
   if (!world) return false;
   world->SyncForQuery();
-  reach = std::min(std::max(reach, 0.0f), MAX_RAY) + CLEAR;
-  btVector3 mn = ToBt(from - Vector3{reach, reach, reach}), mx = ToBt(from + Vector3{reach, reach, reach});
+  // Every segment from the origin to a point of the box lies in the box; the margin keeps the
+  // shapes a ray passes within Bullet's slack of.
+  const Vector3 margin{CLEAR, CLEAR, CLEAR};
+  btVector3 mn = ToBt(Vector3::Min(lo, from) - margin), mx = ToBt(Vector3::Max(hi, from) + margin);
   auto* broadphase = dynamic_cast<btDbvtBroadphase*>(world->bulletWorld()->getBroadphase());
   if (broadphase) {
     Visitor visitor;

@@ -46,6 +46,9 @@ class SightCaster {
   /// Gathers what a ray of at most `reach` from `origin` could meet through `mask` (triggers
   /// never). False without a physics world (every ray then misses, as Physics::Raycast does).
   bool Gather(engine::Vector3 origin, float reach, int mask);
+  /// The same for rays from `origin` that all end inside the box `lo`..`hi` (which holds the
+  /// origin): a sweep's fan touches far fewer objects than the ball of its reach.
+  bool Gather(engine::Vector3 origin, engine::Vector3 lo, engine::Vector3 hi, int mask);
   /// The colliders gathered (a rigidbody's parts each once).
   const std::vector<Candidate>& Candidates() const { return candidates; }
   /// The first collider the ray from the gathered origin meets within `maxDistance`, as
