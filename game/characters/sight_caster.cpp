@@ -213,6 +213,24 @@ bool SightCaster::Gather(Vector3 from, Vector3 lo, Vector3 hi, int layerMask) {
   return true;
 }
 
+bool SightCaster::SegmentMeetsBox(Vector3 from, Vector3 to, Vector3 lo, Vector3 hi) {
+  const float o[3] = {from.x, from.y, from.z}, v[3] = {to.x - from.x, to.y - from.y, to.z - from.z};
+  const float mn[3] = {lo.x, lo.y, lo.z}, mx[3] = {hi.x, hi.y, hi.z};
+  float t0 = 0, t1 = 1;
+  for (int axis = 0; axis < 3; ++axis) {
+    if (v[axis] == 0) {
+      if (o[axis] < mn[axis] || o[axis] > mx[axis]) return false;
+      continue;
+    }
+    float a = (mn[axis] - o[axis]) / v[axis], b = (mx[axis] - o[axis]) / v[axis];
+    if (a > b) std::swap(a, b);
+    t0 = std::max(t0, a);
+    t1 = std::min(t1, b);
+    if (!(t0 <= t1)) return false;
+  }
+  return true;
+}
+
 void SightCaster::AddObject(const btCollisionObject* object, const btDbvtNode* leaf) {
   // The physics world's query filter: no rigidbody without parts, layers in the mask, no triggers.
   bool rigidbody = object->getUserIndex() == KindRigidbody;

@@ -49,6 +49,11 @@ class SightCaster {
   /// The same for rays from `origin` that all end inside the box `lo`..`hi` (which holds the
   /// origin): a sweep's fan touches far fewer objects than the ball of its reach.
   bool Gather(engine::Vector3 origin, engine::Vector3 lo, engine::Vector3 hi, int mask);
+  /// Whether the segment `from`..`to` meets the box `lo`..`hi` (its ends included).
+  static bool SegmentMeetsBox(engine::Vector3 from, engine::Vector3 to, engine::Vector3 lo, engine::Vector3 hi);
+  /// Whether the last Gather listed what the broadphase holds about it (false without a world,
+  /// or with a broadphase the caster does not know: then nothing is listed).
+  bool Gathered() const { return haveWorld; }
   /// The colliders gathered (a rigidbody's parts each once).
   const std::vector<Candidate>& Candidates() const { return candidates; }
   /// The first collider the ray from the gathered origin meets within `maxDistance`, as
