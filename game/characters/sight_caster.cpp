@@ -356,12 +356,16 @@ SightCaster::Answer SightCaster::Solve(Vector3 dir, float maxDistance, engine::C
       bool inside = p.x >= c.min.x + IN && p.y >= c.min.y + IN && p.z >= c.min.z + IN && p.x <= c.max.x - IN &&
                     p.y <= c.max.y - IN && p.z <= c.max.z - IN;
       if (inside) {
+        ++shapeGeometry[static_cast<int>(ob.shape)];
         met.push_back({v.t, c.collider, static_cast<int>(i), false});
         continue;
       }
       v.answer = Answer::Unsure;
     }
-    if (v.answer == Answer::Miss) continue;
+    if (v.answer == Answer::Miss) {
+      ++shapeGeometry[static_cast<int>(ob.shape)];
+      continue;
+    }
     ++tries;
     float t;
     engine::Collider* who;

@@ -74,6 +74,8 @@ class SightCaster {
   /// Single-object ray tests run on objects of shape `s` since the start, and how many met.
   static uint64_t ObjectTries(Shape s) { return shapeTries[static_cast<int>(s)]; }
   static uint64_t ObjectTryHits(Shape s) { return shapeTryHits[static_cast<int>(s)]; }
+  /// Objects of shape `s` a ray's leaf test let through that the geometry answered alone.
+  static uint64_t GeometryAnswers(Shape s) { return shapeGeometry[static_cast<int>(s)]; }
   /// A ray passing farther than this from a capsule or sphere is taken to miss it, and one
   /// going this deep into it to meet it where the geometry says (Bullet's ray claims a hit
   /// once within about 0.01 of the surface).
@@ -121,7 +123,8 @@ class SightCaster {
   mutable std::vector<Met> met;  ///< the ray being solved's, kept for its buffer
   btAlignedObjectArray<const btDbvtNode*>* stack;
   static inline uint64_t shapeAnswers = 0, objectTries = 0, worldAnswers = 0;
-  static inline uint64_t shapeTries[static_cast<int>(Shape::COUNT)] = {}, shapeTryHits[static_cast<int>(Shape::COUNT)] = {};
+  static inline uint64_t shapeTries[static_cast<int>(Shape::COUNT)] = {}, shapeTryHits[static_cast<int>(Shape::COUNT)] = {},
+                                shapeGeometry[static_cast<int>(Shape::COUNT)] = {};
 };
 
 }  // namespace game
