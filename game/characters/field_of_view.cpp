@@ -84,8 +84,20 @@ void FieldOfView::DrawFieldOfView() {
   float d = ViewDistance();
   engine::Vector3 origin = frame->position();
   int mask = character ? character->FOVBlockLayer() : 0;
+  rayDirections.resize(static_cast<size_t>(parameter.rayCount));
+  engine::Vector3 lo = origin, hi = origin;
+  for (int k = 0; k < parameter.rayCount; ++k) {
+    float a = RayAngle(k) * engine::Mathf::Deg2Rad;
+    engine::Vector3 dir = frame->TransformDirection({std::cos(a), 0.0f, std::sin(a)});
+    rayDirections[static_cast<size_t>(k)] = dir;
+    engine::Vector3 end = origin + dir.normalized() * d;
+    lo = engine::Vector3::Min(lo, end);
+    hi = engine::Vector3::Max(hi, end);
+  }
   if (shapeRays) {
-    Caster().Gather(origin, d, mask);
+    // Only what lies about the fan itself: the objects behind the viewer or beside its cone
+    // are no ray's business.
+    Caster().Gather(origin, lo, hi, mask);
     lastSweepCastRays = conesDrawn || ListCandidates(Caster());
   } else {
     lastSweepCastRays = conesDrawn || FindCandidates(origin, d, mask);
@@ -93,8 +105,7 @@ void FieldOfView::DrawFieldOfView() {
   if (!lastSweepCastRays) return;
   hitDistances.resize(static_cast<size_t>(parameter.rayCount));
   for (int k = 0; k < parameter.rayCount; ++k) {
-    float a = RayAngle(k) * engine::Mathf::Deg2Rad;
-    engine::Vector3 dir = frame->TransformDirection({std::cos(a), 0.0f, std::sin(a)});
+    engine::Vector3 dir = rayDirections[static_cast<size_t>(k)];
     engine::RaycastHit hit;
     float reach = d;
     // Undrawn, a ray that can meet no candidate could only tell where a wall is.

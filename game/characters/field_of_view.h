@@ -95,6 +95,7 @@ class FieldOfView {
   std::vector<engine::Ref<engine::GameObject>> breakableObjectsInView;
   std::vector<engine::Ref<Character>> characters;  ///< read by the weapon in later frames
   std::vector<float> hitDistances;  ///< per ray, for the drawn cone
+  std::vector<engine::Vector3> rayDirections;  ///< this sweep's, world
   std::vector<engine::Vector3> vertices;
   std::vector<int> triangles;
   std::vector<engine::Bounds> candidateBounds;  ///< this sweep's, while cones are not drawn

@@ -23,6 +23,11 @@ using engine::physics_detail::ToBt;
 constexpr float INF = std::numeric_limits<float>::infinity();
 /// Within this of a surface a ray's origin counts as on it.
 constexpr float ON_SURFACE = 1e-4f;
+/// Within this of a capsule's or sphere's surface a ray's origin counts as touching it.
+constexpr float ON_TIP = 1e-5f;
+/// A ray from the surface heading in at less than this (the cosine to the inward normal)
+/// still never meets the shape in Bullet's cast.
+constexpr float TIP_INWARD = 0.05f;
 /// The longest ray the physics world casts.
 constexpr float MAX_RAY = 1e5f;
 
@@ -68,14 +73,70 @@ Verdict CapsuleVerdict(Vector3 o, Vector3 d, float L, Vector3 centre, Vector3 ax
   const float C = SightCaster::CLEAR;
   Vector3 rel = o - centre;
   float along = std::clamp(Dot(rel, axis), -hh, hh);
-  float sd = (rel - axis * along).magnitude() - r;
-  // A ray from inside a convex shape never meets it: every support plane has the origin.
+  Vector3 out = rel - axis * along;
+  float len = out.magnitude();
+  float sd = len - r;
+  // A ray from inside a convex shape never meets it: every support plane has the origin, so
+  // Bullet's cast never advances. The same holds from a point on the surface unless the ray
+  // heads steeply in (the view origin sits on the bottom tip of the viewer's own capsule,
+  // its rays level with the tip's tangent plane).
   if (sd < -ON_SURFACE) return {Answer::Miss, INF};
+  float outward = len > 1e-6f ? Dot(d, out) / len : -1.0f;
+  if (sd <= ON_TIP && outward >= -TIP_INWARD) return {Answer::Miss, INF};
+  // Leaving or running level with the shape from a little off it, the ray only draws away.
+  if (sd >= SightCaster::AWAY_ROUND && outward >= 0) return {Answer::Miss, INF};
   if (sd <= C) return {Answer::Unsure, 0};
   if (!(CapsuleEntry(o, d, centre, axis, hh, r + C) <= L + C)) return {Answer::Miss, INF};
   if (r > C && CapsuleEntry(o, d, centre, axis, hh, r - C) <= L - C)
     return {Answer::Hit, CapsuleEntry(o, d, centre, axis, hh, r)};
   return {Answer::Unsure, 0};
+}
+
+/// The geometry's answer for a box. Bullet's cast only advances to support planes of the box,
+/// so it never reports a hit past the ray's entry, and it stops once within 0.01 of the
+/// surface, so (entering through a face at cosine c to its normal) no earlier than 0.01 / c
+/// before it. So a ray entering through a face, not too slanting, from an origin off the box
+/// and before the ray's end meets it (at most 0.01 / c early). A ray leaving or running level
+/// with the box from a little off it draws away and misses. Else unsure (rays missing the
+/// box's broadphase leaf never get here).
+Verdict BoxVerdict(Vector3 o, Vector3 d, float L, Vector3 centre, const Vector3 axes[3], Vector3 half) {
+  using Answer = SightCaster::Answer;
+  constexpr float OFF = 0.02f, EDGE = 0.005f;
+  Vector3 rel = o - centre;
+  float lo[3], dl[3], h[3] = {half.x, half.y, half.z};
+  float outside2 = 0, outward = 0;
+  for (int i = 0; i < 3; ++i) {
+    lo[i] = Dot(rel, axes[i]);
+    dl[i] = Dot(d, axes[i]);
+    float gap = std::fabs(lo[i]) - h[i];
+    if (gap > 0) {
+      outside2 += gap * gap;
+      outward += gap * (lo[i] > 0 ? dl[i] : -dl[i]);
+    }
+  }
+  if (outside2 >= SightCaster::AWAY_BOX * SightCaster::AWAY_BOX && outward >= 0) return {Answer::Miss, INF};
+  if (outside2 < OFF * OFF) return {Answer::Unsure, 0};
+  float tin = -INF, tout = INF;
+  int face = -1;
+  for (int i = 0; i < 3; ++i) {
+    if (dl[i] == 0) {
+      if (std::fabs(lo[i]) > h[i]) return {Answer::Unsure, 0};
+      continue;
+    }
+    float a = (-h[i] - lo[i]) / dl[i], b = (h[i] - lo[i]) / dl[i];
+    if (a > b) std::swap(a, b);
+    if (a > tin) {
+      tin = a;
+      face = i;
+    }
+    tout = std::min(tout, b);
+  }
+  if (face < 0 || !(tin <= tout) || !(tin > 0) || !(tin <= L - OFF)) return {Answer::Unsure, 0};
+  if (std::fabs(dl[face]) < SightCaster::BOX_MIN_COSINE) return {Answer::Unsure, 0};
+  // Right at an edge rounding decides between meeting and missing it.
+  for (int i = 0; i < 3; ++i)
+    if (i != face && h[i] - std::fabs(lo[i] + dl[i] * tin) < EDGE) return {Answer::Unsure, 0};
+  return {Answer::Hit, tin};
 }
 
 /// The closest hit of one object, with the part a rigidbody's shape was met by.
@@ -87,6 +148,19 @@ struct ClosestOfObject final : btCollisionWorld::ClosestRayResultCallback {
     return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
   }
 };
+
+SightCaster::Shape ShapeOf(const btCollisionShape* shape) {
+  using Shape = SightCaster::Shape;
+  switch (shape->getShapeType()) {
+    case SPHERE_SHAPE_PROXYTYPE: return Shape::Sphere;
+    case CAPSULE_SHAPE_PROXYTYPE: return Shape::Capsule;
+    case BOX_SHAPE_PROXYTYPE: return Shape::Box;
+    case COMPOUND_SHAPE_PROXYTYPE: return Shape::Compound;
+    case TRIANGLE_MESH_SHAPE_PROXYTYPE:
+    case SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE: return Shape::Mesh;
+    default: return Shape::Other;
+  }
+}
 
 }  // namespace
 
@@ -101,12 +175,18 @@ struct SightCaster::Visitor final : btDbvt::ICollide {
 SightCaster::SightCaster() : stack(new btAlignedObjectArray<const btDbvtNode*>()) {
   candidates.reserve(64);
   objects.reserve(64);
+  met.reserve(64);
   stack->reserve(128);
 }
 
 SightCaster::~SightCaster() { delete stack; }
 
 bool SightCaster::Gather(Vector3 from, float reach, int layerMask) {
+  reach = std::min(std::max(reach, 0.0f), MAX_RAY);
+  return Gather(from, from - Vector3{reach, reach, reach}, from + Vector3{reach, reach, reach}, layerMask);
+}
+
+bool SightCaster::Gather(Vector3 from, Vector3 lo, Vector3 hi, int layerMask) {
   origin = from;
   mask = layerMask;
   candidates.clear();
@@ -115,8 +195,10 @@ bool SightCaster::Gather(Vector3 from, float reach, int layerMask) {
   haveWorld = world != nullptr;
   if (!world) return false;
   world->SyncForQuery();
-  reach = std::min(std::max(reach, 0.0f), MAX_RAY) + CLEAR;
-  btVector3 mn = ToBt(from - Vector3{reach, reach, reach}), mx = ToBt(from + Vector3{reach, reach, reach});
+  // Every segment from the origin to a point of the box lies in the box; the margin keeps the
+  // shapes a ray passes within Bullet's slack of.
+  const Vector3 margin{CLEAR, CLEAR, CLEAR};
+  btVector3 mn = ToBt(Vector3::Min(lo, from) - margin), mx = ToBt(Vector3::Max(hi, from) + margin);
   auto* broadphase = dynamic_cast<btDbvtBroadphase*>(world->bulletWorld()->getBroadphase());
   if (broadphase) {
     Visitor visitor;
@@ -127,6 +209,24 @@ bool SightCaster::Gather(Vector3 from, float reach, int layerMask) {
   } else {
     // Not the broadphase this was written against: every ray goes through the world.
     haveWorld = false;
+  }
+  return true;
+}
+
+bool SightCaster::SegmentMeetsBox(Vector3 from, Vector3 to, Vector3 lo, Vector3 hi) {
+  const float o[3] = {from.x, from.y, from.z}, v[3] = {to.x - from.x, to.y - from.y, to.z - from.z};
+  const float mn[3] = {lo.x, lo.y, lo.z}, mx[3] = {hi.x, hi.y, hi.z};
+  float t0 = 0, t1 = 1;
+  for (int axis = 0; axis < 3; ++axis) {
+    if (v[axis] == 0) {
+      if (o[axis] < mn[axis] || o[axis] > mx[axis]) return false;
+      continue;
+    }
+    float a = (mn[axis] - o[axis]) / v[axis], b = (mx[axis] - o[axis]) / v[axis];
+    if (a > b) std::swap(a, b);
+    t0 = std::max(t0, a);
+    t1 = std::min(t1, b);
+    if (!(t0 <= t1)) return false;
   }
   return true;
 }
@@ -146,6 +246,7 @@ void SightCaster::AddObject(const btCollisionObject* object, const btDbvtNode* l
   o.leafMin = FromBt(leaf->volume.Mins());
   o.leafMax = FromBt(leaf->volume.Maxs());
   const btCollisionShape* shape = object->getCollisionShape();
+  o.shape = ShapeOf(shape);
   if (rigidbody && shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
     auto* compound = static_cast<const btCompoundShape*>(shape);
     for (int i = 0; i < compound->getNumChildShapes(); ++i)
@@ -165,6 +266,11 @@ void SightCaster::AddObject(const btCollisionObject* object, const btDbvtNode* l
       o.axis = FromBt(world.getBasis().getColumn(capsule->getUpAxis()));
       o.radius = capsule->getRadius();
       o.halfHeight = capsule->getHalfHeight();
+    } else if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+      o.kind = Kind::Box;
+      o.centre = FromBt(world.getOrigin());
+      for (int i = 0; i < 3; ++i) o.boxAxes[i] = FromBt(world.getBasis().getColumn(i));
+      o.halfExtents = FromBt(static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin());
     }
   }
   if (o.candidate < static_cast<int>(candidates.size())) objects.push_back(o);
@@ -172,11 +278,13 @@ void SightCaster::AddObject(const btCollisionObject* object, const btDbvtNode* l
 
 bool SightCaster::TryObject(const Object& o, Vector3 to, float maxDistance, float& t, engine::Collider*& collider) const {
   ++objectTries;
+  ++shapeTries[static_cast<int>(o.shape)];
   btTransform from(btMatrix3x3::getIdentity(), ToBt(origin)), end(btMatrix3x3::getIdentity(), ToBt(to));
   ClosestOfObject cb(from.getOrigin(), end.getOrigin());
   auto* object = const_cast<btCollisionObject*>(o.object);
   btCollisionWorld::rayTestSingle(from, end, object, object->getCollisionShape(), object->getWorldTransform(), cb);
   if (!cb.hasHit()) return false;
+  ++shapeTryHits[static_cast<int>(o.shape)];
   t = cb.m_closestHitFraction * maxDistance;
   collider = engine::PhysicsWorld::ColliderOf(o.object, o.object->getUserIndex() == KindRigidbody ? cb.part : -1);
   return collider != nullptr;
@@ -225,28 +333,21 @@ SightCaster::Answer SightCaster::Solve(Vector3 dir, float maxDistance, engine::C
   const btScalar lambdaMax = rayDir.dot(rayTo - rayFrom);
 
   // Bullet's single-object answers are the very ones its world ray compares, so among them
-  // the nearest wins as it does there (only an exact tie could go either way); the geometry's
-  // distances may lie a little off Bullet's, so within TIE of another hit they are not sure.
-  struct Best {
-    float t = INF, second = INF;  ///< nearest, and the nearest of another collider
-    engine::Collider* who = nullptr;
-    void Add(float at, engine::Collider* c) {
-      if (at < t) {
-        if (who && who != c) second = t;
-        t = at;
-        who = c;
-      } else if (c != who) {
-        second = std::min(second, at);
-      }
-    }
-  } byBullet, byShape;
+  // the nearest wins as it does there (only an exact tie could go either way). The geometry's
+  // distances may lie a little off Bullet's, so a geometric hit within TIE of another
+  // collider's is asked of Bullet's test after all.
+  met.clear();
   int tries = 0;
-  for (const Object& ob : objects) {
+  for (size_t i = 0; i < objects.size(); ++i) {
+    const Object& ob = objects[i];
     btVector3 bounds[2] = {ToBt(ob.leafMin), ToBt(ob.leafMax)};
     btScalar tmin = 1;
     if (!btRayAabb2(rayFrom, inverse, signs, bounds, tmin, 0, lambdaMax)) continue;
     Verdict v{Answer::Unsure, 0};
-    if (ob.kind != Kind::Tried) v = CapsuleVerdict(o, d, L, ob.centre, ob.axis, ob.halfHeight, ob.radius);
+    if (ob.kind == Kind::Box)
+      v = BoxVerdict(o, d, L, ob.centre, ob.boxAxes, ob.halfExtents);
+    else if (ob.kind != Kind::Tried)
+      v = CapsuleVerdict(o, d, L, ob.centre, ob.axis, ob.halfHeight, ob.radius);
     if (v.answer == Answer::Hit) {
       // A hit outside the object's broadphase box is one its world ray might not have tried.
       const Candidate& c = candidates[static_cast<size_t>(ob.candidate)];
@@ -255,26 +356,50 @@ SightCaster::Answer SightCaster::Solve(Vector3 dir, float maxDistance, engine::C
       bool inside = p.x >= c.min.x + IN && p.y >= c.min.y + IN && p.z >= c.min.z + IN && p.x <= c.max.x - IN &&
                     p.y <= c.max.y - IN && p.z <= c.max.z - IN;
       if (inside) {
-        byShape.Add(v.t, c.collider);
+        ++shapeGeometry[static_cast<int>(ob.shape)];
+        met.push_back({v.t, c.collider, static_cast<int>(i), false});
         continue;
       }
       v.answer = Answer::Unsure;
     }
-    if (v.answer == Answer::Miss) continue;
+    if (v.answer == Answer::Miss) {
+      ++shapeGeometry[static_cast<int>(ob.shape)];
+      continue;
+    }
     ++tries;
     float t;
     engine::Collider* who;
-    if (TryObject(ob, to, L, t, who)) byBullet.Add(t, who);
+    if (TryObject(ob, to, L, t, who)) met.push_back({t, who, static_cast<int>(i), true});
+  }
+  size_t first = 0;
+  for (;;) {
+    first = met.size();
+    for (size_t k = 0; k < met.size(); ++k)
+      if (met[k].who && (first == met.size() || met[k].t < met[first].t)) first = k;
+    if (first == met.size()) break;
+    // Geometric answers among the contenders are asked of Bullet, then the nearest is found anew.
+    const float nearest = met[first].t;
+    engine::Collider* const winner = met[first].who;
+    bool contested = false;
+    for (const Met& m : met) contested |= m.who && m.who != winner && m.t - nearest < TIE;
+    bool asked = false;
+    for (Met& m : met) {
+      if (!m.who || m.exact || (m.who != winner && !(m.t - nearest < TIE))) continue;
+      if (!contested) continue;
+      asked = true;
+      ++tries;
+      m.exact = true;
+      if (!TryObject(objects[static_cast<size_t>(m.object)], to, L, m.t, m.who)) m.who = nullptr;
+    }
+    if (!asked) break;
   }
   if (exactTries) *exactTries = tries;
-  const Best& first = byShape.t < byBullet.t ? byShape : byBullet;
-  const Best& other = byShape.t < byBullet.t ? byBullet : byShape;
-  if (!first.who) return Answer::Miss;
-  bool tie = (byBullet.second == byBullet.t && byBullet.who) || byShape.second - byShape.t < TIE ||
-             (other.who && other.who != first.who && other.t - first.t < TIE);
-  if (tie) return Answer::Unsure;
-  collider = first.who;
-  distance = first.t;
+  if (first == met.size()) return Answer::Miss;
+  // Two of Bullet's answers at the very same distance: its world ray's order decides.
+  for (const Met& m : met)
+    if (m.who && m.who != met[first].who && m.t == met[first].t) return Answer::Unsure;
+  collider = met[first].who;
+  distance = met[first].t;
   return Answer::Hit;
 }
 

@@ -8,10 +8,12 @@
 
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/tween/tweens.h"
 #include "game/characters/character.h"
+#include "game/characters/sight_caster.h"
 #include "game/foundation/object_pool.h"
 #include "game/weapons/weapon_user.h"
 
@@ -93,18 +95,61 @@ void RectangleFOVWeapon::RayPoints(std::vector<std::pair<engine::Vector3, engine
   }
 }
 
+SightCaster& RectangleFOVWeapon::Caster() {
+  static SightCaster caster;
+  return caster;
+}
+
 void RectangleFOVWeapon::Draw() {
   breakableObjects.clear();
   checkedObjects.clear();
   characters.clear();
   if (!dataRole) return;
   RayPoints(rays);
-  for (const auto& [bottom, top] : rays) Raycast(bottom, top);
+  engine::Transform* frame = Frame();
+  worldRays.clear();
+  for (const auto& [bottom, top] : rays) worldRays.push_back({frame->TransformPoint(bottom), frame->TransformPoint(top)});
+  // A ray can only name a target or a prop it passes that close to: rays passing none of the
+  // colliders that could be one stay uncast, as what they meet would change nothing.
+  engine::Vector3 lo = worldRays[0].first, hi = lo;
+  for (const auto& [from, to] : worldRays) {
+    lo = engine::Vector3::Min(lo, engine::Vector3::Min(from, to));
+    hi = engine::Vector3::Max(hi, engine::Vector3::Max(from, to));
+  }
+  candidateBoxes.clear();
+  bool everyRay = castEveryRay || !Caster().Gather(worldRays[0].first, lo, hi, character->FOVBlockLayer()) ||
+                  !Caster().Gathered();
+  if (!everyRay) {
+    for (const SightCaster::Candidate& c : Caster().Candidates()) {
+      if (!MayBeTargetOrProp(c.collider->gameObject())) continue;
+      // The margin covers Bullet's slack about a shape.
+      constexpr float MARGIN = 0.1f;
+      const engine::Vector3 m{MARGIN, MARGIN, MARGIN};
+      candidateBoxes.push_back({c.min - m, c.max + m});
+    }
+  }
+  for (const auto& [from, to] : worldRays) {
+    bool mayMeet = everyRay;
+    for (size_t i = 0; i < candidateBoxes.size() && !mayMeet; ++i)
+      mayMeet = SightCaster::SegmentMeetsBox(from, to, candidateBoxes[i].first, candidateBoxes[i].second);
+    if (mayMeet)
+      Raycast(from, to);
+    else
+      ++skippedRays;
+  }
 }
 
-void RectangleFOVWeapon::Raycast(engine::Vector3 bottom, engine::Vector3 top) {
-  engine::Transform* frame = Frame();
-  engine::Vector3 from = frame->TransformPoint(bottom), to = frame->TransformPoint(top);
+bool RectangleFOVWeapon::MayBeTargetOrProp(engine::GameObject* object) const {
+  if (!object) return false;
+  if (object->CompareTag("Breakable")) return true;
+  // What AddTarget would turn away whatever else holds: no character, the owner, the wrong side.
+  const Character* c = object->transform()->root()->GetComponent<Character>();
+  if (!c || c == character) return false;
+  bool ownerMonster = character->GetRole() == Role::Monster;
+  return ownerMonster ? c->GetRole() != Role::Monster : c->GetRole() == Role::Monster;
+}
+
+void RectangleFOVWeapon::Raycast(engine::Vector3 from, engine::Vector3 to) {
   engine::Vector3 d = to - from;
   float length = d.magnitude();
   if (length <= 0) return;

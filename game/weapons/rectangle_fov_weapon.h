@@ -1,6 +1,7 @@
 #pragma once
 // The hunter's corridor: eight rays a frame straight ahead; what they meet first is shot
 // with arrows on the attack frame.
+#include <cstdint>
 #include <map>
 #include <unordered_set>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "game/weapons/weapon_base.h"
 
 namespace game {
+
+class SightCaster;
 
 class RectangleFOVWeapon : public WeaponBase {
  public:
@@ -43,13 +46,21 @@ class RectangleFOVWeapon : public WeaponBase {
   /// Whether Characters() would be non-empty, without making the list.
   bool HasCharacters() const { return engine::AnyLive(characters); }
   std::unordered_set<Character*> TargetedCharacters() const;
+  /// Whether sweeps cast every ray (kept to check against), or only the rays passing near a
+  /// collider that could be a target or a prop (the default: the same findings).
+  static void SetCastEveryRay(bool on) { castEveryRay = on; }
+  /// Rays left uncast since the start.
+  static uint64_t SkippedRays() { return skippedRays; }
   std::map<engine::GameObject*, engine::Vector3> BreakableObjects() const;
 
  private:
   void Init();
-  void Raycast(engine::Vector3 bottom, engine::Vector3 top);
+  /// One ray between two world points.
+  void Raycast(engine::Vector3 from, engine::Vector3 to);
   void HandleObstructed(engine::GameObject* obstruct, engine::Vector3 hitPosition);
   bool CheckCharacter(engine::GameObject* object) const;
+  /// Whether a ray meeting the object first could make it a target or a prop of this sweep.
+  bool MayBeTargetOrProp(engine::GameObject* object) const;
   void AddTarget(engine::GameObject* object);
   void ShootEmpty();
   engine::GameObject* SpawnArrow(bool resetScale);
@@ -62,6 +73,12 @@ class RectangleFOVWeapon : public WeaponBase {
   std::vector<std::pair<engine::Ref<engine::GameObject>, engine::Vector3>> breakableObjects;
   std::vector<engine::GameObject*> checkedObjects;  ///< a kept list: a few objects a sweep
   std::vector<std::pair<engine::Vector3, engine::Vector3>> rays;
+  std::vector<std::pair<engine::Vector3, engine::Vector3>> worldRays;      ///< this sweep's, world
+  std::vector<std::pair<engine::Vector3, engine::Vector3>> candidateBoxes;  ///< this sweep's
+  /// Shared by every corridor (one sweeps at a time): lists the colliders about a sweep.
+  static SightCaster& Caster();
+  static inline bool castEveryRay = false;
+  static inline uint64_t skippedRays = 0;
 };
 
 }  // namespace game

@@ -110,9 +110,9 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // Where two colliders are met at almost one distance the caster must name the one the
-// physics world names: Bullet's own answers for two walls at a seam, and a capsule (met by
-// geometry, a little off Bullet's distance) standing against a wall, which only the world's
-// ray can order.
+// physics world names: Bullet's own answers for two walls at a seam, and a capsule and a wall
+// (each met by geometry, a little off Bullet's distance) 3 cm apart, which only Bullet's own
+// answers can order.
 TEST_F(WeaponsWorld, CollidersMetAtAlmostOneDistanceAreNamedAsThePhysicsWorldNamesThem) {
   MakeWorld();
   Wall({-0.5f, 1.5f, 2}, {1, 3, 0.2f});
@@ -126,7 +126,7 @@ TEST_F(WeaponsWorld, CollidersMetAtAlmostOneDistanceAreNamedAsThePhysicsWorldNam
   engine::Physics::SyncTransforms();
   struct Ray {
     engine::Vector3 from, dir;
-    bool worldDecides;
+    bool geometryTies;
   };
   for (Ray ray : {Ray{{0, 1, 0}, {0, 0, 1}, false}, Ray{{0, 1, 0}, {1e-6f, 0, 1}, false},
                   Ray{{0, 1, 0}, {0.3f, 0, 1}, false}, Ray{{4, 1, 0}, {0, 0, 1}, true}}) {
@@ -134,11 +134,14 @@ TEST_F(WeaponsWorld, CollidersMetAtAlmostOneDistanceAreNamedAsThePhysicsWorldNam
     ASSERT_TRUE(caster.Gather(ray.from, 4, ~0));
     engine::Collider* who = nullptr;
     float distance = 0;
-    if (ray.worldDecides) {
-      EXPECT_EQ(caster.Solve(ray.dir, 4, who, distance), SightCaster::Answer::Unsure);
-    }
     engine::RaycastHit hit, expected;
     ASSERT_TRUE(engine::Physics::Raycast(ray.from, ray.dir, expected, 4, ~0, engine::QueryTriggerInteraction::Ignore));
+    int tries = 0;
+    ASSERT_EQ(caster.Solve(ray.dir, 4, who, distance, &tries), SightCaster::Answer::Hit);
+    EXPECT_EQ(who, expected.collider);
+    if (ray.geometryTies) {
+      EXPECT_EQ(tries, 2) << "both the post and the wall should have been asked of Bullet";
+    }
     ASSERT_TRUE(caster.Raycast(ray.dir, 4, hit));
     EXPECT_EQ(hit.collider, expected.collider) << ray.from.x << " " << ray.dir.x;
     EXPECT_NEAR(hit.distance, expected.distance, 0.05f) << ray.from.x << " " << ray.dir.x;

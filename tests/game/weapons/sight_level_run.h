@@ -26,12 +26,14 @@
 #include "game/ui/popup_choose_role.h"
 #include "game/ui/ui_controller.h"
 #include "game/weapons/cone_fov_weapon.h"
+#include "game/weapons/rectangle_fov_weapon.h"
 
 namespace game {
 
 class SightLevelRun {
  public:
   using Visit = std::function<void(Character* viewer, FieldOfView& fov, int frame)>;
+  using VisitCorridor = std::function<void(Character* viewer, RectangleFOVWeapon& corridor, int frame)>;
 
   ~SightLevelRun() {
     rt_.reset();
@@ -42,6 +44,19 @@ class SightLevelRun {
   /// `visit` for each armed viewer on every frame of play; answers the frames of play. Stops at
   /// a content error or at the caller's first fatal failure.
   int Play(int level, uint32_t seed, const Visit& visit) {
+    return PlayWeapons(level, seed, [&](Character* c, WeaponBase* w, int i) {
+      if (auto* cone = dynamic_cast<ConeFOVWeapon*>(w)) visit(c, cone->GetFieldOfView(), i);
+    });
+  }
+  /// The same for the armed viewers sweeping a hunter's corridor.
+  int PlayCorridors(int level, uint32_t seed, const VisitCorridor& visit) {
+    return PlayWeapons(level, seed, [&](Character* c, WeaponBase* w, int i) {
+      if (auto* corridor = dynamic_cast<RectangleFOVWeapon*>(w)) visit(c, *corridor, i);
+    });
+  }
+
+ private:
+  int PlayWeapons(int level, uint32_t seed, const std::function<void(Character*, WeaponBase*, int)>& visit) {
     engine::PlayerPrefs::OpenInMemory();
     engine::PlayerPrefs::DeleteAll();
     DataLevel data;
@@ -85,16 +100,15 @@ class SightLevelRun {
       if (state != GameState::IN_GAME) continue;
       ++frames;
       for (Character* c : gm->CurrentLevelManager()->Characters()) {
-        auto* weapon = c ? dynamic_cast<ConeFOVWeapon*>(c->GetWeapon()) : nullptr;
+        auto* weapon = c ? dynamic_cast<WeaponBase*>(c->GetWeapon()) : nullptr;
         if (!weapon || !c->CanKill()) continue;
-        visit(c, weapon->GetFieldOfView(), i);
+        visit(c, weapon, i);
         if (::testing::Test::HasFatalFailure()) return frames;
       }
     }
     return frames;
   }
 
- private:
   std::optional<engine::Runtime> rt_;
 };
 

@@ -42,6 +42,13 @@ TEST_P(ShapeRays, FindTheTargetsAndDistancesEveryRayThroughThePhysicsWorldFinds)
   float worst = 0;
   uint64_t shapes0 = SightCaster::ShapeAnswers(), tries0 = SightCaster::ObjectTries(),
            world0 = SightCaster::WorldAnswers();
+  constexpr int SHAPES = static_cast<int>(SightCaster::Shape::COUNT);
+  uint64_t byShape0[SHAPES], hitsByShape0[SHAPES], geometry0[SHAPES];
+  for (int s = 0; s < SHAPES; ++s) {
+    geometry0[s] = SightCaster::GeometryAnswers(static_cast<SightCaster::Shape>(s));
+    byShape0[s] = SightCaster::ObjectTries(static_cast<SightCaster::Shape>(s));
+    hitsByShape0[s] = SightCaster::ObjectTryHits(static_cast<SightCaster::Shape>(s));
+  }
   SightLevelRun run;
   int frames = run.Play(level, static_cast<uint32_t>(seed), [&](Character* c, FieldOfView& fov, int i) {
     SweepRecord world = SweepWith(fov, false);
@@ -73,10 +80,23 @@ TEST_P(ShapeRays, FindTheTargetsAndDistancesEveryRayThroughThePhysicsWorldFinds)
               "(%llu single-object tests), %llu by the world; worst gap %.4f\n",
               level, seed, frames, sweeps, rays, blocked, seeing, static_cast<unsigned long long>(byShapes),
               static_cast<unsigned long long>(tries), static_cast<unsigned long long>(byWorld), worst);
+  static const char* const NAMES[SHAPES] = {"sphere", "capsule", "box", "compound", "mesh", "other"};
+  std::printf("  by shape: answered by geometry / single-object tests (met):");
+  for (int s = 0; s < SHAPES; ++s) {
+    auto shape = static_cast<SightCaster::Shape>(s);
+    std::printf(" %s %llu / %llu (%llu)", NAMES[s],
+                static_cast<unsigned long long>(SightCaster::GeometryAnswers(shape) - geometry0[s]),
+                static_cast<unsigned long long>(SightCaster::ObjectTries(shape) - byShape0[s]),
+                static_cast<unsigned long long>(SightCaster::ObjectTryHits(shape) - hitsByShape0[s]));
+  }
+  std::printf("\n");
   EXPECT_GT(frames, 600) << "the level should have been played";
   EXPECT_GT(seeing, 0) << "the frames should include sweeps that see someone";
   EXPECT_GT(blocked, 0) << "the frames should include rays that something stops";
   EXPECT_GT(byShapes, byWorld) << "most rays should be answered by the shapes";
+  for (auto shape : {SightCaster::Shape::Box, SightCaster::Shape::Capsule})
+    EXPECT_GT(SightCaster::GeometryAnswers(shape), geometry0[static_cast<int>(shape)])
+        << NAMES[static_cast<int>(shape)] << "s should be answered by geometry too";
 }
 
 INSTANTIATE_TEST_SUITE_P(NormalLevels, ShapeRays,
