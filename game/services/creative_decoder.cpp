@@ -190,12 +190,14 @@ DecodedVideo DecodeVideo(std::string_view bytes, int maxFrames, int maxWidth, in
   Decoder d{av};
   constexpr int IO_BUFFER = 64 << 10;
   auto* buffer = static_cast<unsigned char*>(av.avMalloc(IO_BUFFER));
+  if (!buffer) return fail("out of memory");
   d.io = av.ioAllocContext(buffer, IO_BUFFER, 0, &in, ReadPacket, nullptr, Seek);
   if (!d.io) {
     av.avFree(buffer);
     return fail("out of memory");
   }
   d.fmt = av.formatAllocContext();
+  if (!d.fmt) return fail("out of memory");
   d.fmt->pb = d.io;
   d.fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
   if (av.formatOpenInput(&d.fmt, nullptr, nullptr, nullptr) < 0) {
