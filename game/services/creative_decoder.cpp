@@ -14,6 +14,10 @@
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_STDIO
+// Creatives come from a server: only the two formats a promotion image is sent in are read,
+// which keeps stb's less-tried readers (PSD, HDR, PIC, TGA...) away from outside bytes.
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
 #define STBI_MAX_DIMENSIONS 4096
 #include <stb/stb_image.h>
 #pragma GCC diagnostic pop
@@ -72,6 +76,47 @@ std::string_view WithoutEmptyImageData(std::string_view bytes, std::string& copy
   return copy;
 }
 
+// stb's JPEG reader builds each Huffman table into arrays of 256 symbols without checking
+// that the table's 16 counts add up to no more; a table that says more writes past them.
+// Its markers are walked here the way the reader reads them, and such a file is refused.
+bool JpegTablesFit(std::string_view bytes) {
+  auto byte = [&bytes](size_t i) -> unsigned { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u; };
+  if (byte(0) != 0xFF || byte(1) != 0xD8) return true;
+  size_t at = 2;
+  while (at + 1 < bytes.size()) {
+    if (byte(at) != 0xFF) {  // inside a scan's coded data
+      ++at;
+      continue;
+    }
+    unsigned m = byte(at + 1);
+    if (m == 0xFF) {  // fill byte before a marker
+      ++at;
+      continue;
+    }
+    if (m == 0x00 || m == 0x01 || m == 0xD8 || (m >= 0xD0 && m <= 0xD7)) {  // no length follows
+      at += 2;
+      continue;
+    }
+    if (m == 0xD9) break;
+    size_t length = (byte(at + 2) << 8) | byte(at + 3);
+    if (m == 0xC4) {
+      long left = static_cast<long>(length) - 2;
+      size_t p = at + 4;
+      while (left > 0) {
+        unsigned q = byte(p++);
+        if ((q >> 4) > 1 || (q & 15) > 3) break;  // the reader stops here as corrupt
+        long n = 0;
+        for (int i = 0; i < 16; ++i) n += byte(p++);
+        if (n > 256) return false;
+        p += static_cast<size_t>(n);
+        left -= 17 + n;
+      }
+    }
+    at += 2 + std::max<size_t>(length, 2);
+  }
+  return true;
+}
+
 }  // namespace
 
 std::shared_ptr<engine::Texture2D> DecodeImage(std::string_view bytes, std::string* error) {
@@ -81,6 +126,10 @@ std::shared_ptr<engine::Texture2D> DecodeImage(std::string_view bytes, std::stri
   }
   std::string copy;
   bytes = WithoutEmptyImageData(bytes, copy);
+  if (!JpegTablesFit(bytes)) {
+    if (error) *error = "not an image this game reads: a JPEG Huffman table holds more than 256 codes";
+    return nullptr;
+  }
   int w = 0, h = 0, n = 0;
   auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   int len = static_cast<int>(bytes.size());

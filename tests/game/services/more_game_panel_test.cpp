@@ -412,6 +412,27 @@ TEST_F(PanelTest, ABrokenListIsDroppedAndTheSavedOneShown) {
   EXPECT_EQ(Hits("/api/cross_promotion"), asked);
 }
 
+TEST(CreativeDecoderTest, AJpegIsReadAndOneWhoseHuffmanTableOverflowsIsRefused) {
+  std::vector<uint8_t> px(16 * 16 * 3);
+  for (size_t i = 0; i < px.size(); i += 3) px[i] = 20, px[i + 1] = 40, px[i + 2] = 230;
+  std::string jpeg;
+  stbi_write_jpg_to_func([](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), static_cast<size_t>(size)); },
+                         &jpeg, 16, 16, 3, px.data(), 90);
+  std::string error;
+  auto read = game::DecodeImage(jpeg, &error);
+  ASSERT_TRUE(read) << error;
+  EXPECT_GT(read->GetPixel(8, 8).b, 0.8f);
+  // The first table's last count raised to 255: more than the 256 symbols a table holds.
+  size_t dht = jpeg.find("\xFF\xC4");
+  ASSERT_NE(dht, std::string::npos);
+  std::string bad = jpeg;
+  bad[dht + 5 + 15] = static_cast<char>(255);
+  EXPECT_FALSE(game::DecodeImage(bad, &error));
+  EXPECT_NE(error.find("Huffman"), std::string::npos) << error;
+  // Formats a promotion is never sent in are not read at all.
+  EXPECT_FALSE(game::DecodeImage(std::string("BM") + std::string(60, '\0'), &error));
+}
+
 TEST(PromotionListTest, NumbersPastAFieldsRangeFailTheList) {
   struct Case {
     const char* entry;
