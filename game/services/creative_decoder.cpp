@@ -81,8 +81,12 @@ std::string_view WithoutEmptyImageData(std::string_view bytes, std::string& copy
 // Its markers are walked here the way the reader reads them, and such a file is refused.
 bool JpegTablesFit(std::string_view bytes) {
   auto byte = [&bytes](size_t i) -> unsigned { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u; };
-  if (byte(0) != 0xFF || byte(1) != 0xD8) return true;
-  size_t at = 2;
+  // The reader takes any run of fill bytes before the start marker.
+  size_t at = 0;
+  if (byte(at) != 0xFF) return true;
+  while (at < bytes.size() && byte(at) == 0xFF) ++at;
+  if (byte(at) != 0xD8) return true;
+  ++at;
   while (at + 1 < bytes.size()) {
     if (byte(at) != 0xFF) {  // inside a scan's coded data
       ++at;
