@@ -44,6 +44,8 @@ class RectangleFOVWeapon : public WeaponBase {
   bool HasCharacters() const { return engine::AnyLive(characters); }
   std::unordered_set<Character*> TargetedCharacters() const;
   std::map<engine::GameObject*, engine::Vector3> BreakableObjects() const;
+  /// Whether BreakableObjects() would be non-empty, without making the map (asked every frame).
+  bool HasBreakableObjects() const;
 
  private:
   void Init();
@@ -60,6 +62,7 @@ class RectangleFOVWeapon : public WeaponBase {
   std::vector<engine::Ref<Character>> characters;
   std::vector<engine::Ref<Character>> targetedCharacters;
   std::vector<std::pair<engine::Ref<engine::GameObject>, engine::Vector3>> breakableObjects;
+  std::vector<std::pair<engine::GameObject*, engine::Vector3>> smashList_;  ///< within one attack frame only
   std::vector<engine::GameObject*> checkedObjects;  ///< a kept list: a few objects a sweep
   std::vector<std::pair<engine::Vector3, engine::Vector3>> rays;
 };
