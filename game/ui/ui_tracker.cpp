@@ -152,7 +152,7 @@ void UITracker::SpreadShown() {
     if (along.size() < 2) continue;
     std::vector<engine::Vector2*>& ptrs = spreadPoints_;
     ptrs.clear();
-    ptrs.reserve(along.size());
+    ptrs.reserve(trackers.size());
     for (auto& a : along) ptrs.push_back(&a);
     Spread(ptrs, horizontal ? size.x : size.y, margin, (horizontal ? w : h) - margin);
     for (size_t i = 0; i < along.size(); ++i) {
