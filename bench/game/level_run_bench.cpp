@@ -32,6 +32,8 @@
 #include "game/characters/camera_controller.h"
 #include "game/characters/character.h"
 #include "game/characters/field_of_view.h"
+#include "game/characters/ragdoll_controller.h"
+#include "game/collectibles/collectible.h"
 #include "game/game/autoplay_steering.h"
 #include "game/game/content_registration.h"
 #include "game/game/data_level.h"
@@ -213,6 +215,23 @@ class LevelRun {
     return State() == game::GameState::SHOW_ROLE ? frames + 1 : -1;
   }
 
+  /// A digest of what a frame's events change: objects made and freed, each character's life,
+  /// role, zombie state and ragdoll, the pick-ups on offer. Differs across a frame with one.
+  uint64_t EventMark() {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    mix(static_cast<uint64_t>(rt_->ObjectsMade()));
+    mix(static_cast<uint64_t>(rt_->ObjectsRemoved()));
+    auto* gm = game::GameManager::Instance;
+    if (game::LevelManager* level = gm ? gm->CurrentLevelManager() : nullptr)
+      for (game::Character* c : level->Characters())
+        mix(static_cast<uint64_t>(c->IsAlive()) | static_cast<uint64_t>(c->GetRole()) << 1 |
+            static_cast<uint64_t>(c->GetZombieState()) << 8 |
+            static_cast<uint64_t>(c->ragdollController && c->ragdollController->Active()) << 16);
+    for (game::Collectible* c : rt_->FindObjectsOfType<game::Collectible>()) mix(c->isAlive);
+    return h;
+  }
+
   int Characters() {
     auto* gm = game::GameManager::Instance;
     auto* level = gm ? gm->CurrentLevelManager() : nullptr;
@@ -241,12 +260,31 @@ void PlayLevel(benchmark::State& state) {
   engine::NavMeshSystem* nav = engine::NavMeshSystem::Find();
   const int carves0 = nav ? nav->carveCount() : 0, searches0 = nav ? nav->pathSearchCount() : 0;
   long allocs = 0;
+  // Steady play: a frame with no event (death, turn, rise, spawn, pick-up, object made or freed)
+  // in it or the two before, as the steady-play allocation test counts it.
+  long steadyFrames = 0, steadyAllocs = 0;
+  int sinceEvent = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    uint64_t before = run.EventMark();
+    state.ResumeTiming();
     auto t0 = std::chrono::steady_clock::now();
-    test_support::AllocScope counted;
-    bool playing = run.Frame();
-    allocs += counted.count();
+    long frameAllocs = 0;
+    bool playing;
+    {
+      test_support::AllocScope counted;
+      playing = run.Frame();
+      frameAllocs = counted.count();
+    }
+    allocs += frameAllocs;
     wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.PauseTiming();
+    sinceEvent = run.EventMark() != before || !playing ? 0 : sinceEvent + 1;
+    if (sinceEvent > 2) {
+      ++steadyFrames;
+      steadyAllocs += frameAllocs;
+    }
+    state.ResumeTiming();
     if (!playing) {
       state.PauseTiming();
       ++restarts;
@@ -262,6 +300,8 @@ void PlayLevel(benchmark::State& state) {
   // Heap allocations through operator new in the timed frames (Bullet's and Detour's own
   // allocators go to malloc and are not counted).
   state.counters["allocs_per_frame"] = static_cast<double>(allocs) / frames;
+  state.counters["steady_frames"] = static_cast<double>(steadyFrames) / frames;
+  state.counters["steady_allocs_per_frame"] = steadyFrames ? static_cast<double>(steadyAllocs) / steadyFrames : 0.0;
   if (nav) {
     // Navigation work a frame: holes re-cut (each rebuilds tiles) and path searches.
     state.counters["carves_per_frame"] = (nav->carveCount() - carves0) / frames;

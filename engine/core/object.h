@@ -134,6 +134,7 @@ bool AnyLive(const std::vector<Ref<T>>& refs) {
 template <class T>
 void LiveInto(const std::vector<Ref<T>>& refs, std::vector<T*>& out) {
   out.clear();
+  out.reserve(refs.size());  // grows at most once, to the whole list, never one by one
   for (const Ref<T>& r : refs)
     if (T* p = r.Get()) out.push_back(p);
 }
@@ -164,6 +165,10 @@ class LiveList {
     bool nested_;
     std::vector<T*> own_;
   };
+
+  /// Sizes the kept list up front (at a level's start or where the owner is made), so that
+  /// its first walk allocates nothing either.
+  void Reserve(size_t n) { items_.reserve(n); }
 
  private:
   std::vector<T*> items_;

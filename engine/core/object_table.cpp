@@ -15,6 +15,7 @@ void Runtime::Register(Object* o) {
   }
   slots_[idx].ptr = o;
   o->handle_ = {idx, slots_[idx].generation};
+  ++objectsMade_;
 }
 
 void Runtime::Unregister(Object* o) {
@@ -22,6 +23,7 @@ void Runtime::Unregister(Object* o) {
   if (h.index == 0 || h.index >= slots_.size() || slots_[h.index].ptr != o) return;
   slots_[h.index].ptr = nullptr;
   ++slots_[h.index].generation;
+  ++objectsRemoved_;
   freeSlots_.push_back(h.index);
 }
 

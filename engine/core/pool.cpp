@@ -34,6 +34,8 @@ GameObject* Instantiate(const Prefab* prefab, Vector3 position, Quaternion rotat
   return go;
 }
 
+constexpr size_t MAX_ROOM_MADE = 256;
+
 static GameObject* TakePooled(const Prefab* prefab) {
   auto& list = Runtime::Current()->pool[prefab];
   while (!list.empty()) {
@@ -41,6 +43,10 @@ static GameObject* TakePooled(const Prefab* prefab) {
     list.pop_back();
     if (go && !go->IsDestroyRequested()) return go;
   }
+  // None to reuse: one more object of this template is about to be built. Room for it to come
+  // back is made now, as the build allocates anyway, so that its return (an arrow or a splash
+  // put away in play) allocates nothing. Bounded, for objects built and destroyed, never returned.
+  if (list.capacity() < MAX_ROOM_MADE) list.reserve(list.capacity() + 1);
   return nullptr;
 }
 

@@ -95,6 +95,10 @@ class Runtime {
     return all.empty() ? nullptr : all.front();
   }
   size_t ObjectCount() const { return objects_.size(); }
+  /// Objects (game objects and components) made and removed since this runtime began. Compared
+  /// across a frame, they tell whether it made or freed any (a spawn, an instantiation, a destroy).
+  long ObjectsMade() const { return objectsMade_; }
+  long ObjectsRemoved() const { return objectsRemoved_; }
 
   /// Defers lifecycle calls while a tree is being built (content loading, Instantiate).
   void BeginBuild() { ++buildDepth_; }
@@ -168,6 +172,7 @@ class Runtime {
   /// Shows this runtime's table to Object::Resolve when it is the current one.
   void PublishSlots() const;
   std::vector<uint32_t> freeSlots_;
+  long objectsMade_ = 0, objectsRemoved_ = 0;
   /// Where this runtime's slot generations start: each runtime starts in a range of its own,
   /// so a handle kept from an earlier runtime never names an object of this one.
   uint32_t firstGeneration_ = 1;

@@ -18,6 +18,7 @@ namespace {
 // Float time steps rarely add up to the exact duration; this much short still counts as the end.
 constexpr double END_EPSILON = 1e-5;
 constexpr int MAX_STEP_CALLBACKS = 100;
+constexpr size_t KEPT_TWEENS = 128;
 
 uint32_t g_nextSerial = 0;
 
@@ -55,6 +56,12 @@ bool IsPunch(TweenKind k) {
 // ---- instances ----
 
 TweenSystem::TweenSystem(Runtime* rt) : runtime_(rt) {
+  // The lists of records sized once for a level's worth of tweens, so that their count rising
+  // in play (a teleport, an ambush, prints in a puddle) does not regrow them.
+  pool_.reserve(KEPT_TWEENS);
+  free_.reserve(KEPT_TWEENS);
+  active_.reserve(KEPT_TWEENS);
+  dead_.reserve(KEPT_TWEENS);
   runtimeAlive_ = rt->sceneUnloadedEvent.Subscribe([](Scene*) {});
   rt->AddSystem(this);
 }

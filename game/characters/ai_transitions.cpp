@@ -15,6 +15,11 @@ float ReduceDetectRange(const Character* c) {
 }
 }  // namespace
 
+ChaseTransition::ChaseTransition(AIPatroller* from, AIChaser* to) : Transition(from, to), chaser_(to) {
+  // A mover is made as its character turns: its list is sized then, not on its first check.
+  if (LevelManager* level = LevelManager::Instance) characters_.Reserve(level->characters.size());
+}
+
 bool ChaseTransition::IsConditionFullfilled() {
   LevelManager* level = LevelManager::Instance;
   if (!level || level->characters.empty()) return false;
@@ -47,17 +52,19 @@ FindWeaponPickerTransition::FindWeaponPickerTransition(AIPatroller* from, AIMove
     : Transition(from, to),
       timeToWait(engine::Random::Range(0.3f, 1.5f)),
       lastCheckedTime(engine::Time::time()),
-      mover_(to) {}
+      mover_(to) {
+  pickers_.reserve(16);  // a level lays out a few pickers: looks in play then allocate nothing
+}
 
 bool FindWeaponPickerTransition::IsConditionFullfilled() {
   Character* owner = start->GetCharacter();
   if (owner->GetWeapon()) return false;
   float now = engine::Time::time();
   if (now - lastCheckedTime < timeToWait) return false;
-  std::vector<engine::Transform*> pickers;
-  if (WeaponPickers::list) WeaponPickers::list(pickers);
+  pickers_.clear();
+  if (WeaponPickers::list) WeaponPickers::list(pickers_);
   engine::Vector3 own = owner->transform()->position();
-  for (engine::Transform* p : pickers) {
+  for (engine::Transform* p : pickers_) {
     if (!p) continue;
     if ((p->position() - own).sqrMagnitude() < 100.0f) {
       mover_->Target = p;

@@ -10,7 +10,7 @@ namespace game {
 /// Patroller → chaser: the first non-monster of the level's list inside the detection range.
 class ChaseTransition : public Transition {
  public:
-  ChaseTransition(AIPatroller* from, AIChaser* to) : Transition(from, to), chaser_(to) {}
+  ChaseTransition(AIPatroller* from, AIChaser* to);
   bool IsConditionFullfilled() override;
 
  private:
@@ -39,6 +39,7 @@ class FindWeaponPickerTransition : public Transition {
 
  private:
   AIMoveToTarget* mover_;
+  std::vector<engine::Transform*> pickers_;  ///< kept between looks: a look allocates nothing
 };
 
 /// Target mover → patroller: the walk is over.

@@ -19,6 +19,8 @@
 namespace game {
 namespace {
 
+constexpr size_t KEPT_RENDERERS = 32;  // a figure's meshes: body, hat, weapon, their parts
+
 // Eye-anchor pitch in (-180, 180] so the scripted pitch adds the intended way.
 engine::Quaternion ViewFrom(engine::Vector3 e, float extraPitch) {
   return engine::Quaternion::Euler(e.x + extraPitch, e.y, e.z);
@@ -37,6 +39,9 @@ engine::Transform* CameraController::Eye() const {
 void CameraController::SetTargetFollow(Character* character) {
   if (character != target) ShowTargetFigure();
   target = character;
+  // Sized as a target is given (the level's start), not as the camera first comes close in play.
+  figureRenderers_.reserve(KEPT_RENDERERS);
+  hiddenFigure_.reserve(KEPT_RENDERERS);
 }
 
 void CameraController::SetFollow(bool isFollow) {
@@ -94,7 +99,9 @@ void CameraController::UpdateTargetFigure() {
   }
   // Looked up every frame while close, so a hat or weapon taken up meanwhile hides too.
   engine::Transform* fov = target->fovMeshObject ? target->fovMeshObject->transform() : nullptr;
-  for (engine::MeshRenderer* r : target->gameObject()->GetComponentsInChildren<engine::MeshRenderer>(true)) {
+  figureRenderers_.clear();
+  target->gameObject()->CollectInChildren(figureRenderers_, true);
+  for (engine::MeshRenderer* r : figureRenderers_) {
     if (r->shadowsOnly) continue;
     bool onTheGround = false;  // the view mesh shows where the figure looks, not the figure
     for (engine::Transform* t = r->transform(); t && fov && !onTheGround; t = t->parent()) onTheGround = t == fov;

@@ -81,6 +81,7 @@ class CameraController : public engine::Behaviour {
   void ShowTargetFigure();
 
   std::vector<engine::Ref<engine::MeshRenderer>> hiddenFigure_;
+  std::vector<engine::MeshRenderer*> figureRenderers_;  ///< this frame's look-up, kept: used in the call only
 };
 
 }  // namespace game

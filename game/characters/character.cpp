@@ -217,7 +217,8 @@ void Character::SetRole(Role newRole) {
   if (moving_)
     retiredMover = std::move(mover);
   mover = std::make_unique<MoverFSM>(this);
-  engine::EventLog::Emit("role_changed", {{"character", gameObject()->name}, {"role", std::string(RoleName(role))}});
+  if (engine::EventLog::IsOpen())
+    engine::EventLog::Emit("role_changed", {{"character", gameObject()->name}, {"role", std::string(RoleName(role))}});
   OnRoleChanged.Invoke(this, role);
 }
 
@@ -307,9 +308,10 @@ bool Character::Die(Character* killer) {
       }
     }
   }
-  engine::EventLog::Emit("died", {{"character", gameObject()->name},
-                                  {"killer", killer ? engine::EventLog::Fields(killer->gameObject()->name)
-                                                    : engine::EventLog::Fields(nullptr)}});
+  if (engine::EventLog::IsOpen())
+    engine::EventLog::Emit("died", {{"character", gameObject()->name},
+                                    {"killer", killer ? engine::EventLog::Fields(killer->gameObject()->name)
+                                                      : engine::EventLog::Fields(nullptr)}});
   OnDie.Invoke(this, killer);
   if (SoundManager* sm = SoundManager::Instance()) sm->PlayDeadSound(role != Role::Monster, SoundManager::SourceOf(this));
   if (weapon) weapon->CleanUp();

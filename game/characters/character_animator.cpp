@@ -14,29 +14,49 @@ std::string_view CharacterActionName(CharacterAction a) {
 
 using engine::Animator;
 
+namespace {
+template <class V>
+V& Slot(std::vector<std::pair<int, V>>& list, int id) {
+  for (auto& [k, v] : list)
+    if (k == id) return v;
+  return list.emplace_back(id, V{}).second;
+}
+template <class V>
+const V* Find(const std::vector<std::pair<int, V>>& list, int id) {
+  for (auto& [k, v] : list)
+    if (k == id) return &v;
+  return nullptr;
+}
+}  // namespace
+
+CharacterAnimator::CharacterAnimator() {
+  values_.reserve(KEPT_IDS);
+  triggers_.reserve(KEPT_IDS);
+}
+
 // By name where the animator has it, so its warnings name an unknown parameter.
 void CharacterAnimator::SetBool(std::string_view name, bool v) {
-  values_[Animator::StringToHash(name)] = v ? 1.0f : 0.0f;
+  Slot(values_, Animator::StringToHash(name)) = v ? 1.0f : 0.0f;
   if (Animator* a = target.Get()) a->SetBool(name, v);
 }
 void CharacterAnimator::SetInteger(std::string_view name, int v) {
-  values_[Animator::StringToHash(name)] = static_cast<float>(v);
+  Slot(values_, Animator::StringToHash(name)) = static_cast<float>(v);
   if (Animator* a = target.Get()) a->SetInteger(name, v);
 }
 void CharacterAnimator::SetFloat(std::string_view name, float v) {
-  values_[Animator::StringToHash(name)] = v;
+  Slot(values_, Animator::StringToHash(name)) = v;
   if (Animator* a = target.Get()) a->SetFloat(name, v);
 }
 void CharacterAnimator::SetInteger(int id, int v) {
-  values_[id] = static_cast<float>(v);
+  Slot(values_, id) = static_cast<float>(v);
   if (Animator* a = target.Get()) a->SetInteger(id, v);
 }
 void CharacterAnimator::SetFloat(int id, float v) {
-  values_[id] = v;
+  Slot(values_, id) = v;
   if (Animator* a = target.Get()) a->SetFloat(id, v);
 }
 void CharacterAnimator::SetTrigger(std::string_view name) {
-  ++triggers_[Animator::StringToHash(name)];
+  ++Slot(triggers_, Animator::StringToHash(name));
   if (Animator* a = target.Get()) a->SetTrigger(name);
 }
 void CharacterAnimator::SetController(std::shared_ptr<const engine::AnimatorController> controller) {
@@ -52,12 +72,12 @@ float CharacterAnimator::GetFloat(std::string_view name, float fallback) const {
   return GetFloat(Animator::StringToHash(name), fallback);
 }
 float CharacterAnimator::GetFloat(int id, float fallback) const {
-  auto it = values_.find(id);
-  return it == values_.end() ? fallback : it->second;
+  const float* v = Find(values_, id);
+  return v ? *v : fallback;
 }
 int CharacterAnimator::TriggerCount(std::string_view name) const {
-  auto it = triggers_.find(Animator::StringToHash(name));
-  return it == triggers_.end() ? 0 : it->second;
+  const int* n = Find(triggers_, Animator::StringToHash(name));
+  return n ? *n : 0;
 }
 
 }  // namespace game

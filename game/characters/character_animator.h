@@ -3,10 +3,11 @@
 // animator. The parameter values are kept here as well, so game rules can read them back
 // (and headless runs can follow them) whether or not an animator is attached.
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/anim/animator.h"
 #include "engine/core/object.h"
@@ -37,6 +38,7 @@ std::string_view CharacterActionName(CharacterAction a);
 /// Parameter values set on one character's animator, by name or by the animator's hashed id.
 class CharacterAnimator {
  public:
+  CharacterAnimator();
   void SetBool(std::string_view name, bool v);
   void SetInteger(std::string_view name, int v);
   void SetInteger(int id, int v);
@@ -62,8 +64,11 @@ class CharacterAnimator {
   engine::Ref<engine::Animator> target;  ///< the model's animator, or none
 
  private:
-  std::map<int, float> values_;   ///< by hashed id
-  std::map<int, int> triggers_;   ///< by hashed id
+  // A few ids a character, set many times a level: flat lists sized for every action up front,
+  // so that setting one (a first attack, a first jump) allocates nothing in play.
+  static constexpr size_t KEPT_IDS = 16;
+  std::vector<std::pair<int, float>> values_;  ///< by hashed id
+  std::vector<std::pair<int, int>> triggers_;  ///< by hashed id
 };
 
 }  // namespace game

@@ -54,9 +54,10 @@ void Collector::Collect() {
   if (p)
     for (const CollectibleResource& r : p->containedResourses) {
       AddResource(r);  // a refused resource is wasted; the pick-up goes anyway
-      engine::EventLog::Emit("pickup", {{"character", character->gameObject()->name},
-                                        {"kind", std::string(CollectibleTypeName(r.collectibleType))},
-                                        {"amount", r.amount}});
+      if (engine::EventLog::IsOpen())
+        engine::EventLog::Emit("pickup", {{"character", character->gameObject()->name},
+                                          {"kind", std::string(CollectibleTypeName(r.collectibleType))},
+                                          {"amount", r.amount}});
     }
   pick->GetCollected(this);
 }

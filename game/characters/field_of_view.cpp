@@ -19,6 +19,7 @@ namespace game {
 
 namespace {
 constexpr float PLAYER_EXTRA_DISTANCE = 2.0f;
+constexpr size_t KEPT_OBJECTS = 16;
 const engine::Color CONE_COLOR{1.0f, 0.95f, 0.4f, 0.35f};
 
 float Angle360(engine::Vector3 local) {
@@ -39,6 +40,12 @@ FieldOfView::FieldOfView(Character* viewer, engine::GameObject* object) : charac
     renderer->castShadows = false;
     ownsMeshObject = true;
   }
+  // The sweep's kept lists, sized once for what a sweep meets, so that a viewer made in play (a
+  // zombie risen) allocates nothing on its first sweeps either.
+  checkedObjects.reserve(KEPT_OBJECTS);
+  breakableObjectsInView.reserve(KEPT_OBJECTS);
+  characters.reserve(KEPT_OBJECTS);
+  candidateBounds.reserve(KEPT_OBJECTS);
   meshObject = object;
   if (object) {
     engine::MeshFilter* filter = object->GetComponent<engine::MeshFilter>();
@@ -57,6 +64,7 @@ void FieldOfView::SetParameter(const ConeFOVData& value) {
     throw std::invalid_argument("ConeFOVData.rayCount is " + std::to_string(value.rayCount) +
                                 "; a cone needs at least 2 rays.");
   parameter = value;
+  hitDistances.reserve(static_cast<size_t>(value.rayCount));
   if (meshFilter) meshFilter->mesh = mesh;
 }
 

@@ -122,7 +122,7 @@ Character* PanicCollectible::FindThreat() const {
   engine::Vector3 pos = transform()->position();
   Character* best = nullptr;
   float bestDistance = engine::Mathf::Infinity;
-  for (Character* c : level->Characters()) {
+  for (Character* c : engine::LiveList<Character>::Walk(characters_, level->characters)) {
     if (!c || !c->IsAlive()) continue;
     float reduce = c->GetCollector() ? c->GetCollector()->GetResource(CollectibleType::ReduceDetectRange) : 0.0f;
     float d = (c->transform()->position() - pos).magnitude();

@@ -4,6 +4,7 @@
 // (GetCollected, with an optional timed return).
 #include "engine/core/component.h"
 #include "engine/core/event.h"
+#include "engine/core/object.h"
 #include "engine/core/prefab.h"
 #include "engine/routine/routine.h"
 #include "game/collectibles/collectible_parameter.h"
@@ -93,6 +94,7 @@ class PanicCollectible : public Collectible {
   void ChooseDestination();
 
   engine::NavMeshAgent* navMeshAgent = nullptr;
+  mutable engine::LiveList<Character> characters_;  ///< the level's, walked every frame: kept between frames
 };
 
 }  // namespace game

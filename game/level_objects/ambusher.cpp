@@ -28,7 +28,9 @@ float Now() { return engine::Time::time(); }
 Character* NearestWithin(Character* self, engine::Vector3 at, float radius) {
   LevelManager* level = LevelManager::Instance;
   if (!level) return nullptr;
-  for (Character* c : level->Characters()) {
+  // Asked every frame by each ambusher: one list kept for them all, filled afresh each time.
+  static engine::LiveList<Character> characters;
+  for (Character* c : engine::LiveList<Character>::Walk(characters, level->characters)) {
     if (c == self || !c->IsAlive()) continue;
     engine::Vector3 d = c->transform()->position() - at;
     d.y = 0;

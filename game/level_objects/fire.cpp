@@ -99,7 +99,7 @@ bool Fire::Covers(engine::Vector3 p) const {
 void Fire::BurnWhoStandsIn() {
   LevelManager* level = LevelManager::Instance;
   if (!level || (GameManager::Instance && GameManager::Instance->IsLevelLoading())) return;
-  for (Character* c : level->Characters())
+  for (Character* c : engine::LiveList<Character>::Walk(characters_, level->characters))
     if (c->IsAlive() && c->CanDie() && Covers(c->transform()->position())) c->Die(nullptr);
 }
 

@@ -3,9 +3,12 @@
 // level's start, it draws once against `chanceToBurstIntoFlames`. Once burning it kills
 // whoever stands in its flames (a character that cannot die is spared) until StopFire.
 #include "engine/core/component.h"
+#include "engine/core/object.h"
 #include "engine/render/particle_system.h"
 
 namespace game {
+
+class Character;
 
 class Fire : public engine::Behaviour {
  public:
@@ -47,6 +50,7 @@ class Fire : public engine::Behaviour {
   bool isBeingExtinguished = false;
   bool isExtinguished = false;
   float lastCheckTime = 0;
+  engine::LiveList<Character> characters_;  ///< the level's, walked every frame: kept between frames
 };
 
 }  // namespace game

@@ -75,13 +75,19 @@ void Print(Trail& t, Character* c) {
   if (!s) return;
   s->color = t.color;
   t.prints.emplace_back(s);
-  engine::Ref<engine::SpriteRenderer> print(s);
+  // The fade's callbacks hold the print's handle only, small enough to be kept without an
+  // allocation: a walk through a puddle leaves a print every few frames.
+  engine::Handle print = s->GetHandle();
+  auto printed = [](engine::Handle h) { return dynamic_cast<engine::SpriteRenderer*>(engine::Object::Resolve(h)); };
   engine::Color clear = t.color;
   clear.a = 0;
   Trail* owner = &t;
-  engine::Tweens::ColorTo([print] { return print ? print->color : engine::Color{}; },
-                          [print](engine::Color col) {
-                            if (engine::SpriteRenderer* p = print.Get()) p->color = col;
+  engine::Tweens::ColorTo([print, printed] {
+                            engine::SpriteRenderer* p = printed(print);
+                            return p ? p->color : engine::Color{};
+                          },
+                          [print, printed](engine::Color col) {
+                            if (engine::SpriteRenderer* p = printed(print)) p->color = col;
                           },
                           clear, t.lifeTime)
       .SetEase(engine::Ease::InCirc)
@@ -187,7 +193,7 @@ bool Puddle::Covers(engine::Vector3 p) const {
 void Puddle::FixedUpdate() {
   LevelManager* level = LevelManager::Instance;
   if (!level) return;
-  for (Character* c : level->Characters()) {
+  for (Character* c : engine::LiveList<Character>::Walk(characters_, level->characters)) {
     if (!c->IsAlive() || !Covers(c->transform()->position())) continue;
     Trail* t = nullptr;
     for (auto& e : All().list)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/object.h"
 #include "engine/math/math.h"
 #include "engine/render/renderers.h"
 
@@ -52,6 +53,8 @@ class Puddle : public engine::Behaviour {
 
  private:
   void BuildModel();
+
+  engine::LiveList<Character> characters_;  ///< the level's, walked every frame: kept between frames
 };
 
 }  // namespace game

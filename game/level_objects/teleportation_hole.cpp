@@ -137,7 +137,7 @@ void TeleportationHole::Update() {
   if (GameManager::Instance && GameManager::Instance->IsLevelLoading()) return;
   LevelManager* level = LevelManager::Instance;
   if (!level) return;
-  for (Character* c : level->Characters()) {
+  for (Character* c : engine::LiveList<Character>::Walk(characters_, level->characters)) {
     if (!c->IsAlive() || !InMouth(c->transform()->position())) continue;
     Burst();
     connectedHole->Teleport(c, Centre());

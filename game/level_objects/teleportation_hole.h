@@ -66,6 +66,8 @@ class TeleportationHole : public engine::Behaviour {
   void BuildModel();
   void Burst();
   static void Landed(Character* c);
+
+  engine::LiveList<Character> characters_;  ///< the level's, walked every frame: kept between frames
 };
 
 }  // namespace game

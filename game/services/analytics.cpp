@@ -43,8 +43,11 @@ constexpr const char* FIRST_JOYSTICK = "first_use_joystik";
 constexpr const char* KEY_FIRST = "collect_key_the_first";
 constexpr const char* KEY_SECOND = "collect_key_the_second";
 constexpr const char* LUMORA_SECOND = "collect_lumora_the_second";
+// Asked each time the player starts walking: the key is made at start-up, not a string a time.
+const std::string FIRST_JOYSTICK_KEY = FIRST_JOYSTICK;
 
 int Flag(const char* key) { return engine::PlayerPrefs::GetInt(key, 0); }
+int Flag(const std::string& key) { return engine::PlayerPrefs::GetInt(key, 0); }
 void SetFlag(const char* key) { engine::PlayerPrefs::SetInt(key, 1); }
 
 }  // namespace
@@ -56,7 +59,7 @@ void Analytics::SetUserProperty(const std::string& key, const std::string& value
 void Analytics::LogTapToPlay() { Send("tap_to_play"); }
 
 void Analytics::LogFirstLogJoystick() {
-  if (!Ready() || Flag(FIRST_JOYSTICK) != 0) return;
+  if (!Ready() || Flag(FIRST_JOYSTICK_KEY) != 0) return;
   Send(FIRST_JOYSTICK);
   SetFlag(FIRST_JOYSTICK);
 }

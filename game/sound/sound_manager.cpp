@@ -25,7 +25,9 @@ namespace {
 SoundManager* g_instance = nullptr;
 constexpr float FADE_SECONDS = 1.0f;
 
+// The line is built only for an open log: footsteps and shots start many times a level.
 void Emit(const char* kind, const engine::AudioClipPtr& clip, const char* action) {
+  if (!engine::EventLog::IsOpen()) return;
   engine::EventLog::Emit("sound", {{"kind", kind}, {"clip", clip ? clip->name() : std::string("none")}, {"action", action}});
 }
 
@@ -364,7 +366,8 @@ void SoundManager::StopFxSound() {
   fxSound->Stop();
   if (!fxSinceStop_) return;
   fxSinceStop_ = false;
-  engine::EventLog::Emit("sound", {{"kind", "fx"}, {"clip", lastFx_.empty() ? "none" : lastFx_}, {"action", "stop"}});
+  if (engine::EventLog::IsOpen())
+    engine::EventLog::Emit("sound", {{"kind", "fx"}, {"clip", lastFx_.empty() ? "none" : lastFx_}, {"action", "stop"}});
 }
 
 // ---- footsteps ----

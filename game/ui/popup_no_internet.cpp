@@ -5,6 +5,12 @@
 #include "game/game/game_manager.h"
 
 namespace game {
+namespace {
+// Made at start-up: the check comes back all through play, and these keys are too long for a
+// string to hold without an allocation.
+const std::string CHECK_KEY = "config_check_internet";
+const std::string REACHABLE_KEY = "internetReachable";
+}  // namespace
 
 void PopupNoInternet::OnCreate() {
   Text("txtNoInternet");
@@ -22,12 +28,12 @@ void PopupNoInternet::OnUpdate(float unscaledDt) {
 
 void PopupNoInternet::Check() {
   // The remote switch, read through the run's settings until the remote configuration answers.
-  if (!engine::Settings::GetBool("config_check_internet", true)) {
+  if (!engine::Settings::GetBool(CHECK_KEY, true)) {
     watching = false;
     return;
   }
   GameManager* gm = GameManager::Instance;
-  if (engine::Settings::GetBool("internetReachable", true)) {
+  if (engine::Settings::GetBool(REACHABLE_KEY, true)) {
     if (frozeGame) {
       frozeGame = false;
       // Someone may have frozen it too in the meantime (the settings panel opened over the

@@ -141,6 +141,8 @@ void UITracker::SpreadShown() {
     std::vector<Marker*>& owners = spreadOwners_;
     along.clear();
     owners.clear();
+    along.reserve(trackers.size());  // grows at most once, to every marker
+    owners.reserve(trackers.size());
     for (auto& m : trackers)
       if (m.root->activeSelf() && m.edge == edge) {
         engine::Vector2 p = m.root->rect.anchoredPosition;
@@ -150,6 +152,7 @@ void UITracker::SpreadShown() {
     if (along.size() < 2) continue;
     std::vector<engine::Vector2*>& ptrs = spreadPoints_;
     ptrs.clear();
+    ptrs.reserve(trackers.size());
     for (auto& a : along) ptrs.push_back(&a);
     Spread(ptrs, horizontal ? size.x : size.y, margin, (horizontal ? w : h) - margin);
     for (size_t i = 0; i < along.size(); ++i) {

@@ -16,7 +16,10 @@
 
 namespace game {
 
-ConeFOVWeapon::ConeFOVWeapon(Character* owner) : WeaponBase(owner), fieldOfView(owner, owner->fovMeshObject) {}
+ConeFOVWeapon::ConeFOVWeapon(Character* owner) : WeaponBase(owner), fieldOfView(owner, owner->fovMeshObject) {
+  // Made as its owner takes up the weapon: the list of those a swing may hit is sized then.
+  if (LevelManager* level = LevelManager::Instance) victims_.Reserve(level->characters.size());
+}
 
 ConeFOVData ConeFOVWeapon::LoadParameter() const {
   std::string roleName(RoleName(character->GetRole()));
@@ -80,11 +83,11 @@ bool ConeFOVWeapon::Execute(Character* victim) { return character->Kill(victim);
 
 int ConeFOVWeapon::KillAllInRange() {
   LevelManager* level = LevelManager::Instance;
-  if (!level || level->Characters().empty()) return 0;
+  if (!level || !engine::AnyLive(level->characters)) return 0;
   int executed = 0;
-  // A kill may change the level's list (role changes, results): walk a copy.
-  std::vector<Character*> all = level->Characters();
-  for (Character* c : all)
+  // A kill may change the level's list (role changes, results): walk a copy, kept between
+  // attacks, so that a swing allocates nothing.
+  for (Character* c : engine::LiveList<Character>::Walk(victims_, level->characters))
     if (CanKill(c)) executed += Execute(c) ? 1 : 0;
   return executed;
 }

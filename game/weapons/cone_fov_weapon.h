@@ -32,6 +32,7 @@ class ConeFOVWeapon : public WeaponBase {
  protected:
   FieldOfView fieldOfView;
   std::vector<engine::Ref<engine::GameObject>> smashList;  ///< reused by DestroyBreakableObjects
+  engine::LiveList<Character> victims_;                    ///< reused by KillAllInRange
 };
 
 class SwordWeapon : public ConeFOVWeapon {

@@ -23,10 +23,18 @@ namespace {
 constexpr float PLAYER_EXTRA_LENGTH = 2.0f;
 constexpr int ZOMBIE_LAYER = 13;
 constexpr int IGNORE_RAYCAST_LAYER = 2;
+constexpr size_t KEPT_OBJECTS = 16;
 }  // namespace
 
 RectangleFOVWeapon::RectangleFOVWeapon(Character* owner) : WeaponBase(owner) {
   rays.reserve(RayCount);
+  // The sweep's kept lists, sized once for what a sweep meets: its first sweeps in play then
+  // allocate nothing.
+  characters.reserve(KEPT_OBJECTS);
+  targetedCharacters.reserve(KEPT_OBJECTS);
+  breakableObjects.reserve(KEPT_OBJECTS);
+  checkedObjects.reserve(KEPT_OBJECTS);
+  smashList_.reserve(KEPT_OBJECTS);
   Init();
 }
 
@@ -55,7 +63,13 @@ void RectangleFOVWeapon::OnUpdate() {
 
 bool RectangleFOVWeapon::CanAttack() const { return !character->IsAttacking(); }
 
-bool RectangleFOVWeapon::HasTargetInRange() const { return HasCharacters() || !BreakableObjects().empty(); }
+bool RectangleFOVWeapon::HasTargetInRange() const { return HasCharacters() || HasBreakableObjects(); }
+
+bool RectangleFOVWeapon::HasBreakableObjects() const {
+  for (const auto& entry : breakableObjects)
+    if (entry.first.Get()) return true;
+  return false;
+}
 
 std::unordered_set<Character*> RectangleFOVWeapon::TargetedCharacters() const {
   std::vector<Character*> live = engine::Live(targetedCharacters);
@@ -188,7 +202,7 @@ void RectangleFOVWeapon::AddTarget(engine::GameObject* object) {
 
 void RectangleFOVWeapon::OnAttackFrame() {
   WeaponBase::OnAttackFrame();
-  if (!HasCharacters() && BreakableObjects().empty()) {
+  if (!HasCharacters() && !HasBreakableObjects()) {
     ShootEmpty();
     return;
   }
@@ -242,25 +256,46 @@ void RectangleFOVWeapon::ShootEmpty() {
   engine::GameObject* arrow = SpawnArrow(true);
   if (!arrow) return;
   engine::Transform* owner = character->transform();
-  engine::Ref<engine::GameObject> arrowRef = arrow;
+  // A shot that meets nothing comes every few seconds: the callback holds just the arrow's
+  // handle, small enough for the function to keep without an allocation.
+  engine::Handle arrowHandle = arrow->GetHandle();
   engine::Tweens::Move(arrow->transform(), owner->position() + owner->forward() * Size().y, 0.3f);
-  engine::Tweens::Scale(arrow->transform(), 0.0f, 0.3f).SetEase(engine::Ease::OutQuad).OnComplete([arrowRef] {
-    if (engine::GameObject* g = arrowRef.Get()) ObjectPool::Despawn(g);
+  engine::Tweens::Scale(arrow->transform(), 0.0f, 0.3f).SetEase(engine::Ease::OutQuad).OnComplete([arrowHandle] {
+    if (auto* g = dynamic_cast<engine::GameObject*>(engine::Object::Resolve(arrowHandle))) ObjectPool::Despawn(g);
   });
 }
 
 void RectangleFOVWeapon::DestroyBreakableObjects() {
-  for (const auto& [prop, point] : BreakableObjects()) {
+  // BreakableObjects()'s props in its order (by address, the first point of a prop kept), in a
+  // kept list: a shot at a prop makes no map. Stable insertion, as lists are a few props long.
+  smashList_.clear();
+  for (const auto& [ref, point] : breakableObjects) {
+    engine::GameObject* g = ref.Get();
+    if (!g) continue;
+    auto at = smashList_.end();
+    bool seen = false;
+    for (auto it = smashList_.begin(); it != smashList_.end(); ++it) {
+      if (it->first == g) seen = true;
+      if (!std::less<engine::GameObject*>()(it->first, g)) {
+        at = it;
+        break;
+      }
+    }
+    if (!seen) smashList_.insert(at, {g, point});
+  }
+  for (size_t i = 0; i < smashList_.size(); ++i) {
+    auto [prop, point] = smashList_[i];
     engine::GameObject* arrow = SpawnArrow(false);
     if (!arrow) {
       SmashProp(prop);
       continue;
     }
-    engine::Ref<engine::GameObject> propRef = prop, arrowRef = arrow;
-    engine::Tweens::Move(arrow->transform(), point, SMASH_ARROW_SPEED).SetSpeedBased().OnComplete([propRef, arrowRef] {
-      if (engine::GameObject* a = arrowRef.Get()) ObjectPool::Despawn(a);
+    // Handles only: small enough for the callback to be kept without an allocation.
+    engine::Handle propHandle = prop->GetHandle(), arrowHandle = arrow->GetHandle();
+    engine::Tweens::Move(arrow->transform(), point, SMASH_ARROW_SPEED).SetSpeedBased().OnComplete([propHandle, arrowHandle] {
+      if (auto* a = dynamic_cast<engine::GameObject*>(engine::Object::Resolve(arrowHandle))) ObjectPool::Despawn(a);
       // Smashed by someone else meanwhile: nothing left to break.
-      if (engine::GameObject* p = propRef.Get()) SmashProp(p);
+      if (auto* p = dynamic_cast<engine::GameObject*>(engine::Object::Resolve(propHandle))) SmashProp(p);
     });
   }
 }

@@ -52,6 +52,8 @@ class RectangleFOVWeapon : public WeaponBase {
   /// Rays left uncast since the start.
   static uint64_t SkippedRays() { return skippedRays; }
   std::map<engine::GameObject*, engine::Vector3> BreakableObjects() const;
+  /// Whether BreakableObjects() would be non-empty, without making the map (asked every frame).
+  bool HasBreakableObjects() const;
 
  private:
   void Init();
@@ -71,6 +73,7 @@ class RectangleFOVWeapon : public WeaponBase {
   std::vector<engine::Ref<Character>> characters;
   std::vector<engine::Ref<Character>> targetedCharacters;
   std::vector<std::pair<engine::Ref<engine::GameObject>, engine::Vector3>> breakableObjects;
+  std::vector<std::pair<engine::GameObject*, engine::Vector3>> smashList_;  ///< within one attack frame only
   std::vector<engine::GameObject*> checkedObjects;  ///< a kept list: a few objects a sweep
   std::vector<std::pair<engine::Vector3, engine::Vector3>> rays;
   std::vector<std::pair<engine::Vector3, engine::Vector3>> worldRays;      ///< this sweep's, world

@@ -36,7 +36,9 @@ void WeaponPickerManager::OnDestroy() {
 void WeaponPickerManager::InstallHooks() {
   WeaponPickers::list = [](std::vector<engine::Transform*>& out) {
     if (!Instance) return;
-    for (WeaponPicker* p : Instance->WeaponPickers()) out.push_back(p->transform());
+    out.reserve(out.size() + Instance->weaponPickers.size());
+    for (const engine::Ref<WeaponPicker>& r : Instance->weaponPickers)
+      if (WeaponPicker* p = r.Get()) out.push_back(p->transform());
   };
   WeaponPickers::spawn = [](Role role, engine::GameObject* model, engine::Vector3 at) {
     if (Instance) Instance->SpawnWeaponPicker(role, model, at);
