@@ -388,6 +388,9 @@ AudioBackend Audio::Init(AudioBackend backend) {
   // Room for one streamed piece up front: starting a voice does not allocate.
   if (s.pcmScratch.size() < 2 * STREAM_CHUNK_FRAMES) s.pcmScratch.resize(2 * STREAM_CHUNK_FRAMES);
   if (s.fileScratch.size() < 2 * STREAM_CHUNK_FRAMES) s.fileScratch.resize(2 * STREAM_CHUNK_FRAMES);
+  // A clip is loaded into the device the first time it plays, mid-level for most: the list of
+  // loaded clips has room for the game's whole sound library from the start.
+  s.uploaded.reserve(256);
   s.seq = 0;
   s.stolen = 0;
   ClearCapture();

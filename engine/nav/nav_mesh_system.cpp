@@ -278,6 +278,10 @@ bool NavMeshSystem::Install(const BakedNavData& data) {
     m.FreeMesh();
     return false;
   }
+  // Room for the corners of the longest path any query or agent corridor holds (a corridor
+  // holds at most 256 polygons), made once instead of grown in play.
+  m.straight.reserve(static_cast<size_t>(MAX_QUERY_POLYS + 2) * 3);
+  m.straightFlags.reserve(static_cast<size_t>(MAX_QUERY_POLYS + 2));
   dtVcopy(m.meshMin, data.bmin);
   dtVcopy(m.meshMax, data.bmax);
   m.tiles = layerCount;

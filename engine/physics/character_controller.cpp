@@ -103,7 +103,15 @@ struct CharacterController::Sweep {
   Collider* collider = nullptr;
 };
 
-CharacterController::CharacterController() = default;
+// A move meets a handful of colliders at most (a floor, a wall or two, a crate, another
+// character): its hit lists get room for them once, so play never grows them.
+constexpr size_t HITS_A_MOVE = 16;
+
+CharacterController::CharacterController() {
+  hits_.reserve(HITS_A_MOVE);
+  deliveredHits_.reserve(HITS_A_MOVE);
+  deliveredColliders_.reserve(HITS_A_MOVE);
+}
 CharacterController::~CharacterController() = default;
 
 void CharacterController::set_radius(float r) {

@@ -55,6 +55,12 @@ PhysicsWorld* PhysicsWorld::Find() { return WorldRegistry::Lookup(false); }
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>(this)) {
   layerMatrix_.fill(~0u);
+  // The trigger lists get room for a crowded level's worth once, so play does not grow them.
+  constexpr size_t TRIGGER_PAIRS = 128;
+  pairs_.reserve(TRIGGER_PAIRS);
+  scratchPairs_.reserve(TRIGGER_PAIRS);
+  scratchExits_.reserve(TRIGGER_PAIRS / 4);
+  scratchEnters_.reserve(TRIGGER_PAIRS / 4);
   impl_->world.setGravity(ToBt(gravity_));
 }
 

@@ -62,6 +62,12 @@ void Collector::Collect() {
   pick->GetCollected(this);
 }
 
+size_t Collector::HeldEffects() const {
+  size_t n = 0;
+  for (const auto& [resource, stack] : collectibles) n += stack.size();
+  return n;
+}
+
 Collector::Stack& Collector::GetProcessors(const CollectibleResource& resource) { return collectibles[resource]; }
 
 bool Collector::IsFullStack(const CollectibleResource& resource) {

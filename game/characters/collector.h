@@ -55,6 +55,8 @@ class Collector {
   void HoldProtection();
   void ReleaseProtection();
   int ProtectionCount() const { return protectionCount; }
+  /// Effects held now, of every kind (expired ones not yet dropped included).
+  size_t HeldEffects() const;
 
   /// Mask of the "Collectibles" layer (resolved once).
   static int CollectibleLayerMask();

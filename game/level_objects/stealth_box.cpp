@@ -95,12 +95,15 @@ void StealthBox::Despawn() {
   // Off the user: its model may be pooled or hidden while the box still rises.
   tr->SetParent(nullptr, true);
   engine::Tweens::MoveY(tr, normalPosition.y + 5.0f, 0.5f).SetEase(engine::Ease::InBack);
-  engine::Ref<engine::GameObject> self(gameObject());
-  engine::Tweens::Scale(tr, 0.0f, 1.0f).SetDelay(0.5f).SetEase(engine::Ease::OutBack).OnComplete([this, self] {
-    if (!self.Get()) return;
-    isDespawning = false;
-    user = {};
-    ObjectPool::Despawn(self.Get());
+  // The callback holds the box's handle alone, small enough for the function to keep in place.
+  engine::Handle self = gameObject()->GetHandle();
+  engine::Tweens::Scale(tr, 0.0f, 1.0f).SetDelay(0.5f).SetEase(engine::Ease::OutBack).OnComplete([self] {
+    auto* go = dynamic_cast<engine::GameObject*>(engine::Object::Resolve(self));
+    StealthBox* box = go ? go->GetComponent<StealthBox>() : nullptr;
+    if (!box) return;
+    box->isDespawning = false;
+    box->user = {};
+    ObjectPool::Despawn(go);
   });
 }
 

@@ -82,6 +82,10 @@ void UITracker::EnsureMarkers(size_t n) {
     m.root->SetActive(false);
     trackers.push_back(m);
   }
+  // The spreading lists hold at most every marker: given their room with the markers.
+  spreadAlong_.reserve(trackers.size());
+  spreadOwners_.reserve(trackers.size());
+  spreadPoints_.reserve(trackers.size());
 }
 
 void UITracker::HideAll() {

@@ -35,6 +35,8 @@ RectangleFOVWeapon::RectangleFOVWeapon(Character* owner) : WeaponBase(owner) {
   breakableObjects.reserve(KEPT_OBJECTS);
   checkedObjects.reserve(KEPT_OBJECTS);
   smashList_.reserve(KEPT_OBJECTS);
+  worldRays.reserve(RayCount);
+  candidateBoxes.reserve(KEPT_OBJECTS * 4);
   Init();
 }
 

@@ -1,9 +1,9 @@
 // Steady play allocates nothing: shipped levels played headless, the player steered as the
 // autoplay steers it, every heap allocation of a frame counted (this binary links the counting
 // operator new). "Steady" is a frame in which no character died, fell as a ragdoll, turned, rose
-// or was spawned, nothing was picked up, and no object was made or freed (a picker laid down, an
-// arrow built for a pool that had none, a prop smashed, a zombie's look put on), nor in the two
-// frames before: a death joins its ragdoll in the next fixed physics step, which at 60 frames
+// or was spawned, nothing was picked up, no pick-up's effect began or ended, and no object was
+// made or freed (a picker laid down, an arrow built for a pool that had none, a prop smashed, a
+// zombie's look put on), nor in the two frames before: a death joins its ragdoll in the next fixed physics step, which at 60 frames
 // over a 50 Hz step comes within two frames. Such events build objects and may allocate; the
 // rest of play (walks, chases, sweeps, swings and shots that meet no one, sounds) must not.
 #include <gtest/gtest.h>
@@ -54,6 +54,7 @@ struct CharacterMark {
   Role role;
   ZombieState zombie;
   bool ragdoll;
+  size_t effects;  ///< held pick-up effects: one starting or ending (stealth by standing still) is an event
   bool operator==(const CharacterMark&) const = default;
 };
 
@@ -70,7 +71,8 @@ struct WorldMark {
       if (LevelManager* level = gm->CurrentLevelManager())
         for (Character* c : level->Characters())
           characters.push_back({c->IsAlive(), c->GetRole(), c->GetZombieState(),
-                                c->ragdollController && c->ragdollController->Active()});
+                                c->ragdollController && c->ragdollController->Active(),
+                                c->GetCollector() ? c->GetCollector()->HeldEffects() : 0});
     made = rt.ObjectsMade();
     removed = rt.ObjectsRemoved();
     collectibles = 0;
@@ -169,12 +171,11 @@ struct Case {
   uint32_t seed;
 };
 
-// Levels 1 (swords and bats against zombies) and 3 (bows too), on seeds whose first ten seconds
-// the player lives through. Two kept lists outside the game's code still grow to their largest
-// in play, an allocation or two when they do (the navigation's straight-path corners, the
-// character controller's hits); these seeds have them grown before the window.
+// Levels 1 (swords and bats against zombies), 2 and 3 (bows too), on seeds whose first ten
+// seconds the player lives through and whose window is mostly free of events.
 TEST(SteadyPlayAllocation, ShippedLevelsAllocateNothingBetweenEvents) {
-  const Case cases[] = {{1, 3}, {1, 12}, {3, 1}, {3, 3}, {3, 14}};
+  const Case cases[] = {{1, 1}, {1, 3},  {1, 5}, {1, 7}, {1, 12}, {2, 1}, {2, 2},
+                        {3, 1}, {3, 2},  {3, 3}, {3, 4}, {3, 5},  {3, 6}, {3, 14}};
   for (Case c : cases) {
     SCOPED_TRACE("level " + std::to_string(c.level) + ", seed " + std::to_string(c.seed));
     SteadyPlay play;
