@@ -173,8 +173,8 @@ struct SightCaster::Visitor final : btDbvt::ICollide {
 };
 
 SightCaster::SightCaster() : stack(new btAlignedObjectArray<const btDbvtNode*>()) {
-  candidates.reserve(64);
-  objects.reserve(64);
+  candidates.reserve(256);  // a crowded level's fan meets a few dozen objects; 200 characters more
+  objects.reserve(256);
   met.reserve(64);
   stack->reserve(128);
 }

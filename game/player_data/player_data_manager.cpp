@@ -34,8 +34,18 @@ void KeepBadRecord(std::string_view key, std::string_view backupKey, const std::
 
 std::function<void(TypeEquipment, int)> PlayerDataManager::onEquipChanged;
 
+namespace {
+void AppendUnlockSkinKey(std::string& out, TypeEquipment type, int id) {
+  out.append(PlayerDataManager::KEY_TYPE_SKIN);
+  out.append(TypeEquipmentName(type));
+  out.append(std::to_string(id));
+}
+}  // namespace
+
 std::string PlayerDataManager::UnlockSkinKey(TypeEquipment type, int id) {
-  return K(KEY_TYPE_SKIN) + K(TypeEquipmentName(type)) + std::to_string(id);
+  std::string key;
+  AppendUnlockSkinKey(key, type, id);
+  return key;
 }
 std::string PlayerDataManager::EquipSkinKey(TypeEquipment type) {
   return K(KEY_EQUIP_SKIN) + K(TypeEquipmentName(type));
@@ -105,7 +115,11 @@ void PlayerDataManager::SetStats(const Stats& stats) {
 
 bool PlayerDataManager::GetUnlockSkin(TypeEquipment type, int id) {
   if (type == TypeEquipment::COIN) return true;
-  return PlayerPrefs::GetInt(UnlockSkinKey(type, id), 0) != 0;
+  // Screens showing an item ask every frame: the key is built in a kept buffer.
+  static thread_local std::string key;
+  key.clear();
+  AppendUnlockSkinKey(key, type, id);
+  return PlayerPrefs::GetInt(key, 0) != 0;
 }
 void PlayerDataManager::SetUnlockSkin(TypeEquipment type, int id) { PlayerPrefs::SetInt(UnlockSkinKey(type, id), 1); }
 

@@ -166,6 +166,26 @@ TEST(SteadyPlayAllocation, CounterSeesAFrameThatAllocates) {
   EXPECT_EQ(made.size(), 64u);
 }
 
+// Screens showing an item (the end-of-level reward popup) ask every frame whether it is owned.
+TEST(SteadyPlayAllocation, AskingWhetherAnItemIsOwnedAllocatesNothing) {
+  engine::PlayerPrefs::OpenInMemory();
+  engine::PlayerPrefs::DeleteAll();
+  PlayerDataManager::SetUnlockSkin(TypeEquipment::HAT, 12345);
+  EXPECT_TRUE(PlayerDataManager::GetUnlockSkin(TypeEquipment::HAT, 12345));  // its first ask sizes the key
+  long counted = 0;
+  bool owned = true, other = true;
+  {
+    test_support::AllocScope scope;
+    for (int i = 0; i < 10; ++i) owned = owned && PlayerDataManager::GetUnlockSkin(TypeEquipment::HAT, 12345);
+    other = PlayerDataManager::GetUnlockSkin(TypeEquipment::SKIN, 12345);
+    counted = scope.count();
+  }
+  EXPECT_TRUE(owned);
+  EXPECT_FALSE(other) << "the kept key is rebuilt for every ask";
+  EXPECT_EQ(counted, 0);
+  engine::PlayerPrefs::Close();
+}
+
 struct Case {
   int level;
   uint32_t seed;
