@@ -34,6 +34,7 @@
 #include "game/ui/popup_choose_role.h"
 #include "game/ui/ui_controller.h"
 #include "tests/support/counting_new.h"
+#include "tests/support/normal_level_start.h"
 
 namespace game {
 namespace {
@@ -91,25 +92,7 @@ class SteadyPlay {
   /// Loads normal level `level` from seed `seed` and plays to its start; false (with a failure
   /// added) when it never gets there.
   bool Start(int level, uint32_t seed) {
-    engine::PlayerPrefs::OpenInMemory();
-    engine::PlayerPrefs::DeleteAll();
-    DataLevel data;
-    data.level = level;
-    data.levelType = LevelType::NormalLevel;
-    data.levelCountToBonus = 5;
-    data.bonusStepInterstitialIndex = 0;
-    data.displayLevel = 2;
-    engine::PlayerPrefs::SetString(std::string(PlayerDataManager::KEY_DATA_LEVEL), engine::JsonUtility::ToJson(data));
-    rt_.emplace();
-    engine::Random::InitState(seed);
-    RegisterGameContent();
-    std::string error;
-    if (!db_.Open(HH_CONTENT_DIR, &error)) {
-      ADD_FAILURE() << error;
-      return false;
-    }
-    engine::Input::Reset();
-    engine::SceneManager::LoadScene(0, engine::LoadSceneMode::Single);
+    if (!test_support::BeginNormalLevel(rt_, db_, level, seed)) return false;
     for (int i = 0; i < 60 * 60; ++i) {
       if (db_.errorCount != 0) break;
       auto* gm = GameManager::Instance;

@@ -27,6 +27,7 @@
 #include "game/ui/ui_controller.h"
 #include "game/weapons/cone_fov_weapon.h"
 #include "game/weapons/rectangle_fov_weapon.h"
+#include "tests/support/normal_level_start.h"
 
 namespace game {
 
@@ -57,26 +58,8 @@ class SightLevelRun {
 
  private:
   int PlayWeapons(int level, uint32_t seed, const std::function<void(Character*, WeaponBase*, int)>& visit) {
-    engine::PlayerPrefs::OpenInMemory();
-    engine::PlayerPrefs::DeleteAll();
-    DataLevel data;
-    data.level = level;
-    data.levelType = LevelType::NormalLevel;
-    data.levelCountToBonus = 5;
-    data.bonusStepInterstitialIndex = 0;
-    data.displayLevel = 2;
-    engine::PlayerPrefs::SetString(std::string(PlayerDataManager::KEY_DATA_LEVEL), engine::JsonUtility::ToJson(data));
-    rt_.emplace();
-    engine::Random::InitState(seed);
     engine::ContentDatabase db;
-    RegisterGameContent();
-    std::string error;
-    if (!db.Open(HH_CONTENT_DIR, &error)) {
-      ADD_FAILURE() << error;
-      return 0;
-    }
-    engine::Input::Reset();
-    engine::SceneManager::LoadScene(0, engine::LoadSceneMode::Single);
+    if (!test_support::BeginNormalLevel(rt_, db, level, seed)) return 0;
     int frames = 0, ends = 0;
     for (int i = 0; i < 60 * 90 && ends < 2; ++i) {
       engine::Input::NewFrame(static_cast<float>(rt_->unscaledTime));
