@@ -228,7 +228,15 @@ class LevelRun {
         mix(static_cast<uint64_t>(c->IsAlive()) | static_cast<uint64_t>(c->GetRole()) << 1 |
             static_cast<uint64_t>(c->GetZombieState()) << 8 |
             static_cast<uint64_t>(c->ragdollController && c->ragdollController->Active()) << 16);
-    for (game::Collectible* c : rt_->FindObjectsOfType<game::Collectible>()) mix(c->isAlive);
+    // The pick-ups are gathered again only when an object was made or freed since the last
+    // look: the whole-scene search costs more than a 200-character frame.
+    if (rt_->ObjectsMade() != markMade_ || rt_->ObjectsRemoved() != markRemoved_) {
+      markMade_ = rt_->ObjectsMade();
+      markRemoved_ = rt_->ObjectsRemoved();
+      markCollectibles_ = rt_->FindObjectsOfType<game::Collectible>(true);
+    }
+    for (game::Collectible* c : markCollectibles_)
+      mix(static_cast<uint64_t>(c->isAlive) | static_cast<uint64_t>(c->gameObject()->activeInHierarchy()) << 1);
     return h;
   }
 
@@ -244,6 +252,8 @@ class LevelRun {
   std::optional<engine::UiSystem> ui_;
   engine::ContentDatabase db_;
   game::AutoplaySteering steering_;  // the executable's autoplay steering
+  std::vector<game::Collectible*> markCollectibles_;  // EventMark's pick-ups, and when gathered
+  long markMade_ = -1, markRemoved_ = -1;
   bool ok_ = false;
   std::string error_;
 };

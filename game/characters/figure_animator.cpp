@@ -101,13 +101,24 @@ void FigureAnimator::LateUpdate() {
   }
   Character* c = character_.Get();
   if (c && !c->IsAlive()) l.bodyPitch = -88.0f;  // a body lies where it fell
-  model_->set_localPosition({0, l.lift, 0});
-  model_->set_localRotation(Quaternion::Euler(l.bodyPitch, 0, 0));
-  if (armL_) armL_->set_localRotation(Quaternion::Euler(l.armL, 0, l.armSpread));
-  if (armR_) armR_->set_localRotation(Quaternion::Euler(l.armR, 0, -l.armSpread));
-  if (legL_) legL_->set_localRotation(Quaternion::Euler(l.legL, 0, 0));
-  if (legR_) legR_->set_localRotation(Quaternion::Euler(l.legR, 0, 0));
+  // A part is set again only when its angles changed or something else moved it since: a
+  // figure standing, lying or holding a pose costs no rotation a frame.
+  if (model_->changeStamp() != modelPart_.stamp || l.lift != modelPart_.lift || l.bodyPitch != modelPart_.angles.x) {
+    model_->set_localPosition({0, l.lift, 0});
+    model_->set_localRotation(Quaternion::Euler(l.bodyPitch, 0, 0));
+    modelPart_ = {{l.bodyPitch, 0, 0}, l.lift, model_->changeStamp()};
+  }
+  Pose(armL_, armLPart_, {l.armL, 0, l.armSpread});
+  Pose(armR_, armRPart_, {l.armR, 0, -l.armSpread});
+  Pose(legL_, legLPart_, {l.legL, 0, 0});
+  Pose(legR_, legRPart_, {l.legR, 0, 0});
   (void)head_;
+}
+
+void FigureAnimator::Pose(engine::Transform* part, PartPose& last, engine::Vector3 angles) {
+  if (!part || (part->changeStamp() == last.stamp && angles == last.angles)) return;
+  part->set_localRotation(Quaternion::Euler(angles));
+  last = {angles, 0, part->changeStamp()};
 }
 
 }  // namespace game

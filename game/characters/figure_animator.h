@@ -4,6 +4,7 @@
 // "Model" named Body, Head, ArmL, ArmR, LegL and LegR (arms and legs pivot at the joint).
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+#include "engine/math/math.h"
 
 namespace engine {
 class Animator;
@@ -22,6 +23,14 @@ class FigureAnimator : public engine::Behaviour {
   float swing = 38.0f;  ///< degrees of limb swing when running
 
  private:
+  /// What a part was last set to, and its transform's change stamp right after.
+  struct PartPose {
+    engine::Vector3 angles;
+    float lift = 0;
+    uint64_t stamp = 0;
+  };
+  void Pose(engine::Transform* part, PartPose& last, engine::Vector3 angles);
+
   engine::Ref<engine::Animator> animator_;
   engine::Ref<Character> character_;
   engine::Transform* model_ = nullptr;
@@ -31,6 +40,7 @@ class FigureAnimator : public engine::Behaviour {
   engine::Transform* legR_ = nullptr;
   engine::Transform* head_ = nullptr;
   float clock_ = 0;
+  PartPose modelPart_, armLPart_, armRPart_, legLPart_, legRPart_;
 };
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include "game/characters/attack_animation_controller.h"
 #include "game/characters/character.h"
 #include "game/characters/character_parts.h"
+#include "game/characters/figure_animator.h"
 #include "game/characters/skill_anim_trigger.h"
 
 namespace game {
@@ -58,6 +59,39 @@ TEST(SkillAnimTriggerTest, AttackFrameReachesTheOwnersWeapon) {
   trigger->OnAnimationEvent("AttackFrame");
   trigger->OnAnimationEvent("Footstep");
   EXPECT_EQ(frames, 1);
+}
+
+
+// A running figure swings its legs; once it stops they come back to rest and are left alone,
+// and a limb something else turned is put back to the pose on the next frame.
+TEST(FigureAnimatorTest, LimbsFollowThePoseAndAreSetOnlyWhenItChanges) {
+  engine::Runtime rt;
+  auto* go = engine::GameObject::Create("figure");
+  auto* anim = go->AddComponent<engine::Animator>();
+  anim->set_runtimeAnimatorController(CharacterController());
+  auto* model = engine::GameObject::Create("Model", go->transform());
+  engine::Transform* legL = engine::GameObject::Create("LegL", model->transform())->transform();
+  engine::Transform* armR = engine::GameObject::Create("ArmR", model->transform())->transform();
+  go->AddComponent<FigureAnimator>();
+  anim->SetBool("Run", true);
+  float widest = 0;
+  for (int i = 0; i < 30; ++i) {
+    rt.Run(0.02f, 0.02f);
+    widest = std::max(widest, engine::Quaternion::Angle(legL->localRotation(), engine::Quaternion::identity()));
+  }
+  EXPECT_GT(widest, 10.0f) << "a run swings the legs";
+  anim->SetBool("Run", false);
+  rt.Run(1.0f, 0.02f);
+  EXPECT_LT(engine::Quaternion::Angle(legL->localRotation(), engine::Quaternion::identity()), 0.01f);
+  const uint64_t resting = legL->changeStamp();
+  rt.Run(0.1f, 0.02f);
+  EXPECT_EQ(legL->changeStamp(), resting) << "a leg at rest is not set again";
+  legL->set_localRotation(engine::Quaternion::Euler(30, 0, 0));
+  armR->set_localRotation(engine::Quaternion::Euler(0, 0, 50));
+  rt.Run(0.02f, 0.02f);
+  EXPECT_LT(engine::Quaternion::Angle(legL->localRotation(), engine::Quaternion::identity()), 0.01f);
+  EXPECT_LT(engine::Quaternion::Angle(armR->localRotation(), engine::Quaternion::identity()), 5.0f)
+      << "the idle arm sways a few degrees at most";
 }
 
 }  // namespace
