@@ -205,6 +205,67 @@ void BM_PatrollersAskTheDistanceLeft(benchmark::State& state) {
   state.counters["walking"] = static_cast<double>(walking) / static_cast<double>(state.iterations() * n);
 }
 
+// Characters walk back and forth across the level (steering without avoidance) and each owns a
+// pet that asks every frame for a point a metre behind its owner, as pets do. Arg 1: owners;
+// arg 2: the pets' avoidance type (0 None .. 4 HighQuality). Counters: pet pairs and pet-owner
+// pairs standing closer than 90 % of their radii summed, a frame (how often they run into
+// each other rather than round), and the pets' mean speed (how much the steering slows them).
+void BM_PetsFollowingOwners(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Runtime rt;
+  BuildLevel();
+  NavMeshSystem::Get()->Bake();
+  std::vector<NavMeshAgent*> owners, pets;
+  for (int i = 0; i < n; ++i) {
+    auto* owner = GameObject::Create("Owner")->AddComponent<NavMeshAgent>();
+    owner->obstacleAvoidanceType = ObstacleAvoidanceType::None;
+    owners.push_back(owner);
+    auto* pet = GameObject::Create("Pet")->AddComponent<NavMeshAgent>();
+    pet->radius = 0.3f;
+    pet->height = 0.8f;
+    pet->speed = 8.0f;
+    pet->obstacleAvoidanceType = static_cast<ObstacleAvoidanceType>(state.range(1));
+    pets.push_back(pet);
+  }
+  for (int i = 0; i < n; ++i) {
+    owners[static_cast<size_t>(i)]->Warp(Start(i));
+    pets[static_cast<size_t>(i)]->Warp(Start(i) + Vector3(0, 0, -1));
+  }
+  int frame = 0, round = 0;
+  long close = 0;
+  double petSpeed = 0;
+  auto tooClose = [](NavMeshAgent* a, NavMeshAgent* b) {
+    Vector3 d = a->nextPosition() - b->nextPosition();
+    d.y = 0;
+    return d.magnitude() < 0.9f * (a->radius + b->radius);
+  };
+  for (auto _ : state) {
+    if (frame++ % RETARGET_FRAMES == 0) {
+      ++round;
+      for (int i = 0; i < n; ++i) owners[static_cast<size_t>(i)]->SetDestination(Goal(i, round));
+    }
+    for (int i = 0; i < n; ++i) {
+      NavMeshAgent* owner = owners[static_cast<size_t>(i)];
+      Vector3 back = owner->velocity();
+      back.y = 0;
+      back = back.sqrMagnitude() > 1e-4f ? back.normalized() : Vector3(0, 0, 1);
+      pets[static_cast<size_t>(i)]->SetDestination(owner->nextPosition() - back);
+    }
+    rt.Step(DT);
+    state.PauseTiming();
+    for (int i = 0; i < n; ++i) {
+      NavMeshAgent* pet = pets[static_cast<size_t>(i)];
+      petSpeed += pet->velocity().magnitude();
+      for (int j = 0; j < n; ++j) close += tooClose(pet, owners[static_cast<size_t>(j)]);
+      for (int j = i + 1; j < n; ++j) close += tooClose(pet, pets[static_cast<size_t>(j)]);
+    }
+    state.ResumeTiming();
+  }
+  const double frames = static_cast<double>(state.iterations());
+  state.counters["close_pairs_per_frame"] = static_cast<double>(close) / frames;
+  state.counters["pet_speed"] = petSpeed / (frames * n);
+}
+
 void BM_RawCrowd(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   Runtime rt;
@@ -310,6 +371,10 @@ BENCHMARK(BM_PatrollersAskTheDistanceLeft)
     ->Args({200, 0})
     ->Args({200, 1})
     ->Iterations(1200)  // the same frames for both ways
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PetsFollowingOwners)
+    ->ArgsProduct({{4, 40}, {0, 1, 2, 4}})
+    ->Iterations(1200)  // the same frames for every type
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawCrowd)->Arg(11)->Arg(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SamplePosition);

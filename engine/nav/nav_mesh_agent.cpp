@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -303,9 +304,27 @@ bool NavMeshSystem::AgentSetDestination(NavMeshAgent* a, Vector3 target) {
   float t[3], goal[3];
   ToDt(target, t);
   dtPolyRef goalRef = 0;
-  if (!m.snapInTarget || !SnapInTarget(ag, filter, t, goal, goalRef)) {
-    ++m.nearestSearches;
-    m.query->findNearestPoly(t, DESTINATION_SNAP, filter, &goalRef, goal);
+  // Chasers of a target standing still, and pets of an owner standing still, ask for the very
+  // same point frame after frame (bit for bit: a zero's sign reaches the snapped point).
+  const unsigned short include = filter->getIncludeFlags(), exclude = filter->getExcludeFlags();
+  if (m.snapInTarget && a->snapKept_ && a->snapVersion_ == m.meshVersion && a->snapInclude_ == include &&
+      a->snapExclude_ == exclude && std::memcmp(a->snapAsked_, t, sizeof t) == 0) {
+    dtVcopy(goal, a->snapGoal_);
+    goalRef = a->snapRef_;
+  } else {
+    if (!m.snapInTarget || !SnapInTarget(ag, filter, t, goal, goalRef)) {
+      ++m.nearestSearches;
+      m.query->findNearestPoly(t, DESTINATION_SNAP, filter, &goalRef, goal);
+    }
+    a->snapKept_ = goalRef != 0;
+    if (goalRef) {
+      a->snapVersion_ = m.meshVersion;
+      a->snapInclude_ = include;
+      a->snapExclude_ = exclude;
+      a->snapRef_ = goalRef;
+      dtVcopy(a->snapAsked_, t);
+      dtVcopy(a->snapGoal_, goal);
+    }
   }
   if (!goalRef || !(FollowTarget(a, goal, goalRef) || PlanCorridor(a, goal, goalRef))) return false;
   a->destination_ = FromDt(goal);

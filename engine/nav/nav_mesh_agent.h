@@ -77,6 +77,14 @@ class NavMeshAgent final : public Behaviour {
   Vector3 lastSynced_;        // transform position the system last wrote
   Vector3 plannedGoal_;       // goal of the last path search
   bool warnedOffMesh_ = false;
+  // The last destination asked for and the mesh point it snapped to: the same point asked
+  // again, of the same mesh with the same area filter, snaps there again.
+  bool snapKept_ = false;
+  unsigned snapVersion_ = 0;
+  unsigned short snapInclude_ = 0, snapExclude_ = 0;
+  unsigned int snapRef_ = 0;
+  float snapAsked_[3] = {0, 0, 0};
+  float snapGoal_[3] = {0, 0, 0};
   mutable bool remainingValid_ = false;
   mutable float remaining_ = 0;
 };

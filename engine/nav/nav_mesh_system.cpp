@@ -314,6 +314,7 @@ void NavMeshSystem::FlushTiles() {
   Impl& m = *impl_;
   m.tilesDirty = false;
   if (!m.tileCache) return;
+  ++m.meshVersion;
   bool upToDate = false;
   // One tile per call; a handful of obstacles touch a handful of tiles.
   for (int i = 0; i < 4096 && !upToDate; ++i)

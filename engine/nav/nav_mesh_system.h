@@ -65,7 +65,7 @@ class NavMeshSystem final : public EngineSystem {
   /// Destinations snapped to the mesh by Detour's nearest-polygon search so far.
   int nearestSearchCount() const;
   /// false (tests): every destination is snapped by Detour's nearest-polygon search, also one
-  /// over the polygon the agent already heads for.
+  /// over the polygon the agent already heads for and one it asked for just before.
   void SetSnapInTarget(bool on);
   /// false (tests): tile rebuilds take their scratch memory from the heap, allocation by
   /// allocation, instead of the kept block; the tiles come out the same.

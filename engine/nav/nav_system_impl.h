@@ -25,6 +25,9 @@ struct NavMeshSystem::Impl {
   bool smallBoundaries = true;  ///< agents without avoidance keep a one-polygon boundary
   bool snapInTarget = true;     ///< destinations over the agent's target polygon skip the nearest search
   int nearestSearches = 0;      ///< destination snaps that ran Detour's nearest-polygon search
+  /// Changes whenever a tile is rebuilt or a mesh is installed or freed: a destination snapped
+  /// before then may snap elsewhere now.
+  unsigned meshVersion = 0;
   NavMeshBuildSettings settings;
   std::string cacheDir;
   // Recent bakes by key, newest last.
@@ -63,6 +66,7 @@ struct NavMeshSystem::Impl {
 
   ~Impl() { FreeMesh(); }
   void FreeMesh() {
+    ++meshVersion;
     dtFreeCrowd(crowd);
     dtFreeNavMeshQuery(query);
     dtFreeTileCache(tileCache);

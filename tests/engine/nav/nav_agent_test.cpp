@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <cmath>
 #include <vector>
@@ -541,11 +542,12 @@ TEST(NavBoundaries, AgentsWithoutAvoidanceStepAsWithTheirWallsGathered) {
   EXPECT_GE(crossed, 12);
 }
 
-// Destinations over the polygon an agent already heads for are snapped without Detour's
-// nearest-polygon search: chasers asking every frame for points beside a runner that carves
-// its hole, across a raised step, beside the wall, off the mesh (inside the wall, high above
-// the floor) and on the mesh's polygon corners and edges steer exactly as with every
-// destination searched, on the same snapped destinations, and the search runs for few of them.
+// Destinations over the polygon an agent already heads for, and ones asked for again, are
+// snapped without Detour's nearest-polygon search: chasers asking every frame for points beside
+// a runner that carves its hole, or holding one point while the hole is re-cut beside it,
+// across a raised step, beside the wall, off the mesh (inside the wall, high above the floor)
+// and on the mesh's polygon corners and edges steer exactly as with every destination
+// searched, on the same snapped destinations, and the search runs for few of them.
 TEST(NavSnaps, DestinationsInTheTargetPolygonSnapAsTheNearestSearchDoes) {
   struct Run {
     std::vector<Vector3> track;
@@ -571,6 +573,7 @@ TEST(NavSnaps, DestinationsInTheTargetPolygonSnapAsTheNearestSearchDoes) {
     }
     Run out;
     const int nearest0 = nav->nearestSearchCount();
+    std::vector<Vector3> held(agents.size());
     for (int f = 0; f < 60 * 8; ++f) {
       // The runner goes round the wall's end, over the step and back.
       const float t = static_cast<float>(f) / 60.0f;
@@ -579,6 +582,10 @@ TEST(NavSnaps, DestinationsInTheTargetPolygonSnapAsTheNearestSearchDoes) {
       for (size_t i = 0; i < agents.size(); ++i) {
         const float side = 1.5f * static_cast<float>(i % 3) - 1.5f;
         Vector3 goal = at + Vector3(side, -1, 1.2f);
+        // Some hold one point for a second at a time, as a chaser of a target standing still
+        // does, while the runner's hole is re-cut beside it.
+        if (i >= 3 && f % 60 == 0) held[i] = goal + Vector3(0.0f, 0.0f, i == 5 ? 2.5f : 0.0f);
+        if (i >= 3 && (f / 60) % 2 == 0) goal = held[i];
         if (f % 97 == static_cast<int>(i)) goal = {0, 1, 2};      // inside the wall
         if (f % 89 == static_cast<int>(i)) goal = at + Vector3(0, 3, 0);  // above the floor
         agents[i]->SetDestination(goal);
@@ -627,6 +634,60 @@ TEST(NavSnaps, DestinationsInTheTargetPolygonSnapAsTheNearestSearchDoes) {
   EXPECT_EQ(searched.nearest, searched.asked);
   EXPECT_LT(fast.nearest, searched.asked / 3) << "most followed points lie in the polygon already headed for";
   EXPECT_GT(fast.nearest, 0) << "points off the target polygon are still searched";
+}
+
+// A point asked for again snaps where it did while the mesh and the agent's areas stay as
+// they were; a re-cut tile, a new bake, other areas or any other point (a zero of the other
+// sign too) are snapped afresh. The points lie in a wall, where only the search finds the mesh.
+TEST_F(AgentLevel, APointAskedForAgainSnapsAgainOnlyWhenTheMeshOrAreasChanged) {
+  NavMeshSystem* nav = NavMeshSystem::Get();
+  NavMeshAgent* a = SpawnAgent({-5, 0, 0});
+  const Vector3 inWall{0.1f, 0, 3};
+  struct Ask {
+    const char* what;
+    std::function<void()> before;
+    Vector3 point;
+    bool searched;
+  };
+  GameObject* hole = nullptr;
+  const std::vector<Ask> asks = {
+      {"first ask", [] {}, inWall, true},
+      {"the same point", [] {}, inWall, false},
+      {"the same point after a frame", [&] { rt.Step(1.0f / 60); }, inWall, false},
+      {"a point a hair away", [] {}, inWall + Vector3(0, 0, 1e-6f), true},
+      {"back to the first", [] {}, inWall, true},
+      {"after a hole is cut far away",
+       [&] {
+         hole = GameObject::Create("Hole");
+         hole->transform()->set_position({6, 1, -6});
+         hole->AddComponent<NavMeshObstacle>()->radius = 0.5f;
+         rt.Step(1.0f / 60);
+       },
+       inWall, true},
+      {"again with the hole standing", [&] { rt.Step(1.0f / 60); }, inWall, false},
+      {"after the hole is taken away", [&] { hole->SetActive(false); }, inWall, true},
+      {"with other areas (taken up at the next frame)",
+       [&] {
+         a->areaMask = 1;
+         rt.Step(1.0f / 60);
+       },
+       inWall, true},
+      {"again with those areas", [] {}, inWall, false},
+      {"after a new bake", [&] { nav->Bake(); }, inWall, true},
+      {"with x of the other sign", [] {}, Vector3(0.0f, 0, 3), true},
+      {"and again", [] {}, Vector3(-0.0f, 0, 3), true},
+  };
+  Vector3 firstSnap;
+  for (const Ask& ask : asks) {
+    ask.before();
+    const int n = nav->nearestSearchCount();
+    ASSERT_TRUE(a->SetDestination(ask.point)) << ask.what;
+    EXPECT_EQ(nav->nearestSearchCount() - n, ask.searched ? 1 : 0) << ask.what;
+    if (ask.point == inWall && firstSnap == Vector3()) firstSnap = a->destination();
+    if (ask.point == inWall) {
+      EXPECT_EQ(a->destination(), firstSnap) << ask.what;
+    }
+  }
 }
 
 TEST(NavLongPath, APathLongerThanTheCorridorIsWalkedToItsEnd) {
