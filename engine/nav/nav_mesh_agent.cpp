@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -49,6 +50,21 @@ void SetAvoidanceParams(dtCrowd* crowd) {
 }
 
 }  // namespace
+
+bool ObstacleAvoidanceTypeFromName(std::string_view name, ObstacleAvoidanceType& out) {
+  static constexpr std::pair<std::string_view, ObstacleAvoidanceType> NAMES[] = {
+      {"None", ObstacleAvoidanceType::None},
+      {"LowQuality", ObstacleAvoidanceType::LowQuality},
+      {"MedQuality", ObstacleAvoidanceType::MedQuality},
+      {"GoodQuality", ObstacleAvoidanceType::GoodQuality},
+      {"HighQuality", ObstacleAvoidanceType::HighQuality}};
+  for (const auto& [n, type] : NAMES)
+    if (n == name) {
+      out = type;
+      return true;
+    }
+  return false;
+}
 
 // ---- component ----
 

@@ -1,6 +1,8 @@
 #pragma once
 // An agent that walks the navigation mesh: give it a destination and the navigation system
 // steers it there with the crowd each frame, avoiding other agents.
+#include <string_view>
+
 #include "engine/core/component.h"
 #include "engine/math/math.h"
 #include "engine/nav/nav_mesh.h"
@@ -9,6 +11,8 @@ namespace engine {
 
 /// Quality of the steering around other agents; None turns avoidance and separation off.
 enum class ObstacleAvoidanceType { None, LowQuality, MedQuality, GoodQuality, HighQuality };
+/// The type a content name spells ("None", "LowQuality", ... as above); false leaves `out` as it was.
+bool ObstacleAvoidanceTypeFromName(std::string_view name, ObstacleAvoidanceType& out);
 
 class NavMeshAgent final : public Behaviour {
  public:

@@ -31,6 +31,11 @@ void RegisterCharacterContent() {
     r("radius", a.radius);
     r("height", a.height);
     r("stoppingDistance", a.stoppingDistance);
+    std::string avoidance;
+    r("obstacleAvoidanceType", avoidance);
+    if (!avoidance.empty() && !engine::ObstacleAvoidanceTypeFromName(avoidance, a.obstacleAvoidanceType))
+      r.Error("NavMeshAgent.obstacleAvoidanceType",
+              "'" + avoidance + "' is none of None, LowQuality, MedQuality, GoodQuality, HighQuality");
   });
 }
 
