@@ -209,7 +209,8 @@ void BM_PatrollersAskTheDistanceLeft(benchmark::State& state) {
 // pet that asks every frame for a point a metre behind its owner, as pets do. Arg 1: owners;
 // arg 2: the pets' avoidance type (0 None .. 4 HighQuality). Counters: pet pairs and pet-owner
 // pairs standing closer than 90 % of their radii summed, a frame (how often they run into
-// each other rather than round), and the pets' mean speed (how much the steering slows them).
+// each other rather than round), the pets' mean speed (how much the steering slows them) and
+// the destinations snapped by Detour's nearest-polygon search.
 void BM_PetsFollowingOwners(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   Runtime rt;
@@ -234,6 +235,8 @@ void BM_PetsFollowingOwners(benchmark::State& state) {
   int frame = 0, round = 0;
   long close = 0;
   double petSpeed = 0;
+  NavMeshSystem* nav = NavMeshSystem::Get();
+  const int nearest = nav->nearestSearchCount();
   auto tooClose = [](NavMeshAgent* a, NavMeshAgent* b) {
     Vector3 d = a->nextPosition() - b->nextPosition();
     d.y = 0;
@@ -264,6 +267,7 @@ void BM_PetsFollowingOwners(benchmark::State& state) {
   const double frames = static_cast<double>(state.iterations());
   state.counters["close_pairs_per_frame"] = static_cast<double>(close) / frames;
   state.counters["pet_speed"] = petSpeed / (frames * n);
+  state.counters["nearest_per_frame"] = (nav->nearestSearchCount() - nearest) / frames;
 }
 
 void BM_RawCrowd(benchmark::State& state) {
