@@ -240,40 +240,50 @@ void SightCaster::AddObject(const btCollisionObject* object, const btDbvtNode* l
   const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
   if (!proxy) return;
   Vector3 proxyMin = FromBt(proxy->m_aabbMin), proxyMax = FromBt(proxy->m_aabbMax);
-  Object o;
-  o.object = object;
-  o.candidate = static_cast<int>(candidates.size());
-  o.leafMin = FromBt(leaf->volume.Mins());
-  o.leafMax = FromBt(leaf->volume.Maxs());
+  const int first = static_cast<int>(candidates.size());
   const btCollisionShape* shape = object->getCollisionShape();
-  o.shape = ShapeOf(shape);
   if (rigidbody && shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
     auto* compound = static_cast<const btCompoundShape*>(shape);
     for (int i = 0; i < compound->getNumChildShapes(); ++i)
       if (engine::Collider* c = engine::PhysicsWorld::ColliderOf(object, i)) candidates.push_back({c, proxyMin, proxyMax});
   } else if (engine::Collider* c = engine::PhysicsWorld::ColliderOf(object, -1)) {
     candidates.push_back({c, proxyMin, proxyMax});
-    const btTransform& world = object->getWorldTransform();
-    if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
-      o.kind = Kind::Sphere;
-      o.centre = FromBt(world.getOrigin());
-      o.axis = {0, 1, 0};
-      o.radius = static_cast<const btSphereShape*>(shape)->getRadius();
-    } else if (shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
-      auto* capsule = static_cast<const btCapsuleShape*>(shape);
-      o.kind = Kind::Capsule;
-      o.centre = FromBt(world.getOrigin());
-      o.axis = FromBt(world.getBasis().getColumn(capsule->getUpAxis()));
-      o.radius = capsule->getRadius();
-      o.halfHeight = capsule->getHalfHeight();
-    } else if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-      o.kind = Kind::Box;
-      o.centre = FromBt(world.getOrigin());
-      for (int i = 0; i < 3; ++i) o.boxAxes[i] = FromBt(world.getBasis().getColumn(i));
-      o.halfExtents = FromBt(static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin());
-    }
   }
-  if (o.candidate < static_cast<int>(candidates.size())) objects.push_back(o);
+  if (first == static_cast<int>(candidates.size())) return;
+  // Its shape is read once a ray's leaf test lets it through: most gathered objects meet no ray.
+  Object& o = objects.emplace_back();
+  o.object = object;
+  o.candidate = first;
+  o.leafMin = FromBt(leaf->volume.Mins());
+  o.leafMax = FromBt(leaf->volume.Maxs());
+}
+
+void SightCaster::Prepare(Object& o) const {
+  o.prepared = true;
+  const btCollisionObject* object = o.object;
+  const btCollisionShape* shape = object->getCollisionShape();
+  o.shape = ShapeOf(shape);
+  o.kind = Kind::Tried;
+  if (object->getUserIndex() == KindRigidbody && shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) return;
+  const btTransform& world = object->getWorldTransform();
+  if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+    o.kind = Kind::Sphere;
+    o.centre = FromBt(world.getOrigin());
+    o.axis = {0, 1, 0};
+    o.radius = static_cast<const btSphereShape*>(shape)->getRadius();
+  } else if (shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+    auto* capsule = static_cast<const btCapsuleShape*>(shape);
+    o.kind = Kind::Capsule;
+    o.centre = FromBt(world.getOrigin());
+    o.axis = FromBt(world.getBasis().getColumn(capsule->getUpAxis()));
+    o.radius = capsule->getRadius();
+    o.halfHeight = capsule->getHalfHeight();
+  } else if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+    o.kind = Kind::Box;
+    o.centre = FromBt(world.getOrigin());
+    for (int i = 0; i < 3; ++i) o.boxAxes[i] = FromBt(world.getBasis().getColumn(i));
+    o.halfExtents = FromBt(static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin());
+  }
 }
 
 bool SightCaster::TryObject(const Object& o, Vector3 to, float maxDistance, float& t, engine::Collider*& collider) const {
@@ -339,10 +349,11 @@ SightCaster::Answer SightCaster::Solve(Vector3 dir, float maxDistance, engine::C
   met.clear();
   int tries = 0;
   for (size_t i = 0; i < objects.size(); ++i) {
-    const Object& ob = objects[i];
+    Object& ob = objects[i];
     btVector3 bounds[2] = {ToBt(ob.leafMin), ToBt(ob.leafMax)};
     btScalar tmin = 1;
     if (!btRayAabb2(rayFrom, inverse, signs, bounds, tmin, 0, lambdaMax)) continue;
+    if (!ob.prepared) Prepare(ob);
     Verdict v{Answer::Unsure, 0};
     if (ob.kind == Kind::Box)
       v = BoxVerdict(o, d, L, ob.centre, ob.boxAxes, ob.halfExtents);

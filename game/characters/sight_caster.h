@@ -94,6 +94,7 @@ class SightCaster {
   enum class Kind : uint8_t { Sphere, Capsule, Box, Tried };
   struct Object {
     const btCollisionObject* object = nullptr;
+    bool prepared = false;                 ///< its shape read (by Prepare)
     Kind kind = Kind::Tried;
     Shape shape = Shape::Other;
     int candidate = 0;                     ///< its first collider in candidates
@@ -105,6 +106,8 @@ class SightCaster {
   };
   struct Visitor;
   void AddObject(const btCollisionObject* object, const btDbvtNode* leaf);
+  /// Reads the object's shape and place into its entry.
+  void Prepare(Object& o) const;
   /// Bullet's own ray test of the object alone (all parts of a rigidbody).
   bool TryObject(const Object& o, engine::Vector3 to, float maxDistance, float& t, engine::Collider*& collider) const;
 
@@ -119,7 +122,7 @@ class SightCaster {
   int mask = 0;
   bool haveWorld = false;
   std::vector<Candidate> candidates;
-  std::vector<Object> objects;
+  mutable std::vector<Object> objects;  ///< prepared as rays first meet their leaves
   mutable std::vector<Met> met;  ///< the ray being solved's, kept for its buffer
   btAlignedObjectArray<const btDbvtNode*>* stack;
   static inline uint64_t shapeAnswers = 0, objectTries = 0, worldAnswers = 0;
