@@ -69,6 +69,9 @@ class SightCaster {
   static uint64_t ShapeAnswers() { return shapeAnswers; }
   static uint64_t ObjectTries() { return objectTries; }
   static uint64_t WorldAnswers() { return worldAnswers; }
+  /// Single-object ray tests left out since the start: a nearer answer of Bullet's was already
+  /// known beyond doubt.
+  static uint64_t SkippedTries() { return skippedTries; }
   /// The shapes sweeps meet, for counting which of them go to Bullet's single-object test.
   enum class Shape : uint8_t { Sphere, Capsule, Box, Compound, Mesh, Other, COUNT };
   /// Single-object ray tests run on objects of shape `s` since the start, and how many met.
@@ -101,6 +104,7 @@ class SightCaster {
     engine::Vector3 leafMin, leafMax;      ///< its broadphase leaf
     engine::Vector3 centre, axis;          ///< sphere, capsule or box, world
     float radius = 0, halfHeight = 0;
+    int upAxis = 1;                        ///< a capsule's, in its own frame
     engine::Vector3 boxAxes[3];            ///< a box's own axes, world
     engine::Vector3 halfExtents;           ///< a box's, margin included
   };
@@ -124,8 +128,14 @@ class SightCaster {
   std::vector<Candidate> candidates;
   mutable std::vector<Object> objects;  ///< prepared as rays first meet their leaves
   mutable std::vector<Met> met;  ///< the ray being solved's, kept for its buffer
+  /// An object of the ray left to Bullet's test, with the nearest its answer could be.
+  struct Pending {
+    float bound;
+    int object;
+  };
+  mutable std::vector<Pending> pending;  ///< the ray being solved's, nearest bound first
   btAlignedObjectArray<const btDbvtNode*>* stack;
-  static inline uint64_t shapeAnswers = 0, objectTries = 0, worldAnswers = 0;
+  static inline uint64_t shapeAnswers = 0, objectTries = 0, worldAnswers = 0, skippedTries = 0;
   static inline uint64_t shapeTries[static_cast<int>(Shape::COUNT)] = {}, shapeTryHits[static_cast<int>(Shape::COUNT)] = {},
                                 shapeGeometry[static_cast<int>(Shape::COUNT)] = {};
 };
