@@ -475,7 +475,7 @@ SightCaster::Answer SightCaster::Solve(Vector3 dir, float maxDistance, engine::C
   // winner (whose distance only comes nearer than that answer), so it changes nothing.
   float nearestExact = INF;
   for (const Pending& p : pending) {
-    if (p.bound > nearestExact + TIE) {
+    if (leaveOut && p.bound > nearestExact + TIE) {
       ++skippedTries;
       continue;
     }

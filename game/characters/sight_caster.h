@@ -72,6 +72,9 @@ class SightCaster {
   /// Single-object ray tests left out since the start: a nearer answer of Bullet's was already
   /// known beyond doubt.
   static uint64_t SkippedTries() { return skippedTries; }
+  /// Whether objects behind a nearer answer of Bullet's are left out (on), or every object a
+  /// ray's leaf test lets through is answered (kept to check the two against each other).
+  static void SetLeaveOut(bool on) { leaveOut = on; }
   /// The shapes sweeps meet, for counting which of them go to Bullet's single-object test.
   enum class Shape : uint8_t { Sphere, Capsule, Box, Compound, Mesh, Other, COUNT };
   /// Single-object ray tests run on objects of shape `s` since the start, and how many met.
@@ -135,6 +138,7 @@ class SightCaster {
   };
   mutable std::vector<Pending> pending;  ///< the ray being solved's, nearest bound first
   btAlignedObjectArray<const btDbvtNode*>* stack;
+  static inline bool leaveOut = true;
   static inline uint64_t shapeAnswers = 0, objectTries = 0, worldAnswers = 0, skippedTries = 0;
   static inline uint64_t shapeTries[static_cast<int>(Shape::COUNT)] = {}, shapeTryHits[static_cast<int>(Shape::COUNT)] = {},
                                 shapeGeometry[static_cast<int>(Shape::COUNT)] = {};
