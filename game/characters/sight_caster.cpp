@@ -96,9 +96,11 @@ Verdict CapsuleVerdict(Vector3 o, Vector3 d, float L, Vector3 centre, Vector3 ax
 /// so it never reports a hit past the ray's entry, and it stops once within 0.01 of the
 /// surface, so (entering through a face at cosine c to its normal) no earlier than 0.01 / c
 /// before it. So a ray entering through a face, not too slanting, from an origin off the box
-/// and before the ray's end meets it (at most 0.01 / c early). A ray leaving or running level
-/// with the box from a little off it draws away and misses. Else unsure (rays missing the
-/// box's broadphase leaf never get here).
+/// and before the ray's end meets it (at most 0.01 / c early). A ray leaving the box from a
+/// little off it draws away and misses. One running level with it misses only from CLEAR off
+/// it: nearer, Bullet's cast may come to rest short of the ray's end over a face and claim a
+/// hit there (a level ray 2 cm over a floor strip's top, as characters' rays run). Else unsure
+/// (rays missing the box's broadphase leaf never get here).
 Verdict BoxVerdict(Vector3 o, Vector3 d, float L, Vector3 centre, const Vector3 axes[3], Vector3 half) {
   using Answer = SightCaster::Answer;
   constexpr float OFF = 0.02f, EDGE = 0.005f;
@@ -114,7 +116,9 @@ Verdict BoxVerdict(Vector3 o, Vector3 d, float L, Vector3 centre, const Vector3 
       outward += gap * (lo[i] > 0 ? dl[i] : -dl[i]);
     }
   }
-  if (outside2 >= SightCaster::AWAY_BOX * SightCaster::AWAY_BOX && outward >= 0) return {Answer::Miss, INF};
+  if (outside2 >= SightCaster::AWAY_BOX * SightCaster::AWAY_BOX &&
+      (outward > 0 || (outward == 0 && outside2 >= SightCaster::CLEAR * SightCaster::CLEAR)))
+    return {Answer::Miss, INF};
   if (outside2 < OFF * OFF) return {Answer::Unsure, 0};
   float tin = -INF, tout = INF;
   int face = -1;

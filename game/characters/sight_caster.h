@@ -92,8 +92,8 @@ class SightCaster {
   /// Bullet: its hit may lie up to 0.01 / cosine before the face.
   static constexpr float BOX_MIN_COSINE = 0.2f;
   /// A ray starting at least this far off a capsule or sphere (a box), and leaving it or running
-  /// level with it, misses it. Nearer, Bullet's slack may still claim a hit (seen up to 0.0043
-  /// off a capsule).
+  /// level with it (a box: leaving it; level with it, from CLEAR off it), misses it. Nearer,
+  /// Bullet's slack may still claim a hit (seen up to 0.0043 off a capsule, 0.02 over a box).
   static constexpr float AWAY_ROUND = 0.006f, AWAY_BOX = 0.012f;
 
  private:
