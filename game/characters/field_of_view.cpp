@@ -138,7 +138,8 @@ void FieldOfView::DrawFieldOfView() {
       hitDistances[static_cast<size_t>(k)] = reach;
       continue;
     }
-    bool met = shapeRays ? Caster().Raycast(dir, d, hit)
+    // The sweep wants only what each ray meets first and how far away.
+    bool met = shapeRays ? Caster().RaycastCollider(dir, d, hit.collider, hit.distance)
                          : engine::Physics::Raycast(origin, dir, hit, d, mask, engine::QueryTriggerInteraction::Ignore);
     if (met) {
       reach = hit.distance;

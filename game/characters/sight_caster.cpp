@@ -375,6 +375,21 @@ bool SightCaster::TryObject(const Object& o, Vector3 to, float maxDistance, floa
   return collider != nullptr;
 }
 
+bool SightCaster::RaycastCollider(Vector3 dir, float maxDistance, engine::Collider*& collider, float& distance) {
+  switch (Solve(dir, maxDistance, collider, distance)) {
+    case Answer::Miss: ++shapeAnswers; return false;
+    case Answer::Hit: ++shapeAnswers; return true;
+    case Answer::Unsure: break;
+  }
+  ++worldAnswers;
+  engine::PhysicsWorld* world = engine::PhysicsWorld::Find();
+  engine::RaycastHit hit;
+  if (!world || !world->Raycast(origin, dir, maxDistance, mask, engine::QueryTriggerInteraction::Ignore, &hit)) return false;
+  collider = hit.collider;
+  distance = hit.distance;
+  return true;
+}
+
 bool SightCaster::Raycast(Vector3 dir, float maxDistance, engine::RaycastHit& hit) {
   engine::Collider* collider = nullptr;
   float distance = 0;

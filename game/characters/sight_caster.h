@@ -59,6 +59,8 @@ class SightCaster {
   /// The first collider the ray from the gathered origin meets within `maxDistance`, as
   /// Physics::Raycast with QueryTriggerInteraction::Ignore answers; `dir` need not be unit.
   bool Raycast(engine::Vector3 dir, float maxDistance, engine::RaycastHit& hit);
+  /// The same answer's collider and distance only (no hit point or normal to work out).
+  bool RaycastCollider(engine::Vector3 dir, float maxDistance, engine::Collider*& collider, float& distance);
   /// The answer without the physics world's full ray: Unsure when only that can tell.
   /// `exactTries` counts the objects tried one by one with Bullet's ray test.
   Answer Solve(engine::Vector3 dir, float maxDistance, engine::Collider*& collider, float& distance,

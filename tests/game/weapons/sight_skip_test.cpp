@@ -2,7 +2,8 @@
 // characters' rays run: the sweep's caster names what the physics world's ray names (a level
 // ray a couple of centimetres over a strip's top is one Bullet's ray may claim to meet), and
 // answers exactly as when every object a ray's leaf test lets through is tried, while some of
-// the rays do leave far objects out behind a nearer answer of Bullet's.
+// the rays do leave far objects out behind a nearer answer of Bullet's; asked for the collider
+// alone, it names the one its full answer names.
 #include <random>
 #include <string>
 
@@ -85,6 +86,17 @@ TEST_P(FloorRays, NameWhatThePhysicsWorldsRayNames) {
     engine::Collider* who = nullptr;
     float distance = 0;
     SightCaster::Answer answer = caster.Solve(r.dir, r.length, who, distance);
+    // The sweep's two ways of asking (with and without the hit's point) agree, the world's ray
+    // answering where the caster is unsure.
+    engine::RaycastHit full;
+    engine::Collider* named = nullptr;
+    float reach = 0;
+    bool fullMet = caster.Raycast(r.dir, r.length, full);
+    ASSERT_EQ(caster.RaycastCollider(r.dir, r.length, named, reach), fullMet) << "ray " << i;
+    if (fullMet) {
+      ASSERT_EQ(named, full.collider) << "ray " << i;
+      ASSERT_EQ(reach, full.distance) << "ray " << i;
+    }
     if (answer == SightCaster::Answer::Unsure) continue;
     ++answered;
     engine::RaycastHit expected;
