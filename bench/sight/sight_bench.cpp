@@ -7,6 +7,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -35,6 +36,7 @@
 #include "engine/physics/physics_world.h"
 #include "game/characters/character.h"
 #include "game/characters/field_of_view.h"
+#include "game/characters/sight_caster.h"
 #include "game/weapons/cone_fov_weapon.h"
 #include "game/weapons/fov_data.h"
 #include "game/weapons/weapons_registration.h"
@@ -176,6 +178,7 @@ void BM_LevelSweeps(benchmark::State& state) {
   game::FieldOfView::SetConesDrawn(true);
   game::FieldOfView::SetShapeRays(state.range(1) != 0);
   long sweeps = 0;
+  const uint64_t tries0 = game::SightCaster::ObjectTries(), skipped0 = game::SightCaster::SkippedTries();
   for (auto _ : state) {
     double seconds = 0;
     // Frames until one in play (loading, the lobby and the level's end are not timed).
@@ -204,6 +207,12 @@ void BM_LevelSweeps(benchmark::State& state) {
     state.SetIterationTime(seconds);
   }
   state.counters["sweeps/frame"] = static_cast<double>(sweeps) / static_cast<double>(state.iterations());
+  // Bullet's single-object ray tests run, and left out behind a nearer answer, a sweep (the
+  // untimed frames' sweeps included).
+  state.counters["tries/sweep"] =
+      static_cast<double>(game::SightCaster::ObjectTries() - tries0) / static_cast<double>(std::max(sweeps, 1L));
+  state.counters["left_out/sweep"] =
+      static_cast<double>(game::SightCaster::SkippedTries() - skipped0) / static_cast<double>(std::max(sweeps, 1L));
   game::FieldOfView::SetShapeRays(true);
   rt.reset();
   engine::PlayerPrefs::Close();

@@ -65,6 +65,7 @@ void FieldOfView::SetParameter(const ConeFOVData& value) {
                                 "; a cone needs at least 2 rays.");
   parameter = value;
   hitDistances.reserve(static_cast<size_t>(value.rayCount));
+  LocalRayDirections();
   if (meshFilter) meshFilter->mesh = mesh;
 }
 
@@ -75,6 +76,19 @@ float FieldOfView::ViewDistance() const {
 engine::Transform* FieldOfView::Frame() const {
   if (engine::GameObject* go = meshObject.Get(); go && !ownsMeshObject) return go->transform();
   return character ? character->transform() : nullptr;
+}
+
+const std::vector<engine::Vector3>& FieldOfView::LocalRayDirections() {
+  // Made again only when the cone changed (the parameter is a public field of the weapon's data).
+  if (localRays.size() != static_cast<size_t>(parameter.rayCount) || localRaysFov != parameter.fov) {
+    localRays.resize(static_cast<size_t>(std::max(parameter.rayCount, 0)));
+    for (int k = 0; k < parameter.rayCount; ++k) {
+      float a = RayAngle(k) * engine::Mathf::Deg2Rad;
+      localRays[static_cast<size_t>(k)] = {std::cos(a), 0.0f, std::sin(a)};
+    }
+    localRaysFov = parameter.fov;
+  }
+  return localRays;
 }
 
 float FieldOfView::RayAngle(int k) const {
@@ -93,10 +107,13 @@ void FieldOfView::DrawFieldOfView() {
   engine::Vector3 origin = frame->position();
   int mask = character ? character->FOVBlockLayer() : 0;
   rayDirections.resize(static_cast<size_t>(parameter.rayCount));
+  const std::vector<engine::Vector3>& local = LocalRayDirections();
+  // The frame's world rotation once a sweep rather than once a ray up its hierarchy: the very
+  // product TransformDirection makes.
+  const engine::Quaternion rotation = frame->rotation();
   engine::Vector3 lo = origin, hi = origin;
   for (int k = 0; k < parameter.rayCount; ++k) {
-    float a = RayAngle(k) * engine::Mathf::Deg2Rad;
-    engine::Vector3 dir = frame->TransformDirection({std::cos(a), 0.0f, std::sin(a)});
+    engine::Vector3 dir = rotation * local[static_cast<size_t>(k)];
     rayDirections[static_cast<size_t>(k)] = dir;
     engine::Vector3 end = origin + dir.normalized() * d;
     lo = engine::Vector3::Min(lo, end);
@@ -121,7 +138,8 @@ void FieldOfView::DrawFieldOfView() {
       hitDistances[static_cast<size_t>(k)] = reach;
       continue;
     }
-    bool met = shapeRays ? Caster().Raycast(dir, d, hit)
+    // The sweep wants only what each ray meets first and how far away.
+    bool met = shapeRays ? Caster().RaycastCollider(dir, d, hit.collider, hit.distance)
                          : engine::Physics::Raycast(origin, dir, hit, d, mask, engine::QueryTriggerInteraction::Ignore);
     if (met) {
       reach = hit.distance;
@@ -171,9 +189,25 @@ bool FieldOfView::ListCandidates(const SightCaster& caster) {
   constexpr float MARGIN = 0.1f;
   candidateBounds.clear();
   everyRayMayMeet = false;
+  // A character's parts come one after another (a ragdoll's are one body's): its root is
+  // looked at once, not once a part.
+  engine::Transform* lastRoot = nullptr;
+  bool lastRootTarget = false;
   for (const SightCaster::Candidate& c : caster.Candidates()) {
     engine::GameObject* object = c.collider->gameObject();
-    if (!object || !IsCandidate(object)) continue;
+    if (!object) continue;
+    engine::Transform* root = object->transform()->root();
+    bool candidate;
+    if (!root->gameObject()->CompareTag("Player")) {
+      candidate = object->CompareTag("Breakable");
+    } else {
+      if (root != lastRoot) {
+        lastRoot = root;
+        lastRootTarget = IsTarget(root->GetComponent<Character>());
+      }
+      candidate = lastRootTarget;
+    }
+    if (!candidate) continue;
     engine::Bounds box;
     box.SetMinMax(c.min, c.max);
     box.Expand(2 * MARGIN);
@@ -246,8 +280,7 @@ void FieldOfView::BuildMesh(engine::Transform* frame) {
   vertices.resize(hitDistances.size() + 1);
   vertices[0] = drawn->InverseTransformPoint(origin);
   for (size_t k = 0; k < hitDistances.size(); ++k) {
-    float a = RayAngle(static_cast<int>(k)) * engine::Mathf::Deg2Rad;
-    engine::Vector3 world = origin + frame->TransformDirection({std::cos(a), 0.0f, std::sin(a)}) * hitDistances[k];
+    engine::Vector3 world = origin + rayDirections[k] * hitDistances[k];
     vertices[k + 1] = drawn->InverseTransformPoint(world);
   }
   triangles.resize((hitDistances.size() - 1) * 3);

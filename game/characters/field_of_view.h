@@ -83,6 +83,8 @@ class FieldOfView {
   /// Whether the ray could meet one of the listed candidates.
   bool RayMayMeetCandidate(engine::Vector3 origin, engine::Vector3 dir, float reach) const;
   void BuildMesh(engine::Transform* frame);
+  /// The rays' directions in the cone's frame, made once for the cone.
+  const std::vector<engine::Vector3>& LocalRayDirections();
 
   Character* character;
   engine::Ref<engine::GameObject> meshObject;
@@ -96,6 +98,8 @@ class FieldOfView {
   std::vector<engine::Ref<Character>> characters;  ///< read by the weapon in later frames
   std::vector<float> hitDistances;  ///< per ray, for the drawn cone
   std::vector<engine::Vector3> rayDirections;  ///< this sweep's, world
+  std::vector<engine::Vector3> localRays;      ///< the cone's, in its frame
+  float localRaysFov = 0;                      ///< the angle localRays were made for
   std::vector<engine::Vector3> vertices;
   std::vector<int> triangles;
   std::vector<engine::Bounds> candidateBounds;  ///< this sweep's, while cones are not drawn

@@ -96,9 +96,11 @@ Verdict CapsuleVerdict(Vector3 o, Vector3 d, float L, Vector3 centre, Vector3 ax
 /// so it never reports a hit past the ray's entry, and it stops once within 0.01 of the
 /// surface, so (entering through a face at cosine c to its normal) no earlier than 0.01 / c
 /// before it. So a ray entering through a face, not too slanting, from an origin off the box
-/// and before the ray's end meets it (at most 0.01 / c early). A ray leaving or running level
-/// with the box from a little off it draws away and misses. Else unsure (rays missing the
-/// box's broadphase leaf never get here).
+/// and before the ray's end meets it (at most 0.01 / c early). A ray leaving the box from a
+/// little off it draws away and misses. One running level with it misses only from CLEAR off
+/// it: nearer, Bullet's cast may come to rest short of the ray's end over a face and claim a
+/// hit there (a level ray 2 cm over a floor strip's top, as characters' rays run). Else unsure
+/// (rays missing the box's broadphase leaf never get here).
 Verdict BoxVerdict(Vector3 o, Vector3 d, float L, Vector3 centre, const Vector3 axes[3], Vector3 half) {
   using Answer = SightCaster::Answer;
   constexpr float OFF = 0.02f, EDGE = 0.005f;
@@ -114,7 +116,9 @@ Verdict BoxVerdict(Vector3 o, Vector3 d, float L, Vector3 centre, const Vector3 
       outward += gap * (lo[i] > 0 ? dl[i] : -dl[i]);
     }
   }
-  if (outside2 >= SightCaster::AWAY_BOX * SightCaster::AWAY_BOX && outward >= 0) return {Answer::Miss, INF};
+  if (outside2 >= SightCaster::AWAY_BOX * SightCaster::AWAY_BOX &&
+      (outward > 0 || (outward == 0 && outside2 >= SightCaster::CLEAR * SightCaster::CLEAR)))
+    return {Answer::Miss, INF};
   if (outside2 < OFF * OFF) return {Answer::Unsure, 0};
   float tin = -INF, tout = INF;
   int face = -1;
@@ -137,6 +141,75 @@ Verdict BoxVerdict(Vector3 o, Vector3 d, float L, Vector3 centre, const Vector3 
   for (int i = 0; i < 3; ++i)
     if (i != face && h[i] - std::fabs(lo[i] + dl[i] * tin) < EDGE) return {Answer::Unsure, 0};
   return {Answer::Hit, tin};
+}
+
+/// The highest value of dot(u, p) over the shape (a box's corners, a capsule's or sphere's
+/// surface with its radius): the shape's support plane along u.
+float Support(Vector3 u, int kind, Vector3 centre, Vector3 axis, float hh, float r, const Vector3 axes[3], Vector3 half) {
+  if (kind == 2) return Dot(u, centre) + std::fabs(Dot(u, axes[0])) * half.x + std::fabs(Dot(u, axes[1])) * half.y +
+                        std::fabs(Dot(u, axes[2])) * half.z;
+  return Dot(u, centre) + std::fabs(Dot(u, axis)) * hh + u.magnitude() * r;
+}
+
+/// No earlier than this along the ray from `o` by `r` (its full length) can Bullet's ray test
+/// report a hit on a convex shape, or 0 when this cannot tell. That test advances the ray's
+/// point, never back, to support planes of the shape, and the first plane comes from two
+/// support points: the shape's farthest along the ray, v = o - that point, then the plane
+/// across v. Where the first of these steps is clear-cut (the point well off that plane, the
+/// ray plainly heading into it) the ray's entry into it is a bound every later step keeps.
+/// Which corner (box) or end (capsule) is farthest along the ray is chosen from the ray in the
+/// shape's frame as Bullet turns it (`local`, with `exact` telling which of its components are
+/// zero for sure); near a tie each is tried and the nearest entry kept. SLACK covers the
+/// rounding of Bullet's world coordinates and of this one's.
+float FirstStepBound(Vector3 o, Vector3 r, float L, int kind, Vector3 centre, Vector3 axis, int upAxis, float hh,
+                     float radius, const Vector3 axes[3], Vector3 half, const float local[3], const bool exact[3]) {
+  constexpr float SLACK = 0.01f, TIED = 1e-4f, STEP = 1e-3f, HEADING = 0.05f;
+  const float rl = r.magnitude();
+  if (!(rl > 1e-6f)) return 0;
+  // +1 or -1 where the side is sure, 0 for a near tie.
+  auto side = [&](int i, bool below) {
+    if (local[i] == 0 && exact[i]) return 1;
+    if (!(std::fabs(local[i]) > TIED * rl)) return 0;
+    return below ? (local[i] < 0 ? -1 : 1) : (local[i] >= 0 ? 1 : -1);
+  };
+  Vector3 far[8];
+  int count = 1;
+  if (kind == 2) {
+    far[0] = centre;
+    for (int i = 0; i < 3; ++i) {
+      const Vector3 step = axes[i] * (i == 0 ? half.x : i == 1 ? half.y : half.z);
+      int sd = side(i, false);
+      if (sd == 0) {
+        for (int k = 0; k < count; ++k) {
+          far[count + k] = far[k] - step;
+          far[k] = far[k] + step;
+        }
+        count *= 2;
+      } else {
+        for (int k = 0; k < count; ++k) far[k] = far[k] + step * static_cast<float>(sd);
+      }
+    }
+  } else {
+    const Vector3 rim = r * (radius / rl);
+    int sd = hh > 0 ? side(upAxis, true) : 1;
+    if (sd == 0) {
+      far[0] = centre + axis * hh + rim;
+      far[1] = centre - axis * hh + rim;
+      count = 2;
+    } else {
+      far[0] = centre + axis * (hh * static_cast<float>(sd)) + rim;
+    }
+  }
+  float bound = INF;
+  for (int k = 0; k < count; ++k) {
+    const Vector3 v = o - far[k];
+    const float vl = v.magnitude();
+    const float gap = Dot(v, o) - Support(v, kind, centre, axis, hh, radius, axes, half);  // v . w
+    const float heading = -Dot(v, r);
+    if (!(gap > STEP * vl + 1e-6f) || !(heading >= HEADING * vl * rl)) return 0;
+    bound = std::min(bound, gap / heading * L);
+  }
+  return std::max(bound - SLACK, 0.0f);
 }
 
 /// The closest hit of one object, with the part a rigidbody's shape was met by.
@@ -176,6 +249,7 @@ SightCaster::SightCaster() : stack(new btAlignedObjectArray<const btDbvtNode*>()
   candidates.reserve(256);  // a crowded level's fan meets a few dozen objects; 200 characters more
   objects.reserve(256);
   met.reserve(64);
+  pending.reserve(64);
   stack->reserve(128);
 }
 
@@ -240,40 +314,51 @@ void SightCaster::AddObject(const btCollisionObject* object, const btDbvtNode* l
   const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
   if (!proxy) return;
   Vector3 proxyMin = FromBt(proxy->m_aabbMin), proxyMax = FromBt(proxy->m_aabbMax);
-  Object o;
-  o.object = object;
-  o.candidate = static_cast<int>(candidates.size());
-  o.leafMin = FromBt(leaf->volume.Mins());
-  o.leafMax = FromBt(leaf->volume.Maxs());
+  const int first = static_cast<int>(candidates.size());
   const btCollisionShape* shape = object->getCollisionShape();
-  o.shape = ShapeOf(shape);
   if (rigidbody && shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
     auto* compound = static_cast<const btCompoundShape*>(shape);
     for (int i = 0; i < compound->getNumChildShapes(); ++i)
       if (engine::Collider* c = engine::PhysicsWorld::ColliderOf(object, i)) candidates.push_back({c, proxyMin, proxyMax});
   } else if (engine::Collider* c = engine::PhysicsWorld::ColliderOf(object, -1)) {
     candidates.push_back({c, proxyMin, proxyMax});
-    const btTransform& world = object->getWorldTransform();
-    if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
-      o.kind = Kind::Sphere;
-      o.centre = FromBt(world.getOrigin());
-      o.axis = {0, 1, 0};
-      o.radius = static_cast<const btSphereShape*>(shape)->getRadius();
-    } else if (shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
-      auto* capsule = static_cast<const btCapsuleShape*>(shape);
-      o.kind = Kind::Capsule;
-      o.centre = FromBt(world.getOrigin());
-      o.axis = FromBt(world.getBasis().getColumn(capsule->getUpAxis()));
-      o.radius = capsule->getRadius();
-      o.halfHeight = capsule->getHalfHeight();
-    } else if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-      o.kind = Kind::Box;
-      o.centre = FromBt(world.getOrigin());
-      for (int i = 0; i < 3; ++i) o.boxAxes[i] = FromBt(world.getBasis().getColumn(i));
-      o.halfExtents = FromBt(static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin());
-    }
   }
-  if (o.candidate < static_cast<int>(candidates.size())) objects.push_back(o);
+  if (first == static_cast<int>(candidates.size())) return;
+  // Its shape is read once a ray's leaf test lets it through: most gathered objects meet no ray.
+  Object& o = objects.emplace_back();
+  o.object = object;
+  o.candidate = first;
+  o.leafMin = FromBt(leaf->volume.Mins());
+  o.leafMax = FromBt(leaf->volume.Maxs());
+}
+
+void SightCaster::Prepare(Object& o) const {
+  o.prepared = true;
+  const btCollisionObject* object = o.object;
+  const btCollisionShape* shape = object->getCollisionShape();
+  o.shape = ShapeOf(shape);
+  o.kind = Kind::Tried;
+  if (object->getUserIndex() == KindRigidbody && shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) return;
+  const btTransform& world = object->getWorldTransform();
+  if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+    o.kind = Kind::Sphere;
+    o.centre = FromBt(world.getOrigin());
+    o.axis = {0, 1, 0};
+    o.radius = static_cast<const btSphereShape*>(shape)->getRadius();
+  } else if (shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+    auto* capsule = static_cast<const btCapsuleShape*>(shape);
+    o.kind = Kind::Capsule;
+    o.centre = FromBt(world.getOrigin());
+    o.axis = FromBt(world.getBasis().getColumn(capsule->getUpAxis()));
+    o.radius = capsule->getRadius();
+    o.halfHeight = capsule->getHalfHeight();
+    o.upAxis = capsule->getUpAxis();
+  } else if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+    o.kind = Kind::Box;
+    o.centre = FromBt(world.getOrigin());
+    for (int i = 0; i < 3; ++i) o.boxAxes[i] = FromBt(world.getBasis().getColumn(i));
+    o.halfExtents = FromBt(static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin());
+  }
 }
 
 bool SightCaster::TryObject(const Object& o, Vector3 to, float maxDistance, float& t, engine::Collider*& collider) const {
@@ -288,6 +373,21 @@ bool SightCaster::TryObject(const Object& o, Vector3 to, float maxDistance, floa
   t = cb.m_closestHitFraction * maxDistance;
   collider = engine::PhysicsWorld::ColliderOf(o.object, o.object->getUserIndex() == KindRigidbody ? cb.part : -1);
   return collider != nullptr;
+}
+
+bool SightCaster::RaycastCollider(Vector3 dir, float maxDistance, engine::Collider*& collider, float& distance) {
+  switch (Solve(dir, maxDistance, collider, distance)) {
+    case Answer::Miss: ++shapeAnswers; return false;
+    case Answer::Hit: ++shapeAnswers; return true;
+    case Answer::Unsure: break;
+  }
+  ++worldAnswers;
+  engine::PhysicsWorld* world = engine::PhysicsWorld::Find();
+  engine::RaycastHit hit;
+  if (!world || !world->Raycast(origin, dir, maxDistance, mask, engine::QueryTriggerInteraction::Ignore, &hit)) return false;
+  collider = hit.collider;
+  distance = hit.distance;
+  return true;
 }
 
 bool SightCaster::Raycast(Vector3 dir, float maxDistance, engine::RaycastHit& hit) {
@@ -337,12 +437,14 @@ SightCaster::Answer SightCaster::Solve(Vector3 dir, float maxDistance, engine::C
   // distances may lie a little off Bullet's, so a geometric hit within TIE of another
   // collider's is asked of Bullet's test after all.
   met.clear();
+  pending.clear();
   int tries = 0;
   for (size_t i = 0; i < objects.size(); ++i) {
-    const Object& ob = objects[i];
+    Object& ob = objects[i];
     btVector3 bounds[2] = {ToBt(ob.leafMin), ToBt(ob.leafMax)};
     btScalar tmin = 1;
     if (!btRayAabb2(rayFrom, inverse, signs, bounds, tmin, 0, lambdaMax)) continue;
+    if (!ob.prepared) Prepare(ob);
     Verdict v{Answer::Unsure, 0};
     if (ob.kind == Kind::Box)
       v = BoxVerdict(o, d, L, ob.centre, ob.boxAxes, ob.halfExtents);
@@ -366,10 +468,43 @@ SightCaster::Answer SightCaster::Solve(Vector3 dir, float maxDistance, engine::C
       ++shapeGeometry[static_cast<int>(ob.shape)];
       continue;
     }
+    // Left to Bullet, nearest bound first (after the loop).
+    float bound = 0;
+    if (ob.kind != Kind::Tried) {
+      // The ray in the shape's frame, computed as Bullet's cast turns it.
+      const btMatrix3x3& basis = ob.object->getWorldTransform().getBasis();
+      const btVector3 r = rayTo - rayFrom, turned = r * basis;
+      float local[3];
+      bool exact[3];
+      for (int c = 0; c < 3; ++c) {
+        local[c] = turned[c];
+        exact[c] = true;
+        for (int j = 0; j < 3; ++j) exact[c] = exact[c] && (r[j] == 0 || basis[j][c] == 0);
+      }
+      bound = FirstStepBound(o, FromBt(r), L, static_cast<int>(ob.kind), ob.centre, ob.axis, ob.upAxis, ob.halfHeight,
+                             ob.radius, ob.boxAxes, ob.halfExtents, local, exact);
+    }
+    size_t at = pending.size();
+    pending.push_back({bound, static_cast<int>(i)});
+    for (; at > 0 && pending[at - 1].bound > bound; --at) pending[at] = pending[at - 1];
+    pending[at] = {bound, static_cast<int>(i)};
+  }
+  // Bullet's answer for an object lies no nearer than its bound: once one of its answers is
+  // nearer than an object's bound by TIE, that object can neither win nor be within TIE of the
+  // winner (whose distance only comes nearer than that answer), so it changes nothing.
+  float nearestExact = INF;
+  for (const Pending& p : pending) {
+    if (leaveOut && p.bound > nearestExact + TIE) {
+      ++skippedTries;
+      continue;
+    }
     ++tries;
     float t;
     engine::Collider* who;
-    if (TryObject(ob, to, L, t, who)) met.push_back({t, who, static_cast<int>(i), true});
+    if (TryObject(objects[static_cast<size_t>(p.object)], to, L, t, who)) {
+      met.push_back({t, who, p.object, true});
+      nearestExact = std::min(nearestExact, t);
+    }
   }
   size_t first = 0;
   for (;;) {

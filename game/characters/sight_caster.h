@@ -59,6 +59,8 @@ class SightCaster {
   /// The first collider the ray from the gathered origin meets within `maxDistance`, as
   /// Physics::Raycast with QueryTriggerInteraction::Ignore answers; `dir` need not be unit.
   bool Raycast(engine::Vector3 dir, float maxDistance, engine::RaycastHit& hit);
+  /// The same answer's collider and distance only (no hit point or normal to work out).
+  bool RaycastCollider(engine::Vector3 dir, float maxDistance, engine::Collider*& collider, float& distance);
   /// The answer without the physics world's full ray: Unsure when only that can tell.
   /// `exactTries` counts the objects tried one by one with Bullet's ray test.
   Answer Solve(engine::Vector3 dir, float maxDistance, engine::Collider*& collider, float& distance,
@@ -69,6 +71,12 @@ class SightCaster {
   static uint64_t ShapeAnswers() { return shapeAnswers; }
   static uint64_t ObjectTries() { return objectTries; }
   static uint64_t WorldAnswers() { return worldAnswers; }
+  /// Single-object ray tests left out since the start: a nearer answer of Bullet's was already
+  /// known beyond doubt.
+  static uint64_t SkippedTries() { return skippedTries; }
+  /// Whether objects behind a nearer answer of Bullet's are left out (on), or every object a
+  /// ray's leaf test lets through is answered (kept to check the two against each other).
+  static void SetLeaveOut(bool on) { leaveOut = on; }
   /// The shapes sweeps meet, for counting which of them go to Bullet's single-object test.
   enum class Shape : uint8_t { Sphere, Capsule, Box, Compound, Mesh, Other, COUNT };
   /// Single-object ray tests run on objects of shape `s` since the start, and how many met.
@@ -86,25 +94,29 @@ class SightCaster {
   /// Bullet: its hit may lie up to 0.01 / cosine before the face.
   static constexpr float BOX_MIN_COSINE = 0.2f;
   /// A ray starting at least this far off a capsule or sphere (a box), and leaving it or running
-  /// level with it, misses it. Nearer, Bullet's slack may still claim a hit (seen up to 0.0043
-  /// off a capsule).
+  /// level with it (a box: leaving it; level with it, from CLEAR off it), misses it. Nearer,
+  /// Bullet's slack may still claim a hit (seen up to 0.0043 off a capsule, 0.02 over a box).
   static constexpr float AWAY_ROUND = 0.006f, AWAY_BOX = 0.012f;
 
  private:
   enum class Kind : uint8_t { Sphere, Capsule, Box, Tried };
   struct Object {
     const btCollisionObject* object = nullptr;
+    bool prepared = false;                 ///< its shape read (by Prepare)
     Kind kind = Kind::Tried;
     Shape shape = Shape::Other;
     int candidate = 0;                     ///< its first collider in candidates
     engine::Vector3 leafMin, leafMax;      ///< its broadphase leaf
     engine::Vector3 centre, axis;          ///< sphere, capsule or box, world
     float radius = 0, halfHeight = 0;
+    int upAxis = 1;                        ///< a capsule's, in its own frame
     engine::Vector3 boxAxes[3];            ///< a box's own axes, world
     engine::Vector3 halfExtents;           ///< a box's, margin included
   };
   struct Visitor;
   void AddObject(const btCollisionObject* object, const btDbvtNode* leaf);
+  /// Reads the object's shape and place into its entry.
+  void Prepare(Object& o) const;
   /// Bullet's own ray test of the object alone (all parts of a rigidbody).
   bool TryObject(const Object& o, engine::Vector3 to, float maxDistance, float& t, engine::Collider*& collider) const;
 
@@ -119,10 +131,17 @@ class SightCaster {
   int mask = 0;
   bool haveWorld = false;
   std::vector<Candidate> candidates;
-  std::vector<Object> objects;
+  mutable std::vector<Object> objects;  ///< prepared as rays first meet their leaves
   mutable std::vector<Met> met;  ///< the ray being solved's, kept for its buffer
+  /// An object of the ray left to Bullet's test, with the nearest its answer could be.
+  struct Pending {
+    float bound;
+    int object;
+  };
+  mutable std::vector<Pending> pending;  ///< the ray being solved's, nearest bound first
   btAlignedObjectArray<const btDbvtNode*>* stack;
-  static inline uint64_t shapeAnswers = 0, objectTries = 0, worldAnswers = 0;
+  static inline bool leaveOut = true;
+  static inline uint64_t shapeAnswers = 0, objectTries = 0, worldAnswers = 0, skippedTries = 0;
   static inline uint64_t shapeTries[static_cast<int>(Shape::COUNT)] = {}, shapeTryHits[static_cast<int>(Shape::COUNT)] = {},
                                 shapeGeometry[static_cast<int>(Shape::COUNT)] = {};
 };

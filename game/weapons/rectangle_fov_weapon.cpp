@@ -136,8 +136,22 @@ void RectangleFOVWeapon::Draw() {
   bool everyRay = castEveryRay || !Caster().Gather(worldRays[0].first, lo, hi, character->FOVBlockLayer()) ||
                   !Caster().Gathered();
   if (!everyRay) {
+    // A character's parts come one after another: its root is looked at once, not once a part.
+    engine::Transform* lastRoot = nullptr;
+    bool lastRootMay = false;
     for (const SightCaster::Candidate& c : Caster().Candidates()) {
-      if (!MayBeTargetOrProp(c.collider->gameObject())) continue;
+      engine::GameObject* object = c.collider->gameObject();
+      if (!object) continue;
+      bool may = object->CompareTag("Breakable");
+      if (!may) {
+        engine::Transform* root = object->transform()->root();
+        if (root != lastRoot) {
+          lastRoot = root;
+          lastRootMay = MayBeTargetOrProp(root->GetComponent<Character>());
+        }
+        may = lastRootMay;
+      }
+      if (!may) continue;
       // The margin covers Bullet's slack about a shape.
       constexpr float MARGIN = 0.1f;
       const engine::Vector3 m{MARGIN, MARGIN, MARGIN};
@@ -155,11 +169,8 @@ void RectangleFOVWeapon::Draw() {
   }
 }
 
-bool RectangleFOVWeapon::MayBeTargetOrProp(engine::GameObject* object) const {
-  if (!object) return false;
-  if (object->CompareTag("Breakable")) return true;
+bool RectangleFOVWeapon::MayBeTargetOrProp(const Character* c) const {
   // What AddTarget would turn away whatever else holds: no character, the owner, the wrong side.
-  const Character* c = object->transform()->root()->GetComponent<Character>();
   if (!c || c == character) return false;
   bool ownerMonster = character->GetRole() == Role::Monster;
   return ownerMonster ? c->GetRole() != Role::Monster : c->GetRole() == Role::Monster;

@@ -61,8 +61,9 @@ class RectangleFOVWeapon : public WeaponBase {
   void Raycast(engine::Vector3 from, engine::Vector3 to);
   void HandleObstructed(engine::GameObject* obstruct, engine::Vector3 hitPosition);
   bool CheckCharacter(engine::GameObject* object) const;
-  /// Whether a ray meeting the object first could make it a target or a prop of this sweep.
-  bool MayBeTargetOrProp(engine::GameObject* object) const;
+  /// Whether a ray meeting a part of the character (the root's, or none) first could make it a
+  /// target of this sweep (a prop, tagged "Breakable", always may).
+  bool MayBeTargetOrProp(const Character* c) const;
   void AddTarget(engine::GameObject* object);
   void ShootEmpty();
   engine::GameObject* SpawnArrow(bool resetScale);

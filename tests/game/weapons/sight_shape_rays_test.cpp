@@ -41,7 +41,7 @@ TEST_P(ShapeRays, FindTheTargetsAndDistancesEveryRayThroughThePhysicsWorldFinds)
   long rays = 0;
   float worst = 0;
   uint64_t shapes0 = SightCaster::ShapeAnswers(), tries0 = SightCaster::ObjectTries(),
-           world0 = SightCaster::WorldAnswers();
+           world0 = SightCaster::WorldAnswers(), skipped0 = SightCaster::SkippedTries();
   constexpr int SHAPES = static_cast<int>(SightCaster::Shape::COUNT);
   uint64_t byShape0[SHAPES], hitsByShape0[SHAPES], geometry0[SHAPES];
   for (int s = 0; s < SHAPES; ++s) {
@@ -77,9 +77,11 @@ TEST_P(ShapeRays, FindTheTargetsAndDistancesEveryRayThroughThePhysicsWorldFinds)
   RecordProperty("byShapes", static_cast<int>(byShapes));
   RecordProperty("byWorld", static_cast<int>(byWorld));
   std::printf("level %d seed %d: %d frames, %d sweeps, %ld rays (%d blocked), %d sweeps seeing; %llu by shapes "
-              "(%llu single-object tests), %llu by the world; worst gap %.4f\n",
+              "(%llu single-object tests, %llu left out behind a nearer answer), %llu by the world; worst gap %.4f\n",
               level, seed, frames, sweeps, rays, blocked, seeing, static_cast<unsigned long long>(byShapes),
-              static_cast<unsigned long long>(tries), static_cast<unsigned long long>(byWorld), worst);
+              static_cast<unsigned long long>(tries),
+              static_cast<unsigned long long>(SightCaster::SkippedTries() - skipped0),
+              static_cast<unsigned long long>(byWorld), worst);
   static const char* const NAMES[SHAPES] = {"sphere", "capsule", "box", "compound", "mesh", "other"};
   std::printf("  by shape: answered by geometry / single-object tests (met):");
   for (int s = 0; s < SHAPES; ++s) {

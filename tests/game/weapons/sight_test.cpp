@@ -1,4 +1,7 @@
 // The view cone: ray angles, the range test's branches, whom a viewer lists, and walls.
+#include <cmath>
+#include <vector>
+
 #include "engine/render/mesh.h"
 #include "weapons_world.h"
 
@@ -146,6 +149,46 @@ TEST_F(WeaponsWorld, TheDrawnConeIsAFanRebuiltEachSweepAndClearedWhenTheOwnerCan
   viewer->SetCanKill(false);
   w->OnUpdate();
   EXPECT_TRUE(mesh->vertices().empty());
+}
+
+// The fan's rays point where the frame's world rotation turns each ray's angle, under a turned
+// parent and a turned view object, after the parent turns and after the cone changes.
+TEST_F(WeaponsWorld, TheDrawnFanFollowsTheFramesRotationAndTheConesLastParameter) {
+  MakeWorld();
+  auto* holder = engine::GameObject::Create("Holder");
+  holder->transform()->set_rotation(engine::Quaternion::Euler(0, 33, 0));
+  Character* viewer = Make("Viewer", {1, 0, 2}, Role::Sword);
+  viewer->transform()->SetParent(holder->transform(), true);
+  viewer->transform()->set_localRotation(engine::Quaternion::Euler(0, -71, 0));
+  auto* view = engine::GameObject::Create("View", viewer->transform());
+  view->transform()->set_localPosition({0, 0.05f, 0.2f});
+  view->transform()->set_localRotation(engine::Quaternion::Euler(0, 12, 0));
+  rt->Step(0.01f);
+  FieldOfView fov(viewer, view);
+  struct Step {
+    ConeFOVData cone;
+    float holderYaw;
+  };
+  for (const Step& step : {Step{ConeFOVData(90, 4, 10), 33}, Step{ConeFOVData(90, 4, 10), 150},
+                           Step{ConeFOVData(60, 3, 7), 150}, Step{ConeFOVData(120, 3, 7), -20}}) {
+    holder->transform()->set_rotation(engine::Quaternion::Euler(0, step.holderYaw, 0));
+    fov.SetParameter(step.cone);
+    fov.DrawFieldOfView();
+    engine::Transform* frame = view->transform();
+    const std::vector<engine::Vector3>& got = fov.ViewMesh()->vertices();
+    ASSERT_EQ(got.size(), static_cast<size_t>(step.cone.rayCount + 1));
+    for (int k = 0; k < step.cone.rayCount; ++k) {
+      float a = fov.RayAngle(k) * engine::Mathf::Deg2Rad;
+      engine::Vector3 world = frame->position() + frame->TransformDirection({std::cos(a), 0.0f, std::sin(a)}) *
+                                                      fov.HitDistances()[static_cast<size_t>(k)];
+      engine::Vector3 want = frame->InverseTransformPoint(world);
+      const engine::Vector3& v = got[static_cast<size_t>(k) + 1];
+      EXPECT_TRUE(v.x == want.x && v.y == want.y && v.z == want.z)
+          << "ray " << k << " of " << step.cone.rayCount << ", parent at " << step.holderYaw << ": (" << v.x << ", "
+          << v.y << ", " << v.z << ") for (" << want.x << ", " << want.y << ", " << want.z << ")";
+      EXPECT_FLOAT_EQ(fov.HitDistances()[static_cast<size_t>(k)], step.cone.viewDistance) << "nothing in the way";
+    }
+  }
 }
 
 }  // namespace
