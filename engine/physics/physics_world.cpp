@@ -61,7 +61,6 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>(this)) {
   scratchPairs_.reserve(TRIGGER_PAIRS);
   scratchExits_.reserve(TRIGGER_PAIRS / 4);
   scratchEnters_.reserve(TRIGGER_PAIRS / 4);
-  riders_.reserve(TRIGGER_PAIRS);
   impl_->world.setGravity(ToBt(gravity_));
 }
 
@@ -205,7 +204,6 @@ void PhysicsWorld::AddCollider(Collider* c) {
   c->world_ = this;
   c->inWorld_ = true;
   if (std::find(colliders_.begin(), colliders_.end(), c) == colliders_.end()) colliders_.push_back(c);
-  ++collidersChanges_;
   Refresh(c->gameObject());
 }
 
@@ -214,7 +212,6 @@ void PhysicsWorld::RemoveCollider(Collider* c) {
   c->inWorld_ = false;
   Refresh(c->gameObject());
   colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
-  ++collidersChanges_;
   DropPairsOf(c);
 }
 
@@ -236,7 +233,6 @@ void PhysicsWorld::ForgetCollider(Collider* c) {
   c->bodyOwner_ = nullptr;
   c->inWorld_ = false;
   colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
-  ++collidersChanges_;
   pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(),
                               [c](const TriggerPair& p) { return p.a.Get() == c || p.b.Get() == c ||
                                                                  p.idA == c->GetInstanceID() ||
@@ -474,17 +470,6 @@ const std::vector<Rigidbody*>& PhysicsWorld::Simulated() {
   return simulated_;
 }
 
-const std::vector<Collider*>& PhysicsWorld::Riders() {
-  if (ridersEpoch_ != Object::StructureEpoch() || ridersListed_ != collidersChanges_) {
-    riders_.clear();
-    for (Collider* c : colliders_)
-      if (c->attachedRigidbody()) riders_.push_back(c);
-    ridersEpoch_ = Object::StructureEpoch();
-    ridersListed_ = collidersChanges_;
-  }
-  return riders_;
-}
-
 void PhysicsWorld::SyncTransforms() {
   for (size_t i = 0; i < colliders_.size(); ++i) {
     Collider* c = colliders_[i];
@@ -577,10 +562,7 @@ void PhysicsWorld::FixedStep(float dt) {
   joints.clear();
   if (scratchJoints_.capacity() < joints.capacity()) scratchJoints_.swap(joints);
   // Colliders that ride on moved bodies (triggers, child colliders) follow before triggers run.
-  // Since the sync above only the bodies' write-back moved anything, so the others are where
-  // that sync left them.
-  const std::vector<Collider*>& riders = Riders();
-  for (size_t i = 0; i < riders.size(); ++i) SyncCollider(riders[i]);
+  for (size_t i = 0; i < colliders_.size(); ++i) SyncCollider(colliders_[i]);
   syncStep_ = stepCount_;
   if (auto* rt = Runtime::Current()) syncFrame_ = rt->frameCount;
   UpdateTriggers();

@@ -126,12 +126,6 @@ class PhysicsWorld final : public EngineSystem {
   Vector3 gravity_{0, -9.81f, 0};
   std::array<uint32_t, 32> layerMatrix_{};  ///< bit j of row i set = layers i and j collide
   std::vector<Collider*> colliders_;        ///< every collider in the world
-  uint64_t collidersChanges_ = 0;           ///< bumped whenever colliders_ changes
-  /// The colliders with a rigidbody on their object or above it, in the order of colliders_:
-  /// the only ones the step itself moves. Rebuilt after the hierarchy or colliders_ changed.
-  const std::vector<Collider*>& Riders();
-  std::vector<Collider*> riders_;
-  uint64_t ridersEpoch_ = 0, ridersListed_ = ~0ull;
   std::vector<Rigidbody*> bodies_;
   /// The bodies in the Bullet world, in the order of bodies_ (the parked ones of living
   /// characters' ragdolls are most of bodies_); rebuilt after a body comes or goes.
