@@ -5,7 +5,9 @@
 // fallen ones have had `settle` seconds to come to rest. BM_WalkCrowd has the walkers walk by
 // their controllers instead (SimpleMove, as the player and steered characters do).
 // The last argument of each: 1 = the step's shortcuts on (unchanged boxes re-filed, out-of-reach
-// objects left out of controller tests, plain compound pairs), 0 = all off, for ratios.
+// objects left out of controller tests, plain compound pairs, the engine's algorithm for
+// tree-less compounds), 0 = all off, for ratios. BM_FallenCompounds: 20 fallen ragdolls tumbling
+// among the walkers, everything on but the tree-less compound algorithm (first argument).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -91,10 +93,12 @@ std::vector<Rigidbody*> Ragdoll(Vector3 at, bool parked, float sleepThreshold) {
 }
 
 /// Turns the step's shortcuts on or off (before a world is made: one applies at its making).
-void Shortcuts(bool on) {
+void Shortcuts(bool on, bool treeless) {
   physics_detail::pruneOutOfReach = on;
   physics_detail::plainCompoundPairs = on;
+  physics_detail::treelessCompounds = treeless;
 }
+void Shortcuts(bool on) { Shortcuts(on, on); }
 
 struct Level {
   std::unique_ptr<Runtime> rt;
@@ -103,9 +107,10 @@ struct Level {
   std::vector<Rigidbody*> fallenBodies;
   float t = 0;
   bool walk = false;
-  Level(int fallen, float sleepThreshold, float settle, bool shortcuts, bool walkByController = false)
+  Level(int fallen, float sleepThreshold, float settle, bool shortcuts, bool walkByController = false,
+        bool treeless = true, float spread = 50.0f)
       : walk(walkByController) {
-    Shortcuts(shortcuts);
+    Shortcuts(shortcuts, shortcuts && treeless);
     rt = std::make_unique<Runtime>();
     static_cast<physics_detail::DynamicsWorld*>(PhysicsWorld::Get()->bulletWorld())->reuseUnchangedBoxes = shortcuts;
     Random::InitState(11);
@@ -118,7 +123,7 @@ struct Level {
       b->AddComponent<BoxCollider>()->set_size({1, 2, 1});
     }
     for (int i = 0; i < 60; ++i) {
-      Vector3 at{Random::Range(-50.0f, 50.0f), 0, Random::Range(-50.0f, 50.0f)};
+      Vector3 at{Random::Range(-spread, spread), 0, Random::Range(-spread, spread)};
       auto* go = GameObject::Create("Walker");
       go->layer = 9;
       go->transform()->set_position(at + Vector3(0, 1, 0));
@@ -127,7 +132,7 @@ struct Level {
       Ragdoll(at, true, sleepThreshold);
     }
     for (int i = 0; i < fallen; ++i)
-      for (Rigidbody* rb : Ragdoll({Random::Range(-50.0f, 50.0f), 0, Random::Range(-50.0f, 50.0f)}, false, sleepThreshold))
+      for (Rigidbody* rb : Ragdoll({Random::Range(-spread, spread), 0, Random::Range(-spread, spread)}, false, sleepThreshold))
         fallenBodies.push_back(rb);
     for (float s = 0; s < settle; s += DT) Frame();
   }
@@ -161,8 +166,23 @@ void BM_WalkCrowd(benchmark::State& st) {
   Shortcuts(true);
 }
 
+// Args: tree-less compound algorithm on or off; half the side of the square the walkers and
+// the fallen share (50: spread over the map; 6: crowded among each other, as on a busy level).
+void BM_FallenCompounds(benchmark::State& st) {
+  Level level(20, 0.05f, 0.2f, true, false, st.range(0) != 0, static_cast<float>(st.range(1)));
+  for (auto _ : st) level.Frame();
+  Shortcuts(true);
+}
+
 }  // namespace
 
+BENCHMARK(BM_FallenCompounds)
+    ->Args({1, 50})
+    ->Args({0, 50})
+    ->Args({1, 6})
+    ->Args({0, 6})
+    ->Iterations(600)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepCrowd)
     ->Args({0, 0, 50, 1})
     ->Args({0, 0, 50, 0})

@@ -8,6 +8,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/physics/treeless_compound.h"
 
 namespace engine {
 
@@ -222,19 +223,40 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
 /// such pairs get the plain algorithm from the start, with no cache to make.
 struct CompoundPairs final : btCollisionAlgorithmCreateFunc {
   btCollisionAlgorithmCreateFunc* withTrees = nullptr;
-  btCompoundCollisionAlgorithm::CreateFunc plain;
+  btCompoundCollisionAlgorithm::CreateFunc bulletPlain;
+  btCollisionAlgorithmCreateFunc* plain = &bulletPlain;
   btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* a,
                                                  const btCollisionObjectWrapper* b) override {
     auto* sa = static_cast<const btCompoundShape*>(a->getCollisionShape());
     auto* sb = static_cast<const btCompoundShape*>(b->getCollisionShape());
     if (sa->getDynamicAabbTree() && sb->getDynamicAabbTree()) return withTrees->CreateCollisionAlgorithm(ci, a, b);
-    return plain.CreateCollisionAlgorithm(ci, a, b);
+    return plain->CreateCollisionAlgorithm(ci, a, b);
   }
 };
 
 /// Whether a new world gives tree-less compound pairs the plain algorithm (off only to check
 /// side by side that the answers are the same).
 inline bool plainCompoundPairs = true;
+/// Whether a new world collides tree-less compounds with TreelessCompoundAlgorithm rather than
+/// Bullet's compound algorithm (off only to check side by side that the answers are the same).
+inline bool treelessCompounds = true;
+
+/// Puts TreelessCompoundAlgorithm in the dispatcher's table for every pair with a compound
+/// on one side (and, through `pairs`, for compound-compound pairs without trees).
+inline void UseTreelessCompounds(btCollisionDispatcher& dispatcher, btCollisionConfiguration& config,
+                                 TreelessCompoundAlgorithm::CreateFunc& first, TreelessCompoundAlgorithm::CreateFunc& second,
+                                 CompoundPairs& pairs) {
+  first.fallback = config.getCollisionAlgorithmCreateFunc(COMPOUND_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE);
+  first.swapped = false;
+  second.fallback = config.getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE);
+  second.swapped = true;
+  for (int t = 0; t < MAX_BROADPHASE_COLLISION_TYPES; ++t) {
+    if (t == COMPOUND_SHAPE_PROXYTYPE) continue;
+    dispatcher.registerCollisionCreateFunc(COMPOUND_SHAPE_PROXYTYPE, t, &first);
+    dispatcher.registerCollisionCreateFunc(t, COMPOUND_SHAPE_PROXYTYPE, &second);
+  }
+  pairs.plain = &first;
+}
 
 }  // namespace physics_detail
 
@@ -252,6 +274,7 @@ inline btDefaultCollisionConstructionInfo PoolSizes() {
 struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration config{PoolSizes()};
   CompoundPairs compoundPairs;
+  TreelessCompoundAlgorithm::CreateFunc compoundFirst, compoundSecond;
   Dispatcher dispatcher;
   Broadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
@@ -269,6 +292,7 @@ struct PhysicsWorld::Impl {
       compoundPairs.withTrees = config.getCollisionAlgorithmCreateFunc(COMPOUND_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE);
       dispatcher.registerCollisionCreateFunc(COMPOUND_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE, &compoundPairs);
     }
+    if (treelessCompounds) UseTreelessCompounds(dispatcher, config, compoundFirst, compoundSecond, compoundPairs);
     nodeStack.reserve(256);
     candidates.reserve(256);
   }

@@ -394,3 +394,60 @@ TEST(StepCostTest, CompoundPairsWithThePlainAlgorithmTouchAsBefore) {
   EXPECT_EQ(first, fast.trace.size()) << "the piles part at word " << first;
   EXPECT_GT(full.compoundTouches, 200);
 }
+
+TEST(StepCostTest, CollidersRidingOnBodiesAreWhereTheirBodiesLeftThemAfterTheStep) {
+  // After the step only colliders with a body on or above their object are synced again; each
+  // way a collider comes to ride on a body (or stops) must take effect at once.
+  Runtime rt;
+  Floor();
+  auto* faller = DynamicBox("Faller", {0, 2, 0}, {0.6f, 0.6f, 0.6f});
+  faller->AddTorque({0.5f, 0.2f, 0.3f}, ForceMode::Impulse);
+  auto* sensor = Sphere("Sensor", {0, 2.5f, 0}, 0.2f, true);
+  sensor->transform()->set_parent(faller->transform());
+  auto* fin = Box("Fin", {0.5f, 2, 0}, {0.1f, 0.3f, 0.3f});
+  fin->transform()->set_parent(faller->transform());
+  auto* pusher = DynamicBox("Pusher", {-4, 0.6f, 2}, {1, 1, 1});
+  pusher->set_isKinematic(true);
+  auto* latecomer = Box("Latecomer", {2, 2, 2}, {0.3f, 0.3f, 0.3f});  // joins the falling box later
+  GameObject* added = nullptr;                                        // made under the pusher later
+  auto* leaver = Box("Leaver", {0.4f, 2.4f, 0.4f}, {0.2f, 0.2f, 0.2f});
+  leaver->transform()->set_parent(faller->transform());
+  btDiscreteDynamicsWorld* bw = PhysicsWorld::Get()->bulletWorld();
+  auto objectOf = [bw](Collider* c) -> btCollisionObject* {
+    for (int i = 0; i < bw->getNumCollisionObjects(); ++i)
+      if (PhysicsWorld::ColliderOf(bw->getCollisionObjectArray()[i], -1) == c) return bw->getCollisionObjectArray()[i];
+    return nullptr;
+  };
+  int checked = 0;
+  for (int step = 0; step < 90; ++step) {
+    pusher->MovePosition({-4.0f + 0.05f * static_cast<float>(step), 0.6f, 2});
+    if (step == 20) latecomer->transform()->set_parent(faller->transform());
+    if (step == 30) {
+      added = GameObject::Create("Added");
+      added->transform()->SetParent(pusher->transform(), false);
+      added->transform()->set_localPosition({0, 1, 0});
+      added->AddComponent<BoxCollider>()->set_size({0.2f, 0.2f, 0.2f});
+    }
+    if (step == 40) leaver->transform()->set_parent(nullptr);
+    rt.Step(DT);
+    std::vector<GameObject*> riders = {sensor, fin, latecomer, leaver};
+    if (added) riders.push_back(added);
+    for (GameObject* go : riders) {
+      auto* c = go->GetComponent<Collider>();
+      btCollisionObject* o = objectOf(c);
+      ASSERT_NE(o, nullptr) << go->name;
+      // The box worked out from the transform now and the one from Bullet's pose agree.
+      Bounds want = c->bounds();
+      btVector3 mn, mx;
+      o->getCollisionShape()->getAabb(o->getWorldTransform(), mn, mx);
+      Bounds got;
+      got.SetMinMax(physics_detail::FromBt(mn), physics_detail::FromBt(mx));
+      ASSERT_TRUE(got.center == want.center && got.extents == want.extents) << go->name << " after step " << step;
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 90 * 4 + 60);
+  // The riders went places (the falling box fell, the pusher pushed on).
+  EXPECT_LT(fin->transform()->position().y, 1.0f);
+  EXPECT_GT(added->transform()->position().x, -1.0f);
+}
