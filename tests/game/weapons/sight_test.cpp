@@ -124,6 +124,29 @@ TEST_F(WeaponsWorld, DeadUndyingAndInvisibleTargetsAreSkippedUnlessAttacking) {
   EXPECT_TRUE(fov.Characters().empty()) << "dead";
 }
 
+// Sweeps keep what they found on each root object only while nothing in the hierarchy
+// changes: a target whose character is on its way out, or freed and replaced, is seen as it
+// now is at the very next sweep.
+TEST_F(WeaponsWorld, ATargetRemovedOrReplacedIsSeenAsItIsAtTheNextSweep) {
+  MakeWorld();
+  Character* viewer = MakeArmed("Seeker", {}, Role::Monster);
+  Character* target = MakeArmed("Hider", {0, 0, 2}, Role::Human);
+  rt->Step(0.01f);
+  auto& fov = static_cast<ConeFOVWeapon*>(viewer->GetWeapon())->GetFieldOfView();
+  fov.DrawFieldOfView();
+  ASSERT_EQ(fov.Characters().size(), 1u);
+  engine::Object::Destroy(target);  // the component only: its object and capsule stay
+  fov.DrawFieldOfView();
+  EXPECT_TRUE(fov.Characters().empty()) << "a character on its way out is no target";
+  engine::Object::Destroy(target->gameObject());
+  rt->Step(0.01f);
+  Character* next = MakeArmed("Hider 2", {0, 0, 2}, Role::Human);
+  rt->Step(0.01f);
+  fov.DrawFieldOfView();
+  ASSERT_EQ(fov.Characters().size(), 1u);
+  EXPECT_EQ(fov.Characters()[0], next);
+}
+
 TEST_F(WeaponsWorld, WallHidesATargetFromTheRays) {
   MakeWorld();
   Character* viewer = MakeArmed("Sword", {}, Role::Sword);
