@@ -117,6 +117,17 @@ Quaternion Quaternion::normalized() const {
   return {x / m, y / m, z / m, w / m};
 }
 
+namespace {
+// A turn about an axis already of unit length. Normalizing such an axis divides each
+// component by exactly 1, so leaving it out changes no bit; Euler's three turns are made here.
+Quaternion UnitAxisTurn(float degrees, Vector3 n) {
+  float h = degrees * Mathf::Deg2Rad * 0.5f;
+  if (h == 0.0f) return {n.x * h, n.y * h, n.z * h, 1.0f};
+  float s = std::sin(h);
+  return {n.x * s, n.y * s, n.z * s, std::cos(h)};
+}
+}  // namespace
+
 Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
   Vector3 n = axis.normalized();
   float h = degrees * Mathf::Deg2Rad * 0.5f;
@@ -129,7 +140,7 @@ Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
 
 Quaternion Quaternion::Euler(float ex, float ey, float ez) {
   // Applied z first, then x, then y: q = qy * qx * qz.
-  return AngleAxis(ey, Vector3::up()) * AngleAxis(ex, Vector3::right()) * AngleAxis(ez, Vector3::forward());
+  return UnitAxisTurn(ey, Vector3::up()) * UnitAxisTurn(ex, Vector3::right()) * UnitAxisTurn(ez, Vector3::forward());
 }
 
 static float WrapDegrees(float d) {

@@ -188,7 +188,8 @@ TEST(QuaternionEuler, ZeroAnglesGiveTheTrigonometricBits) {
   for (Vector3 axis : axes)
     for (float d : {0.0f, -0.0f, 35.0f, -120.0f})
       EXPECT_EQ(bits(Quaternion::AngleAxis(d, axis)), bits(trig(d, axis))) << d;
-  const Vector3 eulers[] = {{-88, 0, 0}, {40, 0, -60}, {0, 0, 0}, {-0.0f, 0, -0.0f}, {0, -30, 0}, {12, 34, 56}};
+  const Vector3 eulers[] = {{-88, 0, 0}, {40, 0, -60}, {0, 0, 0},          {-0.0f, 0, -0.0f},
+                            {0, -30, 0}, {12, 34, 56}, {180, -180, 90}, {1e-20f, 0, 7000}};
   for (Vector3 e : eulers) {
     Quaternion expected = trig(e.y, Vector3::up()) * trig(e.x, Vector3::right()) * trig(e.z, Vector3::forward());
     EXPECT_EQ(bits(Quaternion::Euler(e)), bits(expected)) << e.x << " " << e.y << " " << e.z;
