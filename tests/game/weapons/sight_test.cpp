@@ -97,14 +97,26 @@ INSTANTIATE_TEST_SUITE_P(Roles, WhoSeesWhom,
                                            TargetCase{Role::Monster, Role::Monster, false}),
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
 
-TEST_F(WeaponsWorld, DeadUndyingAndInvisibleTargetsAreSkippedUnlessAttacking) {
-  MakeWorld();
-  Character* viewer = MakeArmed("Seeker", {}, Role::Monster);
-  Character* target = MakeArmed("Hider", {0, 0, 2}, Role::Human);
-  rt->Step(0.01f);
-  auto& fov = static_cast<ConeFOVWeapon*>(viewer->GetWeapon())->GetFieldOfView();
-  fov.DrawFieldOfView();
-  ASSERT_EQ(fov.Characters().size(), 1u);
+// A monster seeker with a human hider 2 m ahead, in sight.
+class SeekerAndHider : public WeaponsWorld {
+ protected:
+  void SetUp() override {
+    WeaponsWorld::SetUp();
+    MakeWorld();
+    viewer = MakeArmed("Seeker", {}, Role::Monster);
+    target = MakeArmed("Hider", {0, 0, 2}, Role::Human);
+    rt->Step(0.01f);
+    fov = &static_cast<ConeFOVWeapon*>(viewer->GetWeapon())->GetFieldOfView();
+    fov->DrawFieldOfView();
+    ASSERT_EQ(fov->Characters().size(), 1u);
+  }
+  Character* viewer = nullptr;
+  Character* target = nullptr;
+  FieldOfView* fov = nullptr;
+};
+
+TEST_F(SeekerAndHider, DeadUndyingAndInvisibleTargetsAreSkippedUnlessAttacking) {
+  FieldOfView& fov = *this->fov;
 
   target->GetCollector()->SetResource(CollectibleType::Invisible, 3);
   fov.DrawFieldOfView();
@@ -127,14 +139,8 @@ TEST_F(WeaponsWorld, DeadUndyingAndInvisibleTargetsAreSkippedUnlessAttacking) {
 // Sweeps keep what they found on each root object only while nothing in the hierarchy
 // changes: a target whose character is on its way out, or freed and replaced, is seen as it
 // now is at the very next sweep.
-TEST_F(WeaponsWorld, ATargetRemovedOrReplacedIsSeenAsItIsAtTheNextSweep) {
-  MakeWorld();
-  Character* viewer = MakeArmed("Seeker", {}, Role::Monster);
-  Character* target = MakeArmed("Hider", {0, 0, 2}, Role::Human);
-  rt->Step(0.01f);
-  auto& fov = static_cast<ConeFOVWeapon*>(viewer->GetWeapon())->GetFieldOfView();
-  fov.DrawFieldOfView();
-  ASSERT_EQ(fov.Characters().size(), 1u);
+TEST_F(SeekerAndHider, ATargetRemovedOrReplacedIsSeenAsItIsAtTheNextSweep) {
+  FieldOfView& fov = *this->fov;
   engine::Object::Destroy(target);  // the component only: its object and capsule stay
   fov.DrawFieldOfView();
   EXPECT_TRUE(fov.Characters().empty()) << "a character on its way out is no target";
