@@ -55,14 +55,20 @@ Vector3 Goal(int i, int round) {
   return round % 2 ? s : Vector3(-s.x, 0, -s.z);
 }
 
-void BM_Agents(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  Runtime rt;
+/// The level baked and `n` agents placed on their start cells.
+std::vector<NavMeshAgent*> AgentsAtTheirStarts(int n) {
   BuildLevel();
   NavMeshSystem::Get()->Bake();
   std::vector<NavMeshAgent*> agents;
   for (int i = 0; i < n; ++i) agents.push_back(GameObject::Create("Agent")->AddComponent<NavMeshAgent>());
   for (int i = 0; i < n; ++i) agents[static_cast<size_t>(i)]->Warp(Start(i));
+  return agents;
+}
+
+void BM_Agents(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Runtime rt;
+  std::vector<NavMeshAgent*> agents = AgentsAtTheirStarts(n);
   int frame = 0, round = 0;
   for (auto _ : state) {
     if (frame++ % RETARGET_FRAMES == 0) {
@@ -80,11 +86,7 @@ void BM_Agents(benchmark::State& state) {
 void BM_AgentsRetargetEveryFrame(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   Runtime rt;
-  BuildLevel();
-  NavMeshSystem::Get()->Bake();
-  std::vector<NavMeshAgent*> agents;
-  for (int i = 0; i < n; ++i) agents.push_back(GameObject::Create("Agent")->AddComponent<NavMeshAgent>());
-  for (int i = 0; i < n; ++i) agents[static_cast<size_t>(i)]->Warp(Start(i));
+  std::vector<NavMeshAgent*> agents = AgentsAtTheirStarts(n);
   int frame = 0;
   for (auto _ : state) {
     float a = static_cast<float>(frame++) * DT * 0.5f;
@@ -187,11 +189,7 @@ void BM_PatrollersAskTheDistanceLeft(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const bool bound = state.range(1) != 0;
   Runtime rt;
-  BuildLevel();
-  NavMeshSystem::Get()->Bake();
-  std::vector<NavMeshAgent*> agents;
-  for (int i = 0; i < n; ++i) agents.push_back(GameObject::Create("Agent")->AddComponent<NavMeshAgent>());
-  for (int i = 0; i < n; ++i) agents[static_cast<size_t>(i)]->Warp(Start(i));
+  std::vector<NavMeshAgent*> agents = AgentsAtTheirStarts(n);
   int frame = 0, round = 0;
   long walking = 0;
   for (auto _ : state) {
