@@ -118,18 +118,9 @@ Quaternion Quaternion::normalized() const {
 }
 
 namespace {
-// A turn about an axis already of unit length. Normalizing such an axis divides each
-// component by exactly 1, so leaving it out changes no bit; Euler's three turns are made here.
+// A turn about an axis already of unit length: Euler's three turns come straight here, since
+// normalizing such an axis divides each component by exactly 1 and changes no bit.
 Quaternion UnitAxisTurn(float degrees, Vector3 n) {
-  float h = degrees * Mathf::Deg2Rad * 0.5f;
-  if (h == 0.0f) return {n.x * h, n.y * h, n.z * h, 1.0f};
-  float s = std::sin(h);
-  return {n.x * s, n.y * s, n.z * s, std::cos(h)};
-}
-}  // namespace
-
-Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
-  Vector3 n = axis.normalized();
   float h = degrees * Mathf::Deg2Rad * 0.5f;
   // No angle is the common case (Euler with one or two axes unused): sin(±0) is ±0 and cos(±0)
   // is 1 exactly, so the trigonometry is skipped without changing a bit.
@@ -137,6 +128,9 @@ Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
   float s = std::sin(h);
   return {n.x * s, n.y * s, n.z * s, std::cos(h)};
 }
+}  // namespace
+
+Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) { return UnitAxisTurn(degrees, axis.normalized()); }
 
 Quaternion Quaternion::Euler(float ex, float ey, float ez) {
   // Applied z first, then x, then y: q = qy * qx * qz.
