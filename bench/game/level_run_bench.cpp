@@ -154,8 +154,9 @@ class LevelRun {
   engine::RenderSystem* renderer() const { return renderer_.get(); }
   const std::string& error() const { return error_; }
 
-  /// One frame of play; false when the level has left play (won, lost).
-  bool Frame() {
+  /// One frame of play; false when the level has left play (won, lost). Kept out of line so
+  /// that a profiler can count the timed frames alone (callgrind --toggle-collect).
+  [[gnu::noinline]] bool Frame() {
     engine::Input::NewFrame(static_cast<float>(rt_->unscaledTime));
     if (renderer_) ui_->Draw(*renderer_);
     rt_->Step(FRAME);
