@@ -54,8 +54,12 @@ void LobbyAction::OnEnter() {
   Music(GameSound::Lobby, true);
   UiController* ui = Ui(gameManager);
   if (CameraController* cam = gameManager->mainCamera) {
-    cam->SetupCameraInLobby(Level(gameManager), [ui] {
-      if (ui) ui->OpenMainLobby(true);
+    GameManager* gm = gameManager;
+    cam->SetupCameraInLobby(Level(gameManager), [ui, gm] {
+      // The camera settles a second later: by then play may have started (a script's start),
+      // and the lobby must not open over the level.
+      const GameFSM* fsm = gm->GameStateController();
+      if (ui && fsm && fsm->CurrentGameState() == GameState::LOBBY) ui->OpenMainLobby(true);
     });
   } else if (ui) {
     ui->OpenMainLobby(true);

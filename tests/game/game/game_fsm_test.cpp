@@ -19,6 +19,36 @@ TEST_F(GameStates, LevelAnnouncementEntersTheLobby) {
   EXPECT_TRUE(ui->upgradePanelShown);
 }
 
+// With a map camera the lobby opens once the camera has flown there, a second later.
+class LobbyCamera : public LevelFixture {
+ protected:
+  void SetUp() override {
+    LevelFixture::SetUp();
+    MakeLevel<LevelManager>(3, 1, 60, LevelType::NormalLevel, [](LevelManager* l) {
+      auto* map = engine::GameObject::Create("MapCamera");
+      map->transform()->set_position({0, 12, -8});
+      l->mapCamera = map->transform();
+    });
+  }
+};
+
+TEST_F(LobbyCamera, TheLobbyOpensOnceTheCameraHasSettled) {
+  ASSERT_EQ(State(), GameState::LOBBY);
+  EXPECT_FALSE(ui->mainLobbyOpen);
+  Step(70);
+  EXPECT_TRUE(ui->mainLobbyOpen);
+}
+
+// Play started before the camera settles (a script's start) keeps the lobby, and the gift
+// popup it brings, off the level.
+TEST_F(LobbyCamera, PlayStartedBeforeTheCameraSettlesKeepsTheLobbyShut) {
+  gm->StartCurrentLevel();
+  ASSERT_EQ(State(), GameState::SHOW_ROLE);
+  Step(70);
+  EXPECT_EQ(State(), GameState::SHOW_ROLE);
+  EXPECT_FALSE(ui->mainLobbyOpen);
+}
+
 TEST_F(GameStates, RoleCardShowsForTwoSecondsThenCountdownOfThree) {
   MakeLevel(3, 1, 60);
   gm->StartCurrentLevel();
