@@ -100,6 +100,14 @@ class ScriptPlayer {
       if (!started_) {
         started_ = true;
         startTime_ = rt.time;
+        pausedFor_ = 0;
+        seenUnscaled_ = rt.unscaledTime;
+      } else {
+        // Frames in which game time stood still (the settings panel, the no-internet notice)
+        // count at their real length, so a wait or a timeout ends while the game is paused.
+        double frame = rt.unscaledTime - seenUnscaled_;
+        seenUnscaled_ = rt.unscaledTime;
+        if (rt.deltaTime == 0 && frame > 0) pausedFor_ += frame;
       }
       bool finished = Run(c, st, rt);
       if (!finished) return;
@@ -118,14 +126,14 @@ class ScriptPlayer {
   bool Run(const ScriptCommand& c, RunState& st, engine::Runtime& rt) {
     using K = ScriptCommand::Kind;
     switch (c.kind) {
-      case K::Wait: return rt.time + 1e-9 >= startTime_ + c.a;
+      case K::Wait: return rt.time + pausedFor_ + 1e-9 >= startTime_ + c.a;
       case K::Until: {
         auto want = game::GameStateFromName(c.text);
         if (!want) return Fail(st, c, "unknown game state '" + c.text + "'");
         auto now = CurrentState();
         auto* gm = game::GameManager::Instance;
         if (now && *now == *want && gm && gm->CurrentLevelManager()) return true;
-        if (c.hasTimeout && rt.time >= startTime_ + c.a)
+        if (c.hasTimeout && rt.time + pausedFor_ >= startTime_ + c.a)
           return Fail(st, c, "until " + c.text + " timed out after " + std::to_string(c.a) + " s");
         return false;
       }
@@ -202,6 +210,8 @@ class ScriptPlayer {
   size_t index_ = 0;
   bool started_ = false;
   double startTime_ = 0;
+  double pausedFor_ = 0;     // real seconds of paused frames since the command started
+  double seenUnscaled_ = 0;  // real clock at the last look
 };
 
 /// Everything a run opens, closed once and in this order on every way out of RunGame: the

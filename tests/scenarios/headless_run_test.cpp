@@ -193,6 +193,29 @@ TEST_F(Headless, AFailedScriptStepExitsOne) {
   EXPECT_NE(r.out.find("UiMainLobby/btnNowhere"), std::string::npos) << r.out;
 }
 
+// The settings panel pauses the game: a wait, and an until's timeout, still end, in real
+// seconds of the paused frames, instead of holding the run for ever.
+TEST_F(Headless, WaitsAndTimeoutsEndWhileTheSettingsPanelPausesTheGame) {
+  auto script = Script("s",
+                       "until LOBBY 30\nwait 1.5\ntap UiMainLobby/btnSetting\nwait 1\n"
+                       "tap UISetting/btnCloseSetting\nwait 0.5\nquit\n");
+  auto r = RunGame("--headless --seed 1 --data-dir " + (dir / "d").string() + " --events " + (dir / "ev").string() +
+                   " --script " + script, 60);
+  ASSERT_EQ(r.status, 0) << r.out;
+  int opened = -1, closed = -1;
+  for (auto& e : Events(dir / "ev")) {
+    if (e["type"] != "screen" || e["screen"] != "UISetting") continue;
+    (e["shown"].get<bool>() ? opened : closed) = e["frame"].get<int>();
+  }
+  ASSERT_GE(opened, 0);
+  // Closed a second of frames later, not at once and not never.
+  EXPECT_EQ(closed - opened, 60) << r.out;
+  auto stuck = Script("u", "until LOBBY 30\nwait 1.5\ntap UiMainLobby/btnSetting\nuntil IN_GAME 2\n");
+  r = RunGame("--headless --seed 1 --data-dir " + (dir / "d").string() + " --script " + stuck, 60);
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("timed out"), std::string::npos) << r.out;
+}
+
 TEST_F(Headless, MaxSecondsEndsCleanly) {
   auto r = RunGame("--headless --max-seconds 2 --data-dir " + (dir / "d").string() + " --events " + (dir / "ev").string());
   EXPECT_EQ(r.status, 0) << r.out;
