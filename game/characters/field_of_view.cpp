@@ -216,25 +216,9 @@ bool FieldOfView::ListCandidates(const SightCaster& caster) {
   constexpr float MARGIN = 0.1f;
   candidateBounds.clear();
   everyRayMayMeet = false;
-  // A character's parts come one after another (a ragdoll's are one body's): its root is
-  // looked at once, not once a part.
-  engine::Transform* lastRoot = nullptr;
-  bool lastRootTarget = false;
   for (const SightCaster::Candidate& c : caster.Candidates()) {
     engine::GameObject* object = c.collider->gameObject();
-    if (!object) continue;
-    engine::Transform* root = object->transform()->root();
-    bool candidate;
-    if (!root->gameObject()->CompareTag("Player")) {
-      candidate = object->CompareTag("Breakable");
-    } else {
-      if (root != lastRoot) {
-        lastRoot = root;
-        lastRootTarget = IsTarget(CharacterOn(root));
-      }
-      candidate = lastRootTarget;
-    }
-    if (!candidate) continue;
+    if (!object || !IsCandidate(object)) continue;
     engine::Bounds box;
     box.SetMinMax(c.min, c.max);
     box.Expand(2 * MARGIN);
