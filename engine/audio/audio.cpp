@@ -37,6 +37,8 @@ struct Voice {
   bool main = false;
   bool loop = false;
   float scale = 1.0f;
+  float stack = 1.0f;      // share of one clip started on several voices in the same update
+  uint64_t update = 0;     // the update during which it started
   uint64_t seq = 0;
   float remaining = 0.0f;  // Null backend: seconds left of a non-looping clip
   float gain = -1.0f;      // last gain handed to the backend
@@ -53,6 +55,7 @@ struct State {
   LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
   std::array<Voice, Audio::VOICE_COUNT> voices;
   uint64_t seq = 0;
+  uint64_t updates = 0;  // Audio::Update calls so far
   long stolen = 0;
   uint32_t generation = 1;
   std::vector<AudioClip*> uploaded;
@@ -296,7 +299,7 @@ bool Upload(AudioClip& clip) {
 float TargetGain(const Voice& v) {
   const AudioSource* o = v.owner;
   if (!o || o->mute) return 0.0f;
-  return std::clamp(o->volume, 0.0f, 1.0f) * v.scale;
+  return std::clamp(o->volume, 0.0f, 1.0f) * v.scale * v.stack;
 }
 
 void Sync(Voice& v) {
@@ -421,6 +424,7 @@ const char* Audio::BackendName(AudioBackend b) {
 void Audio::Update(float dt) {
   State& s = S();
   if (!s.initialised) return;
+  ++s.updates;
   for (Voice& v : s.voices)
     if (v.owner) Sync(v);
   if (HasDevice()) PumpStreams();
@@ -529,6 +533,24 @@ int Audio::StartVoice(AudioSource* owner, const AudioClipPtr& clip, bool main, f
   v->loop = main && owner->loop;
   v->scale = std::max(0.0f, volumeScale);
   v->seq = ++s.seq;
+  v->update = s.updates;
+  // One clip started on n voices between two updates (every monster of a level getting up at
+  // once) would sound n times as loud, in phase, and clip the mix: together they sound as loud
+  // as sqrt(n) of them, the loudness of n different sounds.
+  // Loops (footsteps, music) are left alone: they outlast the moment they started together.
+  auto together = [&](const Voice& c) { return c.owner && !c.loop && c.clip == clip && c.update == s.updates; };
+  int stacked = 0;
+  for (const Voice& c : s.voices) stacked += together(c) ? 1 : 0;
+  v->stack = 1.0f;
+  if (stacked > 1) {
+    const float share = 1.0f / std::sqrt(static_cast<float>(stacked));
+    for (Voice& c : s.voices)
+      if (&c != v && together(c)) {
+        c.stack = share;
+        Sync(c);
+      }
+    v->stack = share;
+  }
   v->remaining = clip->length();
   Sync(*v);
   if (HasDevice() && stream) {

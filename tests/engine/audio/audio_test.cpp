@@ -154,6 +154,32 @@ TEST_F(CaptureTest, BurstOfOneShotsReusesTheQuietestVoiceWithoutAllocating) {
   EXPECT_EQ(Audio::VoicesInUse(), Audio::VOICE_COUNT);
 }
 
+// One clip started on many voices in the same frame (every monster of a level getting up at
+// once) sounds as loud as the square root of their number would, not that many times one: the
+// mix stays clear of full scale. Started a frame apart, each sounds at its own level.
+TEST_F(CaptureTest, OneClipStartedOnManyVoicesAtOnceSumsToTheLoudnessOfItsSquareRoot) {
+  // 420 Hz repeats every frame of 1/60 s: starts a frame apart are in phase as well.
+  AudioClipPtr clip = Tone(0.5f, 420.0f, 0.9f);
+  std::vector<AudioSource*> sources;
+  for (int i = 0; i < 8; ++i) sources.push_back(Source("s"));
+  sources[0]->PlayOneShot(clip);
+  const float one = Run(0.2f);
+  Run(0.5f);
+  for (AudioSource* s : sources) s->PlayOneShot(clip);
+  long from = Audio::CapturedFrames();
+  const float eight = Run(0.2f);
+  EXPECT_NEAR(eight / one, std::sqrt(8.0f), 0.1f);
+  std::vector<float> burst(Audio::Captured().begin() + 2 * from, Audio::Captured().end());
+  EXPECT_LT(CapturePeak(burst), 0.98f) << "the stacked burst stays under full scale";
+  Run(0.5f);
+  // A frame apart, two starts are two sounds, the second as loud as the first alone.
+  sources[0]->PlayOneShot(clip);
+  Run(1.0f / 60.0f);
+  sources[1]->PlayOneShot(clip);
+  const float two = Run(0.2f);
+  EXPECT_NEAR(two / one, 2.0f, 0.1f);
+}
+
 TEST_F(CaptureTest, LoopingMusicOutlivesABurstOfOneShots) {
   AudioSource* music = Source("music");
   music->clip = Tone(2.0f, 220.0f);
