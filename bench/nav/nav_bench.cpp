@@ -101,7 +101,7 @@ void BM_AgentsRetargetEveryFrame(benchmark::State& state) {
 
 // The player runs laps through the crowd carving its hole, and every agent chases a point
 // beside it, asking every frame as chasers do. Arg 1: agents; arg 2: 0 re-cuts each 0.1 m
-// (as the player once did), 1 as the player now does (0.1 m ahead and wider, re-cut each 0.3 m);
+// (as the player once did), 1 as the player now does (0.2 m ahead and wider, re-cut each 0.6 m);
 // arg 3 (when given) 0 snaps every destination with Detour's nearest-polygon search, as
 // before destinations over the polygon already headed for skipped it.
 void BM_ChasersAroundACarvingRunner(benchmark::State& state) {
@@ -116,8 +116,8 @@ void BM_ChasersAroundACarvingRunner(benchmark::State& state) {
   auto* hole = runner->AddComponent<NavMeshObstacle>();
   hole->radius = 1.0f;
   if (state.range(1) != 0) {
-    hole->carvingMoveThreshold = 0.2f;
-    hole->carvingLead = 0.1f;
+    hole->carvingMoveThreshold = 0.4f;
+    hole->carvingLead = 0.2f;
     hole->carvingTimeToStationary = 0.5f;
   }
   std::vector<NavMeshAgent*> agents;

@@ -20,8 +20,8 @@
 namespace game {
 
 namespace {
-constexpr float PLAYER_CARVE_STEP = 0.2f;         // metres
-constexpr float PLAYER_CARVE_LEAD = 0.1f;         // metres
+constexpr float PLAYER_CARVE_STEP = 0.4f;         // metres
+constexpr float PLAYER_CARVE_LEAD = 0.2f;         // metres
 constexpr float PLAYER_CARVE_SETTLE_TIME = 0.5f;  // seconds
 }  // namespace
 
@@ -39,10 +39,12 @@ ManualMover::ManualMover(Character* owner)
   obstacle->shape = engine::NavMeshObstacleShape::Capsule;
   obstacle->radius = 1.0f;
   // The hole is the radius plus the agents' own 0.5 m. Each re-cut rebuilds the tiles under it
-  // and sends every agent whose path crosses them searching again. Re-cut each 0.1 m, the hole
-  // lagged up to 0.1 m behind a running player: agents stayed 1.4-1.5 m ahead of it and
-  // 1.5-1.6 m behind. Cut 0.1 m ahead and 0.1 m wider and re-cut each 0.3 m, it keeps them
-  // 1.4-1.7 m ahead and 1.5-1.8 m behind, no nearer than before, with a third of the re-cuts.
+  // and sends every agent whose path crosses them searching again: at 11 characters, a quarter
+  // of a frame's work went into re-cuts and what follows them. Cut 0.2 m ahead of a running
+  // player and 0.2 m wider, and re-cut once the player is 0.4 m past its centre (each 0.6 m of a
+  // straight run), the hole keeps agents 1.3-1.9 m ahead of the player and 1.5-2.1 m behind.
+  // Re-cut each 0.3 m with half that lead it kept them 1.4-1.7 m ahead and 1.5-1.8 m behind;
+  // over 300 seeded autoplay runs the bot wins as often with either, in every role.
   // Standing still, it is re-cut where the player stands.
   obstacle->carvingMoveThreshold = PLAYER_CARVE_STEP;
   obstacle->carvingLead = PLAYER_CARVE_LEAD;

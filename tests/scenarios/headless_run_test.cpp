@@ -89,10 +89,14 @@ TEST_F(Headless, AutoplayPlaysLevelsAndProgressIsSaved) {
     auto r = RunGame("--headless --autoplay --levels 3 --seed " + std::to_string(seed) + " --summary --data-dir " +
                      (dir / "data").string() + " --events " + (dir / "ev").string());
     ASSERT_EQ(r.status, 0) << r.out;
-    int w = 0, n = 0;
-    for (auto& e : Events(dir / "ev"))
+    // A revive plays on in its level and gives that level a second result: a seed with one
+    // holds fewer starts than results, so it is passed over too.
+    int w = 0, n = 0, s = 0;
+    for (auto& e : Events(dir / "ev")) {
       if (e["type"] == "level_end") ++n, w += e["result"] == "Win";
-    if (w > 0 && w < n) break;
+      s += e["type"] == "level_start";
+    }
+    if (w > 0 && w < n && s == n) break;
   }
   for (auto& e : Events(dir / "ev")) {
     if (e["type"] == "level_start") {
@@ -332,7 +336,12 @@ TEST_F(Headless, AWinCollectedOnItsScreenPaysTheCoinsItShowed) {
     ASSERT_EQ(r.status, 0) << r.out;
     ev = Events(dir / "ev");
     auto first = std::find_if(ev.begin(), ev.end(), [](auto& e) { return e["type"] == "level_end"; });
-    if (first != ev.end() && (*first)["result"] == "Win") break;
+    // The bot may instead watch the video that multiplies the coins: that seed is passed over.
+    auto multiplied = std::find_if(first, ev.end(), [](auto& e) {
+      return e["type"] == "analytics" && e["name"] == "event_watch_video" &&
+             e["params"].value("watch_video", "") == "video_x3_gold_end_game";
+    });
+    if (first != ev.end() && (*first)["result"] == "Win" && multiplied == ev.end()) break;
   }
   std::vector<std::string> win = ScreenLines(ev, "UiWin");
   ASSERT_GE(win.size(), 2u) << r.out;
