@@ -540,7 +540,8 @@ int Audio::StartVoice(AudioSource* owner, const AudioClipPtr& clip, bool main, f
   // Loops (footsteps, music) are left alone: they outlast the moment they started together.
   auto together = [&](const Voice& c) { return c.owner && !c.loop && c.clip == clip && c.update == s.updates; };
   int stacked = 0;
-  for (const Voice& c : s.voices) stacked += together(c) ? 1 : 0;
+  if (!v->loop)
+    for (const Voice& c : s.voices) stacked += together(c) ? 1 : 0;
   v->stack = 1.0f;
   if (stacked > 1) {
     const float share = 1.0f / std::sqrt(static_cast<float>(stacked));

@@ -181,4 +181,8 @@ class Character : public engine::Behaviour {
   bool moving_ = false;  ///< inside the mover's tick
 };
 
+/// The character on a root object, as root->GetComponent<Character>() finds it, kept per object
+/// while the object structure stays as it was: sight sweeps ask it for every part they meet.
+Character* CharacterOn(engine::Transform* root);
+
 }  // namespace game

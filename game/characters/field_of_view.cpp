@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -22,32 +21,6 @@ namespace {
 constexpr float PLAYER_EXTRA_DISTANCE = 2.0f;
 constexpr size_t KEPT_OBJECTS = 16;
 const engine::Color CONE_COLOR{1.0f, 0.95f, 0.4f, 0.35f};
-
-/// The character on a root object, as GetComponent<Character> finds it. Sweeps ask this for
-/// every candidate part of every viewer (thousands of times a frame in a crowded level), and
-/// the search casts each of the root's components in turn. The answer is kept per object for
-/// as long as no component list, parent link or destroy request changes anywhere (the
-/// structure epoch), which is all the search depends on.
-Character* CharacterOn(engine::Transform* root) {
-  struct Entry {
-    const engine::Transform* root = nullptr;
-    Character* character = nullptr;
-    uint64_t epoch = 0;  // 0: never filled (the epoch starts at 1)
-  };
-  constexpr size_t SLOTS = 1024, PROBES = 16;
-  static Entry table[SLOTS];
-  const uint64_t epoch = engine::Object::StructureEpoch();
-  size_t at = static_cast<size_t>((reinterpret_cast<uintptr_t>(root) >> 4) * 0x9E3779B97F4A7C15ull >> 54);
-  for (size_t i = 0; i < PROBES; ++i, at = (at + 1) % SLOTS) {
-    Entry& e = table[at];
-    if (e.epoch == epoch && e.root == root) return e.character;
-    if (e.epoch != epoch) {
-      e = {root, root->GetComponent<Character>(), epoch};
-      return e.character;
-    }
-  }
-  return root->GetComponent<Character>();  // a crowded stretch of the table: ask directly
-}
 
 float Angle360(engine::Vector3 local) {
   float a = std::atan2(local.z, local.x) * engine::Mathf::Rad2Deg;

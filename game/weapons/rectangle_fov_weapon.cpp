@@ -136,22 +136,10 @@ void RectangleFOVWeapon::Draw() {
   bool everyRay = castEveryRay || !Caster().Gather(worldRays[0].first, lo, hi, character->FOVBlockLayer()) ||
                   !Caster().Gathered();
   if (!everyRay) {
-    // A character's parts come one after another: its root is looked at once, not once a part.
-    engine::Transform* lastRoot = nullptr;
-    bool lastRootMay = false;
     for (const SightCaster::Candidate& c : Caster().Candidates()) {
       engine::GameObject* object = c.collider->gameObject();
       if (!object) continue;
-      bool may = object->CompareTag("Breakable");
-      if (!may) {
-        engine::Transform* root = object->transform()->root();
-        if (root != lastRoot) {
-          lastRoot = root;
-          lastRootMay = MayBeTargetOrProp(root->GetComponent<Character>());
-        }
-        may = lastRootMay;
-      }
-      if (!may) continue;
+      if (!object->CompareTag("Breakable") && !MayBeTargetOrProp(CharacterOn(object->transform()->root()))) continue;
       // The margin covers Bullet's slack about a shape.
       constexpr float MARGIN = 0.1f;
       const engine::Vector3 m{MARGIN, MARGIN, MARGIN};
